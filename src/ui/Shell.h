@@ -1,0 +1,30 @@
+// What the window's creation and destruction need of the application shell:
+// the settings file and the language modules. The application implements it;
+// tests pass their own or none (all defaults, no language module).
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+struct TStartupSettings {
+    QString Com;                 // [COMMUNICATION] COM, default empty
+    QString BaudRate = "9600";   // [COMMUNICATION] BAUDRATE; an empty value stays empty
+    std::uint32_t Language = 1033;  // [PARA] LANGUAGE
+    QString CalPassword;         // [PARA] CALPASSWORD
+};
+
+class IShell {
+public:
+    virtual ~IShell() = default;
+    // Reads iap.ini; a missing file gives the defaults. Throws on an unreadable file.
+    virtual TStartupSettings ReadSettings(const QString& iniPath) = 0;
+    // Writes the two [COMMUNICATION] lines, keeping everything else in the
+    // file. Throws Exception("Unable to write to <path>") and leaves the file as it was.
+    virtual void WriteCommSettings(const QString& iniPath, const QString& com, const QString& baudRate) = 0;
+    // Finds and installs the module for the locale; false when there is none.
+    // Throws when a module exists but cannot be read.
+    virtual bool LoadLanguageModule(std::uint32_t localeId) = 0;
+    // Re-applies the texts of every open window in place.
+    virtual void ReloadAllForms() = 0;
+};
