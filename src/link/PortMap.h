@@ -12,6 +12,15 @@ struct TPortEntry {
     QString Name;         // "COM33"
     QString Device;       // "/dev/ttyUSB0"
     QString Description;  // adapter description, for the tool tip
+
+    bool operator==(const TPortEntry&) const = default;
+};
+
+// A serial device as the system reports it.
+struct TSerialDevice {
+    QString Name;         // "ttyUSB0"
+    QString Location;     // "/dev/ttyUSB0"
+    QString Description;  // "FT232R USB UART"
 };
 
 // Device name ("ttyUSB0") to COM name, or nothing when it has none.
@@ -19,8 +28,23 @@ std::optional<QString> ComNameForDevice(const QString& deviceName);
 // "COM33" (any case) to "/dev/ttyUSB0", or nothing.
 std::optional<QString> DeviceForComName(const QString& comName);
 
+// The path a port name opens: "/..." as typed, a listed COM name through the
+// map, any other name under /dev/.
+QString PortLocation(const QString& portName);
+
+// The rule for names in the port list: not empty and starting with "COM" in
+// any case.
+bool HasComPrefix(const QString& name);
+
+// The list entries for these devices, in their order: those with a COM name
+// that passes the prefix rule.
+std::vector<TPortEntry> PortEntriesFor(const std::vector<TSerialDevice>& devices);
+
 // The system's ports, in the platform's order, with the "COM" prefix rule applied.
 std::vector<TPortEntry> SerialPortEntries();
+
+// The text of an entry's tool tip: device path, then the description when known.
+QString PortToolTip(const TPortEntry& entry);
 
 // Selection after a refresh, by position: the previous one when still in
 // range (-1 stays -1), else -1; then the first item when nothing is selected

@@ -3,15 +3,16 @@
 // ReadIntervalTimeout ms of silence or at ReceiveChunkMax bytes.
 #pragma once
 
+#include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
+#include <QSerialPort>
 #include <QString>
 #include <QTimer>
 
 #include <cstdint>
 #include <functional>
 #include <vector>
-
-class QSerialPort;
 
 enum TDtrControl { DtrDisable, DtrEnable };
 enum TRtsControl { RtsDisable, RtsEnable };
@@ -22,13 +23,13 @@ public:
     static constexpr int ReceiveChunkMax = 4096;
 
     explicit TComm(QObject* parent = nullptr);
-    ~TComm() override;
+    ~TComm() override;  // closes a port still open
 
     QString CommName;
     std::int32_t BaudRate = 9600;
     bool Inx_XonXoffFlow = true;
     bool Outx_XonXoffFlow = true;
-    int ReadIntervalTimeout = 0;
+    int ReadIntervalTimeout = 0;  // ms; 0 delivers what each read brought at once
     TDtrControl DtrControl = DtrEnable;
     TRtsControl RtsControl = RtsEnable;
 
@@ -37,13 +38,30 @@ public:
 
     void StartComm();  // throws ECommsError
     void StopComm();
+    // False when not open, for a count of 0, or once the device is lost.
     bool WriteCommData(const std::uint8_t* data, std::uint16_t size);
-    bool IsOpen() const;
+    // Open from a successful StartComm until StopComm, also after the device
+    // was lost.
+    bool IsOpen() const { return FOpen; }
+    // The device went away while open: it has been closed, nothing more is
+    // received or sent until StopComm and a new StartComm.
+    bool DeviceLost() const { return FOpen && !FPort.isOpen(); }
 
     // The device path a port name stands for: "/..." as typed, "COMn"
     // through the port map, any other name under /dev/.
     static QString DevicePath(const QString& commName);
 
 private:
-    // ... implementation detail
+    void ReadAvailable();
+    void DeliverGathered();
+    void Deliver(QByteArray chunk);
+    void PortError(QSerialPort::SerialPortError error);
+    void LoseDevice();
+
+    QSerialPort FPort;
+    QTimer FGapTimer;
+    QByteArray FGathered;
+    bool FOpen = false;
+    int FReadErrors = 0;  // read failures in a row, without a byte between them
+    QElapsedTimer FLastReadError;
 };

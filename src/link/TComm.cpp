@@ -1,0 +1,155 @@
+#include "TComm.h"
+
+#include "Exceptions.h"
+#include "PortMap.h"
+
+#include <QCoreApplication>
+
+#include <utility>
+
+TComm::TComm(QObject* parent) : QObject(parent)
+{
+    FGapTimer.setSingleShot(true);
+    FGapTimer.setTimerType(Qt::PreciseTimer);  // a coarse timer would stretch a 5 ms gap to 25 ms
+    connect(&FGapTimer, &QTimer::timeout, this, [this] { DeliverGathered(); });
+    connect(&FPort, &QSerialPort::readyRead, this, [this] { ReadAvailable(); });
+    connect(&FPort, &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError e) { PortError(e); });
+}
+
+TComm::~TComm()
+{
+    OnReceiveData = nullptr;
+    StopComm();
+}
+
+QString TComm::DevicePath(const QString& commName)
+{
+    return PortLocation(commName);
+}
+
+void TComm::StartComm()
+{
+    if (FOpen)
+        throw ECommsError(QCoreApplication::translate("TfrmMain", "此串口已经打开"));
+
+    // Open with settings every driver takes, then ask for the real ones: a
+    // setting the driver refuses must not fail the open.
+    FPort.setPortName(DevicePath(CommName));
+    FPort.setBaudRate(QSerialPort::Baud9600);
+    FPort.setDataBits(QSerialPort::Data8);
+    FPort.setParity(QSerialPort::NoParity);
+    FPort.setStopBits(QSerialPort::OneStop);
+    FPort.setFlowControl(QSerialPort::NoFlowControl);
+    FPort.setReadBufferSize(0);
+    if (CommName.isEmpty() || !FPort.open(QIODevice::ReadWrite)) {
+        FPort.clearError();
+        throw ECommsError(QCoreApplication::translate("TfrmMain", "打开串口出错\r\n此串口不存在或被占用"));
+    }
+
+    FPort.setBaudRate(BaudRate);
+    FPort.setFlowControl(Inx_XonXoffFlow || Outx_XonXoffFlow ? QSerialPort::SoftwareControl
+                                                             : QSerialPort::NoFlowControl);
+    // A pseudo-terminal has no modem lines and refuses both; that is fine.
+    FPort.setDataTerminalReady(DtrControl == DtrEnable);
+    FPort.setRequestToSend(RtsControl == RtsEnable);
+    FPort.clear(QSerialPort::AllDirections);
+    FPort.clearError();
+
+    FGathered.clear();
+    FReadErrors = 0;
+    FOpen = true;
+}
+
+void TComm::StopComm()
+{
+    if (!FOpen)
+        return;
+    FOpen = false;
+    FGapTimer.stop();
+    FGathered.clear();
+    if (FPort.isOpen()) {
+        FPort.clear(QSerialPort::AllDirections);
+        FPort.close();
+    }
+    FPort.clearError();
+}
+
+bool TComm::WriteCommData(const std::uint8_t* data, std::uint16_t size)
+{
+    if (!FOpen || !FPort.isOpen() || size == 0 || data == nullptr)
+        return false;
+    return FPort.write(reinterpret_cast<const char*>(data), size) == size;
+}
+
+void TComm::ReadAvailable()
+{
+    if (!FOpen || !FPort.isOpen())
+        return;
+    const QByteArray bytes = FPort.readAll();
+    if (bytes.isEmpty())
+        return;
+    FReadErrors = 0;
+    FGathered += bytes;
+    // A full chunk goes at once; the handler may stop the port or run a
+    // nested event loop, so the rest is looked at again after each call.
+    while (FGathered.size() >= ReceiveChunkMax) {
+        QByteArray chunk = FGathered.left(ReceiveChunkMax);
+        FGathered.remove(0, ReceiveChunkMax);
+        Deliver(std::move(chunk));
+    }
+    if (FGathered.isEmpty())
+        FGapTimer.stop();
+    else if (ReadIntervalTimeout > 0)
+        FGapTimer.start(ReadIntervalTimeout);
+    else
+        DeliverGathered();
+}
+
+void TComm::DeliverGathered()
+{
+    FGapTimer.stop();
+    if (!FGathered.isEmpty())
+        Deliver(std::exchange(FGathered, QByteArray()));
+}
+
+void TComm::Deliver(QByteArray chunk)
+{
+    if (!OnReceiveData)
+        return;
+    Guarded([&] {
+        OnReceiveData(this, reinterpret_cast<const std::uint8_t*>(chunk.constData()),
+                      static_cast<std::uint16_t>(chunk.size()));
+    });
+}
+
+void TComm::PortError(QSerialPort::SerialPortError error)
+{
+    // Line errors and refused settings are not the operator's concern; only
+    // a device that went away changes anything.
+    if (!FOpen || !FPort.isOpen())
+        return;
+    if (error == QSerialPort::ResourceError) {
+        LoseDevice();
+    } else if (error == QSerialPort::ReadError) {
+        // A hung-up tty (pulled adapter, closed pseudo-terminal master) reads
+        // as end of file, which QSerialPort reports as a read error over and
+        // over, without end. A lone failure on a live line is let pass.
+        constexpr int HangUpReadErrors = 3;
+        constexpr qint64 HangUpWindowMs = 1000;
+        if (!FLastReadError.isValid() || FLastReadError.elapsed() > HangUpWindowMs)
+            FReadErrors = 0;
+        FLastReadError.start();
+        if (++FReadErrors >= HangUpReadErrors)
+            LoseDevice();
+    }
+}
+
+void TComm::LoseDevice()
+{
+    // Left open, a vanished device keeps its descriptor readable and the
+    // port reports the error without end. Bytes already read still count.
+    FGathered += FPort.readAll();
+    FPort.close();
+    if (!FGathered.isEmpty())
+        FGapTimer.start(0);
+}
