@@ -1,0 +1,23 @@
+// The window's modal boxes behind one small interface, so tests can answer them.
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+class IDialogs {
+public:
+    virtual ~IDialogs() = default;
+    // A message with the application's (empty) title, no icon and one OK button.
+    virtual void ShowMessage(const QString& text) = 0;
+    // A masked one-line input with this caption and an empty prompt; nothing on Cancel.
+    virtual std::optional<QString> InputPassword(const QString& caption) = 0;
+};
+
+// The real boxes, owned by parent's window.
+std::unique_ptr<IDialogs> CreateStdDialogs(QWidget* parent);
+
+constexpr int PasswordMaxLength = 255;
