@@ -1,0 +1,42 @@
+// Language modules: a Qt translation (.qm) beside the executable, named after
+// it with the locale's abbreviated language name as extension, replaces the
+// texts of every open window in place.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+
+class QTranslator;
+
+namespace Reinit {
+
+// The files to try, in order: the executable's path with its extension (or,
+// when its file name has none, with "." added) followed by `abbreviation`,
+// then the same with its first two letters. Empty without an abbreviation.
+QStringList LanguageModuleCandidates(const QString& exePath, const QString& abbreviation);
+
+// Finds the module for the locale beside the executable, installs it as the
+// program's one translation and returns it; nullptr when there is none.
+// Throws Exception when a module file exists but cannot be read; the texts
+// then stay as they were.
+QTranslator* LoadLanguageModule(std::uint32_t localeId);
+QTranslator* LoadLanguageModule(std::uint32_t localeId, const QString& exePath);
+
+// Installs `module` as the program's one translation, removing and freeing
+// the previous one. Returns it, or nullptr without an application object.
+QTranslator* SwitchResourceModule(std::unique_ptr<QTranslator> module);
+
+// The module installed now, or nullptr.
+QTranslator* CurrentLanguageModule();
+
+// Back to the built-in texts.
+void FreeLanguageModule();
+
+// Re-applies the texts of every open window now, in window order. Each one
+// retranslates on QEvent::LanguageChange and keeps its state.
+void ReloadAllForms();
+
+}  // namespace Reinit
