@@ -1,0 +1,314 @@
+// Language modules: which file is taken for a locale, what a broken one
+// does, that one module at most is installed, and the in-place reload.
+#include "TestMain.h"
+
+#include "AppShell.h"
+#include "Exceptions.h"
+#include "LocaleNames.h"
+#include "Reinit.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTranslator>
+#include <QXmlStreamReader>
+#include <QtTest>
+
+namespace {
+
+const QString kModules = QStringLiteral(SCALES_TEST_MODULES);
+
+QString Tare() { return QCoreApplication::translate("TfrmMain", "去皮"); }
+QString Zero() { return QCoreApplication::translate("TfrmMain", "置零"); }
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void Put(const QString& path, const QByteArray& data)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(data), data.size());
+}
+
+// A window that takes its texts from the translation, as uic's retranslateUi
+// does, and counts how often it did.
+class TProbeWindow : public QWidget {
+public:
+    TProbeWindow()
+    {
+        Caption = new QLabel(this);
+        Typed = new QLineEdit(this);
+        Retranslate();
+        Applied = 0;
+    }
+    QLabel* Caption;
+    QLineEdit* Typed;
+    int Applied = 0;
+
+protected:
+    void changeEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::LanguageChange)
+            Retranslate();
+        QWidget::changeEvent(e);
+    }
+
+private:
+    void Retranslate()
+    {
+        Caption->setText(Tare());
+        ++Applied;
+    }
+};
+
+}  // namespace
+
+class TTestReinit : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void candidates_data();
+    void candidates();
+    void abbreviations_data();
+    void abbreviations();
+    void lookUp_data();
+    void lookUp();
+    void unreadable_data();
+    void unreadable();
+    void switchKeepsOneModule();
+    void reloadAppliesNow();
+    void englishModule();
+    void englishSourceComplete();
+};
+
+void TTestReinit::cleanup()
+{
+    Reinit::FreeLanguageModule();
+}
+
+void TTestReinit::candidates_data()
+{
+    QTest::addColumn<QString>("exe");
+    QTest::addColumn<QString>("abbreviation");
+    QTest::addColumn<QStringList>("files");
+
+    QTest::newRow("Linux: no extension, \".\" added")
+        << "/opt/qs/quorvane-scales" << "ENU" << QStringList{"/opt/qs/quorvane-scales.ENU", "/opt/qs/quorvane-scales.EN"};
+    QTest::newRow("extension replaced") << "C:/Scales/quorvane-scales.exe" << "DEU"
+                                        << QStringList{"C:/Scales/quorvane-scales.DEU", "C:/Scales/quorvane-scales.DE"};
+    QTest::newRow("dotted folder, no extension")
+        << "/opt/qs-1.2/bin/quorvane-scales" << "ENU"
+        << QStringList{"/opt/qs-1.2/bin/quorvane-scales.ENU", "/opt/qs-1.2/bin/quorvane-scales.EN"};
+    QTest::newRow("dotted folder with extension") << "/opt/v1.2/scales.bin" << "CHS"
+                                                  << QStringList{"/opt/v1.2/scales.CHS", "/opt/v1.2/scales.CH"};
+    QTest::newRow("only the last dot counts") << "/a/scales.v2.exe" << "FRA" << QStringList{"/a/scales.v2.FRA", "/a/scales.v2.FR"};
+    QTest::newRow("hidden file name is no extension") << "/a/.scales" << "ENU" << QStringList{"/a/.scales.ENU", "/a/.scales.EN"};
+    QTest::newRow("trailing dot") << "/a/scales." << "ENU" << QStringList{"/a/scales.ENU", "/a/scales.EN"};
+    QTest::newRow("two-letter abbreviation: one file") << "/a/scales" << "EN" << QStringList{"/a/scales.EN"};
+    QTest::newRow("no abbreviation: no file") << "/a/scales" << "" << QStringList{};
+}
+
+void TTestReinit::candidates()
+{
+    QFETCH(QString, exe);
+    QFETCH(QString, abbreviation);
+    QTEST(Reinit::LanguageModuleCandidates(exe, abbreviation), "files");
+}
+
+void TTestReinit::abbreviations_data()
+{
+    QTest::addColumn<uint>("locale");
+    QTest::addColumn<QString>("abbreviation");
+    const std::pair<uint, const char*> rows[] = {
+        {1033, "ENU"}, {2057, "ENG"}, {2052, "CHS"}, {1028, "CHT"}, {1031, "DEU"}, {1036, "FRA"}, {1041, "JPN"},
+        {1042, "KOR"}, {1049, "RUS"}, {3082, "ESN"}, {1025, "ARA"}, {11273, "ENT"},
+        {0, ""}, {1024, ""}, {1047, ""}, {11274, ""}, {0xFFFFFFFF, ""},
+    };
+    for (const auto& [id, name] : rows)
+        QTest::addRow("%u", id) << id << name;
+}
+
+void TTestReinit::abbreviations()
+{
+    QFETCH(uint, locale);
+    QTEST(LocaleAbbreviation(locale), "abbreviation");
+}
+
+void TTestReinit::lookUp_data()
+{
+    // Files (name -> module) put into a temporary folder; the executable's
+    // path inside it; the locale; which module comes out.
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("exe");
+    QTest::addColumn<uint>("locale");
+    QTest::addColumn<QString>("tare");
+
+    const QString built = "去皮";
+    QTest::newRow("ENU") << QStringList{"quorvane-scales.ENU=first"} << "quorvane-scales" << 1033u << "Tare (first)";
+    QTest::newRow("only EN") << QStringList{"quorvane-scales.EN=first"} << "quorvane-scales" << 1033u << "Tare (first)";
+    QTest::newRow("ENU before EN") << QStringList{"quorvane-scales.ENU=first", "quorvane-scales.EN=second"}
+                                   << "quorvane-scales" << 1033u << "Tare (first)";
+    QTest::newRow("none") << QStringList{"other.ENU=first"} << "quorvane-scales" << 1033u << built;
+    QTest::newRow("another locale's module") << QStringList{"quorvane-scales.DEU=first"} << "quorvane-scales" << 1033u << built;
+    QTest::newRow("unknown locale") << QStringList{"quorvane-scales.ENU=first"} << "quorvane-scales" << 9999u << built;
+    QTest::newRow("CHS for 2052") << QStringList{"quorvane-scales.CHS=second"} << "quorvane-scales" << 2052u << "Tare (second)";
+    QTest::newRow("dotted folder, not cut there")
+        << QStringList{"v1.2/quorvane-scales.ENU=first", "v1.ENU=second"} << "v1.2/quorvane-scales" << 1033u << "Tare (first)";
+    QTest::newRow("extension replaced") << QStringList{"scales.ENU=first", "scales.exe.ENU=second"} << "scales.exe" << 1033u
+                                        << "Tare (first)";
+}
+
+void TTestReinit::lookUp()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, exe);
+    QFETCH(uint, locale);
+    QTemporaryDir dir;
+    for (const QString& f : files) {
+        const QStringList nameModule = f.split('=');
+        Put(dir.filePath(nameModule[0]), ReadAll(kModules + "/" + nameModule[1] + ".qm"));
+    }
+
+    QTranslator* module = Reinit::LoadLanguageModule(locale, dir.filePath(exe));
+    QTEST(Tare(), "tare");
+    QCOMPARE(module != nullptr, Tare() != "去皮");
+    QCOMPARE(Reinit::CurrentLanguageModule(), module);
+}
+
+void TTestReinit::unreadable_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QByteArray qm = ReadAll(kModules + "/first.qm");
+    QVERIFY(qm.size() > 40);
+    QTest::newRow("not a module") << QByteArray("[COMMUNICATION]\nCOM=COM1\n");
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("cut short") << qm.left(qm.size() - 9);
+    QTest::newRow("a directory") << QByteArray("<dir>");
+}
+
+void TTestReinit::unreadable()
+{
+    // The error names the file; the module held before and its texts stay,
+    // and the two-letter file is not tried instead.
+    QFETCH(QByteArray, content);
+    QTemporaryDir dir;
+    const QString broken = dir.filePath("quorvane-scales.ENU");
+    if (content == "<dir>")
+        QVERIFY(QDir().mkdir(broken));
+    else
+        Put(broken, content);
+    Put(dir.filePath("quorvane-scales.EN"), ReadAll(kModules + "/second.qm"));
+    QTranslator* before = Reinit::SwitchResourceModule([] {
+        auto t = std::make_unique<QTranslator>();
+        (void)t->load(kModules + "/first.qm");
+        return t;
+    }());
+    QCOMPARE(Tare(), QStringLiteral("Tare (first)"));
+
+    try {
+        Reinit::LoadLanguageModule(1033, dir.filePath("quorvane-scales"));
+        QFAIL("no exception");
+    } catch (const Exception& e) {
+        QCOMPARE(e.Message(), QStringLiteral("Unable to read %1").arg(broken));
+    }
+    QCOMPARE(Reinit::CurrentLanguageModule(), before);
+    QCOMPARE(Tare(), QStringLiteral("Tare (first)"));
+}
+
+void TTestReinit::switchKeepsOneModule()
+{
+    QTemporaryDir one, two;
+    Put(one.filePath("scales.ENU"), ReadAll(kModules + "/first.qm"));
+    Put(two.filePath("scales.ENU"), ReadAll(kModules + "/second.qm"));
+
+    QPointer<QTranslator> first = Reinit::LoadLanguageModule(1033, one.filePath("scales"));
+    QVERIFY(first);
+    QCOMPARE(Tare(), QStringLiteral("Tare (first)"));
+    QCOMPARE(Zero(), QStringLiteral("Zero (first)"));
+
+    QPointer<QTranslator> second = Reinit::LoadLanguageModule(1033, two.filePath("scales"));
+    QVERIFY(second);
+    QCOMPARE(Tare(), QStringLiteral("Tare (second)"));
+    // "second" lacks this text: the built-in one shows, not the first module's.
+    QCOMPARE(Zero(), QStringLiteral("置零"));
+    QVERIFY(!first);  // freed
+    QCOMPARE(Reinit::CurrentLanguageModule(), second.data());
+
+    Reinit::FreeLanguageModule();
+    QVERIFY(!second);
+    QCOMPARE(Tare(), QStringLiteral("去皮"));
+}
+
+void TTestReinit::reloadAppliesNow()
+{
+    TProbeWindow w;
+    w.Typed->setText("COM9");
+    w.Typed->setSelection(1, 2);
+    w.show();
+    QTemporaryDir dir;
+    Put(dir.filePath("scales.ENU"), ReadAll(kModules + "/first.qm"));
+
+    QVERIFY(Reinit::LoadLanguageModule(1033, dir.filePath("scales")));
+    QCOMPARE(w.Caption->text(), QStringLiteral("去皮"));  // Qt only posted the change
+    TAppShell().ReloadAllForms();
+    QCOMPARE(w.Caption->text(), QStringLiteral("Tare (first)"));
+    QCOMPARE(w.Applied, 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(w.Applied, 1);  // the posted copy was dropped
+    QCOMPARE(w.Typed->text(), QStringLiteral("COM9"));
+    QCOMPARE(w.Typed->selectedText(), QStringLiteral("OM"));
+}
+
+void TTestReinit::englishModule()
+{
+    // The module the build makes, found the way the program finds it.
+    const QString exe = QStringLiteral(SCALES_LANG_BUILD_DIR "/quorvane-scales");
+    QVERIFY2(QFileInfo::exists(exe + ".ENU"), "build the language_modules target");
+    QVERIFY(Reinit::LoadLanguageModule(1033, exe));
+    QCOMPARE(QCoreApplication::translate("TfrmMain", "此串口已经打开"), QStringLiteral("This port is already open"));
+    QCOMPARE(QCoreApplication::translate("TfrmMain", "Unable to write to %1").arg("/x/iap.ini"),
+             QStringLiteral("Unable to write to /x/iap.ini"));
+}
+
+void TTestReinit::englishSourceComplete()
+{
+    // Every text of the English source has a finished translation without
+    // Chinese characters, and placeholders and line breaks match.
+    QFile ts(QStringLiteral(SCALES_LANG_SOURCE_DIR "/quorvane-scales_en.ts"));
+    QVERIFY(ts.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&ts);
+    const QRegularExpression han("\\p{Han}");
+    int messages = 0;
+    QString source;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == u"source") {
+            source = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+        } else if (xml.name() == u"translation") {
+            ++messages;
+            const bool finished = xml.attributes().value("type").isEmpty();
+            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
+            QVERIFY2(finished && !text.isEmpty(), qPrintable("unfinished: " + source));
+            QVERIFY2(!han.match(text).hasMatch(), qPrintable("Chinese left: " + text));
+            QCOMPARE(text.count("%1"), source.count("%1"));
+            QCOMPARE(text.count('\n'), source.count('\n'));
+        }
+    }
+    QVERIFY(!xml.hasError());
+    QVERIFY(messages > 0);
+}
+
+SCALES_TEST_CLASS("reinit", TTestReinit);
+
+#include "tst_reinit.moc"
