@@ -21,5 +21,201 @@ The port does not exist or is in use</translation>
         <source>Unable to write to %1</source>
         <translation>Unable to write to %1</translation>
     </message>
+    <message>
+        <source>[串口设置]</source>
+        <translation>[Serial port]</translation>
+    </message>
+    <message>
+        <source>串口:</source>
+        <translation>Port:</translation>
+    </message>
+    <message>
+        <source>波特率：</source>
+        <translation>Baud:</translation>
+    </message>
+    <message>
+        <source>复位</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>[出厂设置]</source>
+        <translation>[Factory settings]</translation>
+    </message>
+    <message>
+        <source>调试</source>
+        <translation>Debug</translation>
+    </message>
+    <message>
+        <source>常用分度值/最大秤量</source>
+        <translation>Common div./cap.</translation>
+    </message>
+    <message>
+        <source>滤波等级</source>
+        <translation>Filter level</translation>
+    </message>
+    <message>
+        <source>分度值</source>
+        <translation>Division</translation>
+    </message>
+    <message>
+        <source>最大秤量</source>
+        <translation>Capacity</translation>
+    </message>
+    <message>
+        <source>零点校准</source>
+        <translation>Zero calibration</translation>
+    </message>
+    <message>
+        <source>满重校准</source>
+        <translation>Span calibration</translation>
+    </message>
+    <message>
+        <source>通信协议</source>
+        <translation>Protocol</translation>
+    </message>
+    <message>
+        <source>0  默认</source>
+        <translation>0  Default</translation>
+    </message>
+    <message>
+        <source>1  暂不支持</source>
+        <translation>1  Unsupported</translation>
+    </message>
+    <message>
+        <source>2  DH_STB</source>
+        <translation>2  DH_STB</translation>
+    </message>
+    <message>
+        <source>3  DJ_INT</source>
+        <translation>3  DJ_INT</translation>
+    </message>
+    <message>
+        <source>4  YZ_STB</source>
+        <translation>4  YZ_STB</translation>
+    </message>
+    <message>
+        <source>5  YZ_CON</source>
+        <translation>5  YZ_CON</translation>
+    </message>
+    <message>
+        <source>6  暂不支持</source>
+        <translation>6  Unsupported</translation>
+    </message>
+    <message>
+        <source>7  暂不支持</source>
+        <translation>7  Unsupported</translation>
+    </message>
+    <message>
+        <source>8  暂不支持</source>
+        <translation>8  Unsupported</translation>
+    </message>
+    <message>
+        <source>9  DJ_01</source>
+        <translation>9  DJ_01</translation>
+    </message>
+    <message>
+        <source>10 暂不支持</source>
+        <translation>10 Unsupported</translation>
+    </message>
+    <message>
+        <source>11 暂不支持</source>
+        <translation>11 Unsupported</translation>
+    </message>
+    <message>
+        <source>12 DJ_02</source>
+        <translation>12 DJ_02</translation>
+    </message>
+    <message>
+        <source>13 暂不支持</source>
+        <translation>13 Unsupported</translation>
+    </message>
+    <message>
+        <source>14 暂不支持</source>
+        <translation>14 Unsupported</translation>
+    </message>
+    <message>
+        <source>15 DH_INTERACT</source>
+        <translation>15 DH_INTERACT</translation>
+    </message>
+    <message>
+        <source>16 指令读取</source>
+        <translation>16 On command</translation>
+    </message>
+    <message>
+        <source>[重&#x3000;&#x3000;量]</source>
+        <translation>[Weight]</translation>
+    </message>
+    <message>
+        <source>去皮</source>
+        <translation>Tare</translation>
+    </message>
+    <message>
+        <source>置零</source>
+        <translation>Zero</translation>
+    </message>
+    <message>
+        <source>S:稳定(重量有效);   U:不稳定;   O:超出量程;   I:初始化中;   C:校准中   D:调试状态</source>
+        <translation>S:stable; U:unstable; O:over range; I:initialising; C:calibrating D:debug</translation>
+    </message>
+    <message>
+        <source>读取重量</source>
+        <translation>Read weight</translation>
+    </message>
+    <message>
+        <source>发送的数据</source>
+        <translation>Data sent</translation>
+    </message>
+    <message>
+        <source>DEBUG</source>
+        <translation>DEBUG</translation>
+    </message>
+    <message>
+        <source>HEX</source>
+        <translation>HEX</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>&apos;%1&apos; is not a valid integer value</translation>
+    </message>
+    <message>
+        <source>关闭串口</source>
+        <translation>Close port</translation>
+    </message>
+    <message>
+        <source>打开串口</source>
+        <translation>Open port</translation>
+    </message>
+    <message>
+        <source>ERROR!</source>
+        <translation>ERROR!</translation>
+    </message>
+    <message>
+        <source>分度值不能为小于等于零</source>
+        <translation>The division value cannot be less than or equal to zero</translation>
+    </message>
+    <message>
+        <source>最大秤量不能小于等于0！</source>
+        <translation>The maximum capacity cannot be less than or equal to 0!</translation>
+    </message>
+    <message>
+        <source>砝码重量不能小于等于0！！！</source>
+        <translation>The test weight cannot be less than or equal to 0!!!</translation>
+    </message>
+    <message>
+        <source>请输入标定密码</source>
+        <translation>Enter the calibration password</translation>
+    </message>
+    <message>
+        <source>密码错误</source>
+        <translation>Wrong password</translation>
+    </message>
+    <message>
+        <source>未选择分度值与最大秤量!</source>
+        <translation>No division/capacity preset chosen!</translation>
+    </message>
+    <message>
+        <source>请选择通信协议</source>
+        <translation>Please choose a communication protocol</translation>
+    </message>
 </context>
 </TS>

@@ -1,0 +1,376 @@
+// The shell together with the real window: the creation order as TfrmMain
+// sees it, a restart through iap.ini, and the English module applied in place.
+#include "TestMain.h"
+
+#include "AppShell.h"
+#include "Exceptions.h"
+#include "Reinit.h"
+#include "UniMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QtTest>
+
+namespace {
+
+const QString kEnglishExe = QStringLiteral(SCALES_LANG_BUILD_DIR "/quorvane-scales");
+const QRegularExpression kHan(QStringLiteral("\\p{Han}"));
+
+class TNoSound : public IInfoSound {
+public:
+    void Play() override {}
+};
+
+class TQuietDialogs : public IDialogs {
+public:
+    void ShowMessage(const QString&) override {}
+    std::optional<QString> InputPassword(const QString&) override { return std::nullopt; }
+};
+
+TFormEnv Env()
+{
+    TFormEnv env;
+    env.PortSource = [] {
+        return std::vector<TPortEntry>{{"COM1", "/dev/ttyS0", ""}, {"COM3", "/dev/ttyS2", ""}, {"COM33", "/dev/ttyUSB0", ""}};
+    };
+    env.SoundFactory = [] { return std::make_unique<TNoSound>(); };
+    env.Dialogs = std::make_unique<TQuietDialogs>();
+    return env;
+}
+
+template <class T>
+T* Child(QWidget& w, const char* name)
+{
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+QString LogText(QWidget& w)
+{
+    QWidget* memo = Child<QWidget>(w, "Memo1");
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(memo))
+        return plain->toPlainText();
+    return qobject_cast<QTextEdit*>(memo)->toPlainText();
+}
+
+// Every text the operator reads on the window, with the control it is on.
+QList<std::pair<QString, QString>> VisibleTexts(QWidget& w)
+{
+    QList<std::pair<QString, QString>> out;
+    for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
+        out.append({b->objectName(), b->text()});
+    for (QLabel* l : w.findChildren<QLabel*>())
+        out.append({l->objectName(), l->text()});
+    for (QGroupBox* g : w.findChildren<QGroupBox*>())
+        out.append({g->objectName(), g->title()});
+    for (QComboBox* c : w.findChildren<QComboBox*>())
+        for (int i = 0; i < c->count(); ++i)
+            out.append({c->objectName(), c->itemText(i)});
+    out.append({"edtSendBuffer", Child<QLineEdit>(w, "edtSendBuffer")->text()});
+    return out;
+}
+
+// Stands between the window and the real shell and notes what the window
+// asks, and in which state the window is at that moment.
+class TRecordingShell : public IShell {
+public:
+    explicit TRecordingShell(TStartupSettings settings, bool moduleFound = false, bool moduleBroken = false)
+        : FSettings(std::move(settings)), FModuleFound(moduleFound), FModuleBroken(moduleBroken)
+    {
+    }
+    QStringList Calls;
+
+    TStartupSettings ReadSettings(const QString& iniPath) override
+    {
+        Calls << QStringLiteral("ReadSettings %1 ports=%2 link=%3")
+                     .arg(iniPath)
+                     .arg(Child<QComboBox>(*frmMain, "ComboPort")->count())
+                     .arg(CommThread ? "yes" : "no");
+        return FSettings;
+    }
+    void WriteCommSettings(const QString& iniPath, const QString& com, const QString& baudRate) override
+    {
+        Calls << QStringLiteral("WriteCommSettings %1 %2 %3").arg(iniPath, com, baudRate);
+    }
+    bool LoadLanguageModule(std::uint32_t localeId) override
+    {
+        Calls << QStringLiteral("LoadLanguageModule %1 link=%2").arg(localeId).arg(CommThread ? "yes" : "no");
+        if (FModuleBroken)
+            throw Exception("Unable to read /x/quorvane-scales.ENU");
+        return FModuleFound;
+    }
+    void ReloadAllForms() override { Calls << QStringLiteral("ReloadAllForms"); }
+
+private:
+    TStartupSettings FSettings;
+    bool FModuleFound, FModuleBroken;
+};
+
+// The real shell with iap.ini moved from the executable's folder into a
+// temporary one.
+class TRedirectedShell : public IShell {
+public:
+    explicit TRedirectedShell(const QString& dir) : FDir(dir) {}
+    TStartupSettings ReadSettings(const QString& iniPath) override { return FShell.ReadSettings(Moved(iniPath)); }
+    void WriteCommSettings(const QString& iniPath, const QString& com, const QString& baudRate) override
+    {
+        FShell.WriteCommSettings(Moved(iniPath), com, baudRate);
+    }
+    bool LoadLanguageModule(std::uint32_t localeId) override { return FShell.LoadLanguageModule(localeId); }
+    void ReloadAllForms() override { FShell.ReloadAllForms(); }
+
+private:
+    QString Moved(const QString& iniPath) const
+    {
+        if (iniPath != QCoreApplication::applicationDirPath() + "/iap.ini")
+            qFatal("unexpected settings path %s", qPrintable(iniPath));
+        return FDir + "/iap.ini";
+    }
+    QString FDir;
+    TAppShell FShell;
+};
+
+}  // namespace
+
+class TTestWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void startupOrder_data();
+    void startupOrder();
+    void restartRestoresPortAndBaud_data();
+    void restartRestoresPortAndBaud();
+    void englishInPlace();
+    void englishTextsFit();
+
+private:
+    QStringList FErrors;
+};
+
+void TTestWindow::init()
+{
+    // The program never frees its link object; a test starts without one so
+    // that it sees when the window creates it.
+    delete std::exchange(CommThread, nullptr);
+    FErrors.clear();
+    SetExceptionHandler([this](const std::exception& e) {
+        const auto* ex = dynamic_cast<const Exception*>(&e);
+        FErrors << (ex ? ex->Message() : QString::fromLocal8Bit(e.what()));
+    });
+}
+
+void TTestWindow::cleanup()
+{
+    Reinit::FreeLanguageModule();
+    SetExceptionHandler({});
+}
+
+void TTestWindow::startupOrder_data()
+{
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<bool>("broken");
+    QTest::addColumn<QStringList>("afterRead");
+    QTest::addColumn<QStringList>("errors");
+
+    QTest::newRow("no module") << false << false << QStringList{"LoadLanguageModule 2052 link=no"} << QStringList{};
+    QTest::newRow("module found: reload")
+        << true << false << QStringList{"LoadLanguageModule 2052 link=no", "ReloadAllForms"} << QStringList{};
+    QTest::newRow("broken module: shown, creation goes on")
+        << false << true << QStringList{"LoadLanguageModule 2052 link=no"}
+        << QStringList{"Unable to read /x/quorvane-scales.ENU"};
+}
+
+void TTestWindow::startupOrder()
+{
+    QFETCH(bool, found);
+    QFETCH(bool, broken);
+    QFETCH(QStringList, afterRead);
+    const QString ini = QCoreApplication::applicationDirPath() + "/iap.ini";
+
+    TStartupSettings settings;
+    settings.Com = "com3";
+    settings.BaudRate = "19200";
+    settings.Language = 2052;  // the start-up locale is the one read
+    settings.CalPassword = "$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA";
+    TRecordingShell shell(settings, found, broken);
+    {
+        TfrmMain w(&shell, Env());
+        // Port list filled before the settings, link object created after
+        // the language module and there once the window is open.
+        QStringList expected{QStringLiteral("ReadSettings %1 ports=3 link=no").arg(ini)};
+        expected += afterRead;
+        QCOMPARE(shell.Calls, expected);
+        QVERIFY(CommThread);
+        QCOMPARE(Child<QComboBox>(w, "ComboPort")->currentText(), QStringLiteral("COM3"));
+        QCOMPARE(Child<QComboBox>(w, "ComboBaudRate")->currentText(), QStringLiteral("19200"));
+        QCOMPARE(w.Language, 2052u);
+        QCOMPARE(w.CalPassword, settings.CalPassword);
+        QVERIFY(!w.bAuthorised);
+        QTEST(FErrors, "errors");
+        shell.Calls.clear();
+        Child<QComboBox>(w, "ComboPort")->setEditText("/dev/pts/4");
+    }
+    QCOMPARE(shell.Calls, QStringList{QStringLiteral("WriteCommSettings %1 /dev/pts/4 19200").arg(ini)});
+}
+
+void TTestWindow::restartRestoresPortAndBaud_data()
+{
+    // What the operator leaves in the two boxes; what the next start shows.
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<int>("baudIndex");
+    QTest::addColumn<QString>("portNext");
+    QTest::addColumn<int>("portIndexNext");
+    QTest::addColumn<QString>("baudNext");
+
+    QTest::newRow("listed port") << "COM3" << 3 << "COM3" << 1 << "19200";
+    QTest::newRow("typed name not listed next time") << "/dev/pts/4" << 6 << "" << -1 << "115200";
+    QTest::newRow("no baud rate chosen") << "COM33" << -1 << "COM33" << 2 << "";
+}
+
+void TTestWindow::restartRestoresPortAndBaud()
+{
+    QFETCH(QString, port);
+    QFETCH(int, baudIndex);
+    QTemporaryDir dir;
+    TRedirectedShell shell(dir.path());
+    {
+        TfrmMain first(&shell, Env());
+        auto* box = Child<QComboBox>(first, "ComboPort");
+        const int listed = box->findText(port);
+        box->setCurrentIndex(listed);
+        if (listed < 0)
+            box->setEditText(port);
+        Child<QComboBox>(first, "ComboBaudRate")->setCurrentIndex(baudIndex);
+    }
+    QVERIFY(QFileInfo::exists(dir.filePath("iap.ini")));
+
+    TfrmMain next(&shell, Env());
+    QTEST(Child<QComboBox>(next, "ComboPort")->currentText(), "portNext");
+    QTEST(Child<QComboBox>(next, "ComboPort")->currentIndex(), "portIndexNext");
+    QTEST(Child<QComboBox>(next, "ComboBaudRate")->currentText(), "baudNext");
+    QVERIFY(FErrors.isEmpty());
+}
+
+void TTestWindow::englishInPlace()
+{
+    TfrmMain w(nullptr, Env());
+    w.show();
+    auto* port = Child<QComboBox>(w, "ComboPort");
+    auto* baud = Child<QComboBox>(w, "ComboBaudRate");
+    auto* evalue = Child<QComboBox>(w, "cbbEvalue");
+    auto* protocol = Child<QComboBox>(w, "cbbProtocol");
+    auto* filter = Child<QComboBox>(w, "cbbFilterLevel");
+    auto* spec = Child<QComboBox>(w, "cbbCommonSpec");
+    auto* send = Child<QLineEdit>(w, "edtSendBuffer");
+    auto* debug = Child<QCheckBox>(w, "chkDebug");
+    port->setEditText("/dev/pts/9");
+    baud->setCurrentIndex(5);
+    evalue->setEditText("25");
+    protocol->setCurrentIndex(16);
+    spec->setCurrentIndex(-1);
+    debug->setChecked(false);
+    const std::uint8_t frame[] = {0x01, 0x22, 0x00, 0x00, 0x00, 0x00, 0x23};
+    w.ShowSendBuffer(frame, 7);
+    w.DebugString("4F 4B ");
+    w.ShowWeight(u'S', 1234);
+    w.actComUpdate();
+    const QString sendText = send->text();
+    const QString log = LogText(w);
+    const QString weight = Child<QLabel>(w, "lblWeight")->text();
+    QVERIFY(!log.isEmpty());
+
+    QVERIFY(Reinit::LoadLanguageModule(1033, kEnglishExe));
+    Reinit::ReloadAllForms();
+
+    QCOMPARE(Child<QPushButton>(w, "btnTare")->text(), QStringLiteral("Tare"));
+    QCOMPARE(Child<QGroupBox>(w, "grpPort")->title(), QStringLiteral("[Serial port]"));
+    QCOMPARE(protocol->itemText(0), QStringLiteral("0  Default"));
+    QCOMPARE(protocol->currentText(), QStringLiteral("16 On command"));
+    w.actComUpdate();
+    QCOMPARE(Child<QPushButton>(w, "btnStartCom")->text(), QStringLiteral("Open port"));
+    for (const auto& [control, text] : VisibleTexts(w))
+        QVERIFY2(!kHan.match(text).hasMatch(), qPrintable(control + ": " + text));
+
+    // What the operator chose or typed, and what the window showed, stays.
+    QCOMPARE(port->currentText(), QStringLiteral("/dev/pts/9"));
+    QCOMPARE(baud->currentIndex(), 5);
+    QCOMPARE(evalue->currentText(), QStringLiteral("25"));
+    QCOMPARE(evalue->currentIndex(), -1);
+    QCOMPARE(protocol->currentIndex(), 16);
+    QCOMPARE(filter->currentText(), QStringLiteral("6"));
+    QCOMPARE(filter->currentIndex(), -1);
+    QCOMPARE(spec->currentIndex(), -1);
+    QVERIFY(!debug->isChecked());
+    QCOMPARE(send->text(), sendText);
+    QCOMPARE(LogText(w), log);
+    QCOMPARE(Child<QLabel>(w, "lblWeight")->text(), weight);
+
+    // And back to the built-in texts.
+    Reinit::FreeLanguageModule();
+    Reinit::ReloadAllForms();
+    QCOMPARE(Child<QPushButton>(w, "btnTare")->text(), QStringLiteral("去皮"));
+    QCOMPARE(protocol->currentText(), QStringLiteral("16 指令读取"));
+    QCOMPARE(port->currentText(), QStringLiteral("/dev/pts/9"));
+    QCOMPARE(send->text(), sendText);
+}
+
+void TTestWindow::englishTextsFit()
+{
+    // Each English text fits the room its control gives it at the design
+    // size: buttons their contents rectangle, group boxes their width, combo
+    // boxes their edit field, and a label ends before the control to its right.
+    TfrmMain w(nullptr, Env());
+    QVERIFY(Reinit::LoadLanguageModule(1033, kEnglishExe));
+    Reinit::ReloadAllForms();
+    w.show();
+
+    for (QPushButton* b : w.findChildren<QPushButton*>()) {
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        const QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+        const int need = b->fontMetrics().horizontalAdvance(b->text());
+        QVERIFY2(need <= room.width(), qPrintable(QStringLiteral("%1 \"%2\": %3 > %4")
+                                                      .arg(b->objectName(), b->text()).arg(need).arg(room.width())));
+    }
+    for (QGroupBox* g : w.findChildren<QGroupBox*>()) {
+        const int need = QFontMetrics(g->font()).horizontalAdvance(g->title()) + 16;
+        QVERIFY2(need <= g->width(), qPrintable(g->objectName()));
+    }
+    for (QComboBox* c : w.findChildren<QComboBox*>()) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = c->isEditable();
+        const QRect room = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+        for (int i = 0; i < c->count(); ++i) {
+            const int need = c->fontMetrics().horizontalAdvance(c->itemText(i));
+            QVERIFY2(need <= room.width(), qPrintable(QStringLiteral("%1 \"%2\": %3 > %4")
+                                                          .arg(c->objectName(), c->itemText(i)).arg(need).arg(room.width())));
+        }
+    }
+    const std::pair<const char*, const char*> rows[] = {{"Label1", "ComboPort"}, {"Label2", "ComboBaudRate"}};
+    for (const auto& [label, next] : rows) {
+        QLabel* l = Child<QLabel>(w, label);
+        const int end = l->x() + l->fontMetrics().horizontalAdvance(l->text());
+        QVERIFY2(end <= Child<QWidget>(w, next)->x(), label);
+    }
+    QLabel* hint = Child<QLabel>(w, "lblHint");
+    QVERIFY2(hint->fontMetrics().horizontalAdvance(hint->text()) <= hint->width(), qPrintable(hint->text()));
+}
+
+SCALES_TEST_CLASS("window", TTestWindow);
+
+#include "tst_window.moc"
