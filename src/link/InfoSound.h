@@ -12,7 +12,8 @@ public:
 };
 
 // The desktop's "dialog-information" event sound. When the desktop cannot
-// play it (no sound server, no theme, no device), fallback runs instead; the
-// window passes one that rings the display's bell. Without a fallback the
-// terminal's bell is rung when standard error is a terminal.
+// play it (no sound server, no theme, no device), fallback runs instead, on
+// the caller's (monitor) thread: the window passes one that queues
+// QApplication::beep() to the GUI thread. Without a fallback the terminal's
+// bell is rung when standard error is a terminal.
 std::unique_ptr<IInfoSound> CreateInfoSound(std::function<void()> fallback = {});
