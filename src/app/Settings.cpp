@@ -65,6 +65,12 @@ QByteArrayView Trimmed(const QByteArray& text, qsizetype b, qsizetype e)
     return QByteArrayView(text.constData() + b, e - b);
 }
 
+qsizetype IndexIn(const QByteArray& text, char c, qsizetype b, qsizetype e)
+{
+    const qsizetype i = QByteArrayView(text.constData() + b, e - b).indexOf(c);
+    return i < 0 ? -1 : b + i;
+}
+
 QByteArray OneLine(QByteArray value)
 {
     value.removeIf([](char c) { return c == '\r' || c == '\n' || c == '\0'; });
@@ -115,9 +121,9 @@ QByteArray SetCommSettings(const QByteArray& text, const QByteArray& com, const 
         while (b < lineEnd && IsBlank(text[b]))
             ++b;
         if (b < lineEnd && text[b] == '[') {
-            const qsizetype close = text.indexOf(']', b + 1);
+            const qsizetype close = IndexIn(text, ']', b + 1, lineEnd);
             // A '[' line without ']' leaves the reader in no named section.
-            const bool valid = close >= 0 && close < lineEnd;
+            const bool valid = close >= 0;
             const bool comm = valid && SameName(Trimmed(text, b + 1, close), kComm);
             inFirstComm = comm && insertAt < 0;
             inComm = comm;
@@ -126,8 +132,8 @@ QByteArray SetCommSettings(const QByteArray& text, const QByteArray& com, const 
                 insertNeedsBreak = next == lineEnd;
             }
         } else if (b < lineEnd && text[b] != ';' && text[b] != '#') {
-            const qsizetype eq = text.indexOf('=', b);
-            if (eq >= 0 && eq < lineEnd && !Trimmed(text, b, eq).isEmpty()) {
+            const qsizetype eq = IndexIn(text, '=', b, lineEnd);
+            if (eq >= 0 && !Trimmed(text, b, eq).isEmpty()) {
                 if (inComm) {
                     const QByteArrayView key = Trimmed(text, b, eq);
                     for (std::size_t k = 0; k < kCommKeys.size(); ++k) {

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTranslator>
 #include <QXmlStreamReader>
@@ -88,6 +89,7 @@ private slots:
     void switchKeepsOneModule();
     void reloadAppliesNow();
     void englishModule();
+    void englishSourceComplete_data();
     void englishSourceComplete();
 };
 
@@ -280,11 +282,35 @@ void TTestReinit::englishModule()
              QStringLiteral("Unable to write to /x/iap.ini"));
 }
 
+void TTestReinit::englishSourceComplete_data()
+{
+    // The source as kept, and a copy brought up to date with the code by
+    // lupdate: a text added to the code without its translation shows up as
+    // unfinished there.
+    QTest::addColumn<bool>("refresh");
+    QTest::newRow("as kept") << false;
+    QTest::newRow("against the code") << true;
+}
+
 void TTestReinit::englishSourceComplete()
 {
-    // Every text of the English source has a finished translation without
-    // Chinese characters, and placeholders and line breaks match.
-    QFile ts(QStringLiteral(SCALES_LANG_SOURCE_DIR "/quorvane-scales_en.ts"));
+    // Every text has a finished translation without Chinese characters, and
+    // placeholders and line breaks match.
+    QFETCH(bool, refresh);
+    QString path = QStringLiteral(SCALES_LANG_SOURCE_DIR "/quorvane-scales_en.ts");
+    QTemporaryDir dir;
+    if (refresh) {
+        const QString copy = dir.filePath("quorvane-scales_en.ts");
+        QVERIFY(QFile::copy(path, copy));
+        QProcess lupdate;
+        lupdate.setWorkingDirectory(QStringLiteral(SCALES_SOURCE_DIR));
+        lupdate.start(QStringLiteral(SCALES_LUPDATE),
+                      {"-silent", "-no-obsolete", "-locations", "none", "src/ui", "src/link", "src/app", "-ts", copy});
+        QVERIFY(lupdate.waitForFinished(120000));
+        QCOMPARE(lupdate.exitCode(), 0);
+        path = copy;
+    }
+    QFile ts(path);
     QVERIFY(ts.open(QIODevice::ReadOnly));
     QXmlStreamReader xml(&ts);
     const QRegularExpression han("\\p{Han}");
