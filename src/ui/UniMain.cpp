@@ -7,6 +7,7 @@
 #include "ui_UniMain.h"
 
 #include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFont>
@@ -52,6 +53,15 @@ QLatin1String ShownPart(const std::string& line)
 {
     const auto nul = line.find('\0');
     return QLatin1String(line.data(), static_cast<qsizetype>(nul == std::string::npos ? line.size() : nul));
+}
+
+// The information sound; where the desktop cannot play it, the display's
+// bell, rung on the GUI thread since the monitor thread plays the sound.
+std::unique_ptr<IInfoSound> DesktopSound()
+{
+    return CreateInfoSound([] {
+        QMetaObject::invokeMethod(qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);
+    });
 }
 
 struct TWaitDepth {
@@ -204,7 +214,7 @@ void TfrmMain::FormCreate()
             FShell->ReloadAllForms();
     });
     try {
-        CommThread = new TCommThread(this, FEnv.SoundFactory ? FEnv.SoundFactory() : nullptr);
+        CommThread = new TCommThread(this, FEnv.SoundFactory ? FEnv.SoundFactory() : DesktopSound());
     } catch (const std::exception& e) {
         FLinkFailure = QString::fromLocal8Bit(e.what());
         HandleCurrentException();

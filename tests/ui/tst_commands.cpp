@@ -1,0 +1,546 @@
+// The command actions driven through the real window against a module on a
+// pseudo-terminal: enable rules, frames, send box, messages, the wait and the
+// calibration lock.
+#include "ModuleOnPty.h"
+#include "TestSupport.h"
+
+#include <QDialogButtonBox>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <sodium.h>
+
+#include <time.h>
+
+namespace {
+
+const QString Cancel = QStringLiteral("<cancel>");
+const QString Initial = QStringLiteral("发送的数据");
+
+// The command controls that the port's state switches.
+const char* const CommandSet[] = {"btnEvalue", "btnMaxWeight", "btnStudyZero", "btnTare",     "btnZero",
+                                  "lblWeight", "btnCommonSpec", "btnProtocol", "btnDebug", "btnFilterLevel"};
+// Controls outside both sets: always enabled.
+const char* const OutsideSets[] = {"btnStartCom", "btnReset",     "BtnJJWeight",   "ComboPort",   "ComboBaudRate",
+                                   "cbbEvalue",   "cbbMaxWeight", "cbbFullkg",     "cbbProtocol", "cbbCommonSpec",
+                                   "cbbFilterLevel", "chkDebug",  "chkRecHex",     "edtSendBuffer", "Memo1"};
+
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+}  // namespace
+
+class TestCommands : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void enableRules();
+    void openFailure();
+    void handlers_data();
+    void handlers();
+    void resetWithPortClosed();
+    void waitBlocksAndStaysLive();
+    void nestedWaits_data();
+    void nestedWaits();
+    void closePortDuringWait();
+    void passwordLock_data();
+    void passwordLock();
+    void passwordAskedOnce();
+    void realBoxes();
+
+private:
+    TfrmMain* CreateAndOpen(bool realDialogs = false);
+    QString Caption() const { return F->Button("btnStartCom")->text(); }
+    bool Enabled(const char* name) const { return F->Get<QWidget>(name)->isEnabled(); }
+    QString SendBox() const { return F->Get<QLineEdit>("edtSendBuffer")->text(); }
+
+    TErrorLog FErrors;
+    std::unique_ptr<TModuleOnPty> FModule;
+    std::unique_ptr<TWindowFixture> F;
+};
+
+void TestCommands::init()
+{
+    FErrors = {};
+    FErrors.Install();
+    FModule = std::make_unique<TModuleOnPty>();
+    QVERIFY(FModule->IsValid());
+    F = std::make_unique<TWindowFixture>();
+}
+
+void TestCommands::cleanup()
+{
+    F.reset();
+    FModule.reset();
+    SetExceptionHandler(nullptr);
+}
+
+// Opens the module's port as a typed name, the way an operator would.
+TfrmMain* TestCommands::CreateAndOpen(bool realDialogs)
+{
+    TfrmMain* w = F->Create(nullptr, realDialogs);
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w))
+        return nullptr;
+    F->Combo("ComboPort")->setEditText(FModule->Path());
+    F->Button("btnStartCom")->click();
+    Idle(20);
+    return w->ComOpened ? w : nullptr;
+}
+
+void TestCommands::enableRules()
+{
+    TfrmMain* w = F->Create();
+    QCOMPARE(Caption(), QStringLiteral("actCom"));  // until the first idle-time update
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    Idle(20);
+
+    const auto check = [&](bool open, bool studyFull, const char* stage) {
+        QCOMPARE(Caption(), open ? QStringLiteral("关闭串口") : QStringLiteral("打开串口"));
+        for (const char* name : CommandSet)
+            QVERIFY2(Enabled(name) == open, qPrintable(QString(stage) + ": " + name));
+        QVERIFY2(Enabled("btnStudyFull") == studyFull, stage);
+        for (const char* name : OutsideSets)
+            QVERIFY2(Enabled(name), qPrintable(QString(stage) + ": " + name));
+    };
+    check(false, false, "start");
+
+    // Closed: the buttons outside the sets still work.
+    F->Button("BtnJJWeight")->click();
+    QCOMPARE(SendBox(), QStringLiteral("01 36 00 00 00 00 37 "));
+
+    F->Combo("ComboPort")->setEditText(FModule->Path());
+    F->Combo("ComboBaudRate")->setCurrentIndex(6);
+    F->Button("btnStartCom")->click();
+    QVERIFY(FErrors.Messages.isEmpty());
+    QVERIFY(w->ComOpened);
+    QCOMPARE(w->PortName, FModule->Path());  // a typed name is used as typed
+    QCOMPARE(w->BaudRate, 115200);
+    Idle(20);
+    check(true, false, "open");
+
+    w->CalPassword = "abc123";
+    F->Dialogs->Passwords = {QStringLiteral("abc123")};
+    F->Button("btnStudyZero")->click();
+    QVERIFY(w->bAuthorised);
+    Idle(20);
+    check(true, true, "unlocked");
+
+    F->Button("btnStartCom")->click();
+    QVERIFY(!w->ComOpened);
+    QVERIFY(!CommThread->ComActive);
+    Idle(20);
+    check(false, false, "closed");
+
+    F->Button("btnStartCom")->click();
+    Idle(20);
+    check(true, true, "reopened");
+    QVERIFY(FErrors.Messages.isEmpty());
+    QVERIFY(F->Dialogs->Messages.isEmpty());
+}
+
+void TestCommands::openFailure()
+{
+    TfrmMain* w = F->Create();
+    w->show();
+    F->Combo("ComboPort")->setEditText("/dev/no-such-port");
+    F->Button("btnStartCom")->click();
+    QCOMPARE(FErrors.Messages, QStringList{QString::fromUtf8("打开串口出错\r\n此串口不存在或被占用")});
+    QVERIFY(!w->ComOpened);
+    Idle(20);
+    QCOMPARE(Caption(), QStringLiteral("打开串口"));
+}
+
+void TestCommands::handlers_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<int>("boxIndex");     // -2: as designed
+    QTest::addColumn<QString>("boxText");  // null: as designed
+    QTest::addColumn<QByteArray>("answer");
+    QTest::addColumn<QByteArray>("sent");  // hex; empty: nothing reaches the line
+    QTest::addColumn<QString>("sendBox");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QStringList>("errors");
+    QTest::addColumn<QString>("boxAfter");  // null: not checked
+
+    const QString none;
+    const QStringList no;
+    const QStringList error{"ERROR!"};
+    const auto row = [&](const char* name, const char* button, const char* box, int index, const QString& text,
+                         const QByteArray& answer, const char* sent, const QStringList& messages,
+                         const QStringList& errors = {}, const QString& boxAfter = {}) {
+        const QByteArray bytes = QByteArray::fromHex(sent);
+        const QString shown = bytes.size() == 7 ? QString::fromLatin1(bytes.toHex(' ').toUpper() + ' ') : Initial;
+        QTest::newRow(name) << button << box << index << text << answer << bytes << shown << messages << errors
+                            << boxAfter;
+    };
+
+    row("zero, OK", "btnZero", "", -2, none, "OK", "01220000000023", no);
+    row("zero, ER", "btnZero", "", -2, none, "ER", "01220000000023", error);
+    row("zero, no answer: ERROR! after 5000 ms", "btnZero", "", -2, none, "", "01220000000023", error);
+    row("tare", "btnTare", "", -2, none, "OK", "01230000000022", no);
+    row("reset", "btnReset", "", -2, none, "OK", "01340000000035", no);
+    row("debug", "btnDebug", "", -2, none, "OK", "01320000000033", no);
+
+    row("division, as designed", "btnEvalue", "", -2, none, "OK", "0124 0A000000 2F", no);
+    row("division 70000 loses bit 16", "btnEvalue", "cbbEvalue", -2, "70000", "OK", "0124 70110000 44", no);
+    row("division 0", "btnEvalue", "cbbEvalue", -2, "0", "OK", "", {"分度值不能为小于等于零"});
+    row("division -5", "btnEvalue", "cbbEvalue", -2, "-5", "OK", "", {"分度值不能为小于等于零"});
+    row("division abc", "btnEvalue", "cbbEvalue", -2, "abc", "OK", "", no, {"'abc' is not a valid integer value"});
+    row("division with a trailing space", "btnEvalue", "cbbEvalue", -2, "10 ", "OK", "", no,
+        {"'10 ' is not a valid integer value"});
+    row("division ER", "btnEvalue", "cbbEvalue", 1, none, "ER", "0124 02000000 27", error);
+
+    row("capacity, as designed", "btnMaxWeight", "", -2, none, "OK", "0125 30750000 61", no);
+    row("capacity 60000", "btnMaxWeight", "cbbMaxWeight", -2, "60000", "OK", "0125 60EA0000 AE", no);
+    row("capacity $EA60", "btnMaxWeight", "cbbMaxWeight", -2, "$EA60", "OK", "0125 60EA0000 AE", no);
+    row("capacity not in the list", "btnMaxWeight", "cbbMaxWeight", -2, "12345", "OK", "0125 39300000 2D", no);
+    row("capacity 0", "btnMaxWeight", "cbbMaxWeight", -2, "0", "OK", "", {"最大秤量不能小于等于0！"});
+
+    row("span, as designed", "btnStudyFull", "", -2, none, "OK", "0127 983A0000 84", no);
+    row("span -1", "btnStudyFull", "cbbFullkg", -2, "-1", "OK", "", {"砝码重量不能小于等于0！！！"});
+    row("zero calibration, unlocked", "btnStudyZero", "", -2, none, "OK", "01260000000027", no);
+
+    row("preset, as designed", "btnCommonSpec", "", -2, none, "OK", "0129 00000000 28", no);
+    row("preset 1", "btnCommonSpec", "cbbCommonSpec", 1, none, "OK", "0129 01000000 29", no);
+    row("preset none", "btnCommonSpec", "cbbCommonSpec", -1, none, "OK", "", {"未选择分度值与最大秤量!"});
+
+    row("protocol 15", "btnProtocol", "cbbProtocol", 15, none, "OK", "0131 0F000000 3F", no);
+    row("protocol 16", "btnProtocol", "cbbProtocol", 16, none, "OK", "0131 10000000 20", no);
+    row("protocol none", "btnProtocol", "cbbProtocol", -1, none, "OK", "", {"请选择通信协议"});
+
+    row("filter, nothing selected: position 1", "btnFilterLevel", "cbbFilterLevel", -2, none, "OK",
+        "0135 01000000 35", no, no, "1");
+    row("filter, typed text ignored", "btnFilterLevel", "cbbFilterLevel", -1, "3", "OK", "0135 01000000 35", no, no,
+        "1");
+    row("filter 6", "btnFilterLevel", "cbbFilterLevel", 6, none, "OK", "0135 06000000 32", no, no, "6");
+
+    row("read weight, ER ignored", "BtnJJWeight", "", -2, none, "ER", "01360000000037", no);
+    row("read weight, no answer", "BtnJJWeight", "", -2, none, "", "01360000000037", no);
+}
+
+void TestCommands::handlers()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, box);
+    QFETCH(int, boxIndex);
+    QFETCH(QString, boxText);
+    QFETCH(QByteArray, answer);
+    QFETCH(QByteArray, sent);
+    QFETCH(QString, sendBox);
+    QFETCH(QStringList, messages);
+    QFETCH(QStringList, errors);
+    QFETCH(QString, boxAfter);
+
+    FModule->Answer = [answer](const QByteArray&) { return answer; };
+    TfrmMain* w = CreateAndOpen();
+    QVERIFY(w);
+    w->bAuthorised = true;  // the lock has its own test
+    Idle(20);
+    if (!box.isEmpty()) {
+        QComboBox* c = F->Combo(qPrintable(box));
+        if (boxIndex != -2)
+            c->setCurrentIndex(boxIndex);
+        if (!boxText.isNull())
+            c->setEditText(boxText);
+    }
+    QVERIFY(F->Button(qPrintable(button))->isEnabled());
+
+    F->Button(qPrintable(button))->click();
+    const bool waited = button != "BtnJJWeight" && !sent.isEmpty();
+    // A waiting command leaves the buttons to the next idle-time update.
+    QCOMPARE(Enabled("btnTare"), !waited);
+    Idle(50);
+    QVERIFY(Enabled("btnTare"));
+
+    QCOMPARE(FModule->Received.toHex(), sent.toHex());
+    QCOMPARE(SendBox(), sendBox);
+    QCOMPARE(F->Dialogs->Messages, messages);
+    QCOMPARE(FErrors.Messages, errors);
+    if (!boxAfter.isNull())
+        QCOMPARE(F->Combo(qPrintable(box))->currentText(), boxAfter);
+}
+
+// The frame shows, nothing goes out, and the wait runs out.
+void TestCommands::resetWithPortClosed()
+{
+    TfrmMain* w = F->Create();
+    w->show();
+    Idle(20);
+    F->Button("btnReset")->click();
+    QCOMPARE(SendBox(), QStringLiteral("01 34 00 00 00 00 35 "));
+    QCOMPARE(F->Dialogs->Messages, QStringList{"ERROR!"});
+    QVERIFY(FModule->Received.isEmpty());
+    QVERIFY(FErrors.Messages.isEmpty());
+}
+
+// The wait blocks on events: it takes the full time, costs next to no CPU,
+// and the window keeps showing weight and log meanwhile.
+void TestCommands::waitBlocksAndStaysLive()
+{
+    FModule->Answer = [](const QByteArray&) { return QByteArray(); };
+    TfrmMain* w = CreateAndOpen();
+    QVERIFY(w);
+    Idle(300);  // the monitor's first cycle
+
+    QTimer::singleShot(500, this, [&] { FModule->Send("WS+00123400"); });
+    QStringList during;
+    QTimer::singleShot(1500, this, [&] {
+        during << F->Get<QLabel>("lblWeight")->text();
+        during << F->Get<QPlainTextEdit>("Memo1")->toPlainText().trimmed();
+        for (const char* name : {"btnZero", "btnTare", "btnStudyZero", "btnReset", "BtnJJWeight", "btnStartCom"})
+            during << QStringLiteral("%1=%2").arg(name).arg(Enabled(name));
+    });
+
+    QElapsedTimer wall;
+    const double cpu0 = ProcessCpuMs();
+    wall.start();
+    F->Button("btnZero")->click();
+    const double elapsed = double(wall.elapsed());
+    const double cpu = ProcessCpuMs() - cpu0;
+
+    qInfo("wait of %.0f ms used %.1f ms of CPU (%.2f %% of one core)", elapsed, cpu, 100.0 * cpu / elapsed);
+    QCOMPARE(F->Dialogs->Messages, QStringList{"ERROR!"});
+    QVERIFY2(elapsed >= 4990, qPrintable(QString::number(elapsed)));
+    QVERIFY2(cpu < 0.05 * elapsed, qPrintable(QString::number(cpu)));
+    QCOMPARE(during, (QStringList{"S1234", "57 53 2B 30 30 31 32 33  34 30 30", "btnZero=0", "btnTare=0",
+                                  "btnStudyZero=0", "btnReset=1", "BtnJJWeight=1", "btnStartCom=1"}));
+}
+
+// A second waiting command inside the first restarts the one timer and its
+// acknowledgement ends both waits.
+void TestCommands::nestedWaits_data()
+{
+    QTest::addColumn<QByteArray>("innerAnswer");
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("inner OK ends both") << QByteArray("OK") << QStringList{};
+    QTest::newRow("inner ER ends both") << QByteArray("ER") << QStringList{"ERROR!", "ERROR!"};
+    QTest::newRow("no answers: one time-out ends both") << QByteArray() << QStringList{"ERROR!", "ERROR!"};
+}
+
+void TestCommands::nestedWaits()
+{
+    QFETCH(QByteArray, innerAnswer);
+    QFETCH(QStringList, messages);
+    FModule->Answer = [innerAnswer](const QByteArray& request) {
+        return request.at(1) == char(scales::cmdReset) ? innerAnswer : QByteArray();
+    };
+    TfrmMain* w = CreateAndOpen();
+    QVERIFY(w);
+    Idle(20);
+
+    QStringList order;
+    bool innerReturned = false;
+    QList<bool> timerRunningAtMessage;
+    F->Dialogs->OnMessage = [&](const QString&) { timerRunningAtMessage << w->Timer1.isActive(); };
+    QTimer::singleShot(300, this, [&] {
+        order << "inner starts";
+        F->Button("btnReset")->click();  // outside the enable sets: clickable during a wait
+        innerReturned = true;
+        order << "inner returned";
+    });
+    F->Button("btnZero")->click();
+    order << "outer returned";
+
+    QCOMPARE(order, (QStringList{"inner starts", "inner returned", "outer returned"}));
+    QCOMPARE(FModule->Requests.size(), 2);
+    QCOMPARE(FModule->Requests[0].toHex(), QByteArray("01220000000023"));
+    QCOMPARE(FModule->Requests[1].toHex(), QByteArray("01340000000035"));
+    QCOMPARE(F->Dialogs->Messages, messages);
+    QCOMPARE(SendBox(), QStringLiteral("01 34 00 00 00 00 35 "));
+    // The outer wait does not start a time-out of its own once the inner one ran out.
+    if (innerAnswer.isEmpty())
+        QCOMPARE(timerRunningAtMessage, (QList<bool>{false, false}));
+    QVERIFY(innerReturned);
+}
+
+// Closing the port during a wait: the update runs first and enables the
+// buttons, the port closes, and the wait runs out with "ERROR!".
+void TestCommands::closePortDuringWait()
+{
+    FModule->Answer = [](const QByteArray&) { return QByteArray(); };
+    TfrmMain* w = CreateAndOpen();
+    QVERIFY(w);
+    Idle(20);
+
+    QStringList during;
+    QTimer::singleShot(300, this, [&] { F->Button("btnStartCom")->click(); });
+    QTimer::singleShot(600, this, [&] {
+        during << QStringLiteral("open=%1 zero=%2 tare=%3 caption=%4")
+                      .arg(w->ComOpened)
+                      .arg(Enabled("btnZero"))
+                      .arg(Enabled("btnTare"))
+                      .arg(Caption());
+        during << QStringLiteral("messages=%1").arg(F->Dialogs->Messages.size());
+    });
+    F->Button("btnZero")->click();
+
+    QCOMPARE(during, (QStringList{"open=0 zero=1 tare=1 caption=关闭串口", "messages=0"}));
+    QCOMPARE(F->Dialogs->Messages, QStringList{"ERROR!"});
+    QVERIFY(!CommThread->ComActive);
+    Idle(20);
+    QCOMPARE(Caption(), QStringLiteral("打开串口"));
+    QVERIFY(!Enabled("btnZero"));
+}
+
+void TestCommands::passwordLock_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("typed");  // Cancel: the dialog is cancelled
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<bool>("unlocked");
+
+    QVERIFY(sodium_init() >= 0);
+    char digest[crypto_pwhash_STRBYTES];
+    QVERIFY(crypto_pwhash_str(digest, "abc123", 6, crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                              crypto_pwhash_MEMLIMIT_INTERACTIVE) == 0);
+    const QString hashed = QString::fromLatin1(digest);
+    const QStringList wrong{"密码错误"};
+
+    QTest::newRow("cancel") << "abc123" << Cancel << QStringList{} << false;
+    QTest::newRow("wrong") << "abc123" << "abc" << wrong << false;
+    QTest::newRow("case counts") << "abc123" << "ABC123" << wrong << false;
+    QTest::newRow("right, plain setting") << "abc123" << "abc123" << QStringList{} << true;
+    QTest::newRow("right, Argon2id setting") << hashed << "abc123" << QStringList{} << true;
+    QTest::newRow("wrong, Argon2id setting") << hashed << "abc1234" << wrong << false;
+    QTest::newRow("digest typed in") << hashed << hashed << wrong << false;
+    QTest::newRow("empty setting matches nothing") << "" << "" << wrong << false;
+}
+
+void TestCommands::passwordLock()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, messages);
+    QFETCH(bool, unlocked);
+
+    TfrmMain* w = CreateAndOpen();
+    QVERIFY(w);
+    w->CalPassword = setting;
+    if (typed != Cancel)
+        F->Dialogs->Passwords = {typed};
+    Idle(20);
+    F->Button("btnStudyZero")->click();
+
+    QCOMPARE(F->Dialogs->Captions, QStringList{"请输入标定密码"});
+    QCOMPARE(F->Dialogs->Messages, messages);
+    QCOMPARE(w->bAuthorised, unlocked);
+    Idle(50);
+    QCOMPARE(FModule->Received.toHex(), unlocked ? QByteArray("01260000000027") : QByteArray());
+    QCOMPARE(SendBox(), unlocked ? QStringLiteral("01 26 00 00 00 00 27 ") : Initial);
+    QCOMPARE(Enabled("btnStudyFull"), unlocked);
+}
+
+void TestCommands::passwordAskedOnce()
+{
+    TfrmMain* w = CreateAndOpen();
+    QVERIFY(w);
+    w->CalPassword = "abc123";
+    F->Dialogs->Passwords = {QStringLiteral("nope"), QStringLiteral("abc123")};
+    Idle(20);
+    for (int i = 0; i < 3; ++i) {
+        F->Button("btnStudyZero")->click();
+        Idle(20);
+    }
+    QCOMPARE(F->Dialogs->Captions.size(), 2);
+    QCOMPARE(F->Dialogs->Messages, QStringList{"密码错误"});
+    QCOMPARE(FModule->Requests.size(), 2);
+}
+
+// The real boxes, answered the way an operator would.
+void TestCommands::realBoxes()
+{
+    FModule->Answer = [](const QByteArray&) { return QByteArray("ER"); };
+    TfrmMain* w = CreateAndOpen(true);
+    QVERIFY(w);
+    w->CalPassword = "abc123";
+    Idle(20);
+
+    // Each step answers the next modal box; what the boxes showed is noted.
+    QList<std::function<void(QWidget*)>> steps;
+    QStringList seen;
+    QTimer driver;
+    driver.setInterval(20);
+    connect(&driver, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || steps.isEmpty() || !modal->isVisible())
+            return;
+        steps.takeFirst()(modal);
+    });
+    const auto answerPassword = [&](const QString& text, bool escape) {
+        steps << [&seen, text, escape](QWidget* modal) {
+            auto* dialog = qobject_cast<QInputDialog*>(modal);
+            if (!dialog) {
+                seen << "expected the password dialog";
+                return;
+            }
+            auto* edit = dialog->findChild<QLineEdit*>();
+            auto* ok = dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+            seen << QStringLiteral("input title=%1 label=%2 echo=%3 max=%4 empty=%5 okDefault=%6 cancel=%7")
+                        .arg(dialog->windowTitle(), dialog->labelText())
+                        .arg(edit->echoMode() == QLineEdit::Password)
+                        .arg(edit->maxLength())
+                        .arg(edit->text().isEmpty())
+                        .arg(ok->isDefault())
+                        .arg(dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Cancel) != nullptr);
+            if (escape) {
+                QTest::keyClick(edit, Qt::Key_Escape);
+                return;
+            }
+            QTest::keyClicks(edit, text);
+            QTest::keyClick(edit, Qt::Key_Return);
+        };
+    };
+    const auto answerMessage = [&] {
+        steps << [&seen](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) {
+                seen << "expected a message box";
+                return;
+            }
+            seen << QStringLiteral("message text=%1 title=%2 icon=%3 buttons=%4")
+                        .arg(box->text(), box->windowTitle())
+                        .arg(box->icon() == QMessageBox::NoIcon ? "none" : "some")
+                        .arg(box->buttons().size());
+            box->button(QMessageBox::Ok)->click();
+        };
+    };
+    driver.start();
+
+    answerPassword("wrong", false);
+    answerMessage();
+    F->Button("btnStudyZero")->click();
+    answerPassword(QString(), true);
+    F->Button("btnStudyZero")->click();
+    answerPassword("abc123", false);
+    answerMessage();
+    F->Button("btnStudyZero")->click();
+    driver.stop();
+
+    const QString input = "input title=请输入标定密码 label= echo=1 max=255 empty=1 okDefault=1 cancel=1";
+    QCOMPARE(seen, (QStringList{input, "message text=密码错误 title= icon=none buttons=1", input, input,
+                                "message text=ERROR! title= icon=none buttons=1"}));
+    QVERIFY(steps.isEmpty());
+    QVERIFY(w->bAuthorised);
+    QCOMPARE(FModule->Requests.size(), 1);
+}
+
+QObject* NewTestCommands()
+{
+    return new TestCommands;
+}
+
+#include "tst_commands.moc"

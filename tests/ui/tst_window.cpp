@@ -1,0 +1,722 @@
+// The window itself: layout and texts, creation and destruction order, the
+// port list, the traffic view and the in-place language reload.
+#include "TestSupport.h"
+
+#include <QCheckBox>
+#include <QFontInfo>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRawFont>
+#include <QScrollBar>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <QTextDocument>
+#include <QTextLayout>
+#include <QTranslator>
+#include <QtTest>
+
+namespace {
+
+std::vector<TPortEntry> Ports(const QStringList& names)
+{
+    std::vector<TPortEntry> out;
+    for (const QString& n : names)
+        out.push_back({n, "/dev/tty" + n, "adapter " + n});
+    return out;
+}
+
+// Marks every text of the window's context, so a reload is visible; other
+// contexts and the untranslatable texts stay as they are.
+class TMarkingTranslator : public QTranslator {
+public:
+    QString translate(const char* context, const char* sourceText, const char* = nullptr, int = -1) const override
+    {
+        if (qstrcmp(context, "TfrmMain") != 0)
+            return QString();
+        return "[" + QString::fromUtf8(sourceText) + "]";
+    }
+    bool isEmpty() const override { return false; }
+};
+
+}  // namespace
+
+class TestWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void controls_data();
+    void controls();
+    void comboItems_data();
+    void comboItems();
+    void fonts_data();
+    void fonts();
+    void chineseHasGlyphs();
+    void windowFrame();
+    void weightLabelUntilFirstCycle();
+
+    void startupSelection_data();
+    void startupSelection();
+    void startupOrder_data();
+    void startupOrder();
+    void destroySavesThenStopsMonitor_data();
+    void destroySavesThenStopsMonitor();
+
+    void refreshPortList_data();
+    void refreshPortList();
+    void dropDownReplacesTypedText();
+
+    void log_data();
+    void log();
+    void chunkIsOneInsertion();
+    void sendBoxAndWeight();
+
+    void reloadKeepsState();
+
+private:
+    TErrorLog FErrors;
+    std::unique_ptr<TWindowFixture> F;
+};
+
+void TestWindow::init()
+{
+    FErrors = {};
+    FErrors.Install();
+    F = std::make_unique<TWindowFixture>();
+}
+
+void TestWindow::cleanup()
+{
+    F.reset();
+    SetExceptionHandler(nullptr);
+}
+
+void TestWindow::controls_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("geometry");  // width -1: sized to its text
+    QTest::addColumn<QString>("text");
+
+    const auto row = [](const char* name, const char* kind, const char* parent, QRect g, const QString& text) {
+        QTest::newRow(name) << name << kind << parent << g << text;
+    };
+    row("grpPort", "QGroupBox", "pnlMain", {0, 0, 1127, 58}, "[串口设置]");
+    row("grpFactory", "QGroupBox", "pnlMain", {0, 58, 1127, 190}, "[出厂设置]");
+    row("grpWeight", "QGroupBox", "pnlMain", {0, 248, 1127, 161}, QString::fromUtf8("[重\u3000\u3000量]"));
+    row("edtSendBuffer", "QLineEdit", "pnlMain", {0, 409, 1127, 28}, "发送的数据");
+    row("Memo1", "QPlainTextEdit", "pnlMain", {0, 464, 1127, 245}, "");
+
+    row("Label1", "QLabel", "grpPort", {10, 27, -1, -1}, "串口:");
+    row("ComboPort", "TDropDownComboBox", "grpPort", {66, 25, 88, 26}, "");
+    row("Label2", "QLabel", "grpPort", {160, 28, -1, -1}, "波特率：");
+    row("ComboBaudRate", "QComboBox", "grpPort", {227, 25, 89, 26}, "9600");
+    row("btnStartCom", "QPushButton", "grpPort", {348, 28, 146, 27}, "actCom");
+    row("btnReset", "QPushButton", "grpPort", {561, 33, 164, 22}, "复位");
+
+    row("btnDebug", "QPushButton", "grpFactory", {9, 28, 107, 37}, "调试");
+    row("btnCommonSpec", "QPushButton", "grpFactory", {140, 28, 171, 37}, "常用分度值/最大秤量");
+    row("cbbCommonSpec", "QComboBox", "grpFactory", {140, 70, 166, 26}, "6/15kg   2/5g");
+    row("btnFilterLevel", "QPushButton", "grpFactory", {140, 108, 171, 37}, "滤波等级");
+    row("cbbFilterLevel", "QComboBox", "grpFactory", {140, 151, 166, 26}, "6");
+    row("btnEvalue", "QPushButton", "grpFactory", {334, 28, 89, 37}, "分度值");
+    row("cbbEvalue", "QComboBox", "grpFactory", {334, 71, 90, 26}, "10");
+    row("lblEvalueUnit", "QLabel", "grpFactory", {427, 71, -1, -1}, "g");
+    row("btnMaxWeight", "QPushButton", "grpFactory", {447, 28, 89, 37}, "最大秤量");
+    row("cbbMaxWeight", "QComboBox", "grpFactory", {447, 71, 89, 26}, "30000");
+    row("lblMaxWeight", "QLabel", "grpFactory", {544, 71, -1, -1}, "g");
+    row("btnStudyZero", "QPushButton", "grpFactory", {560, 28, 164, 38}, "零点校准");
+    row("btnStudyFull", "QPushButton", "grpFactory", {754, 28, 173, 37}, "满重校准");
+    row("cbbFullkg", "QComboBox", "grpFactory", {754, 71, 173, 26}, "15000");
+    row("lblkg", "QLabel", "grpFactory", {934, 71, -1, -1}, "g");
+    row("btnProtocol", "QPushButton", "grpFactory", {949, 28, 153, 37}, "通信协议");
+    row("cbbProtocol", "QComboBox", "grpFactory", {949, 71, 153, 26}, "0  默认");
+
+    row("btnTare", "QPushButton", "grpWeight", {9, 37, 89, 37}, "去皮");
+    row("btnZero", "QPushButton", "grpWeight", {9, 101, 89, 37}, "置零");
+    row("lblWeight", "QLabel", "grpWeight", {130, 22, 480, 150}, "??????");
+    row("lblHint", "QLabel", "grpWeight", {115, 145, 672, 18},
+        "S:稳定(重量有效);   U:不稳定;   O:超出量程;   I:初始化中;   C:校准中   D:调试状态");
+    row("btnDjGetWeight", "QPushButton", "grpWeight", {679, 43, 167, 91}, "读取重量");
+    row("BtnJJWeight", "QPushButton", "grpWeight", {896, 40, 169, 89}, "读取重量");
+
+    row("chkDebug", "QCheckBox", "pnlOptions", {15, 6, -1, -1}, "DEBUG");
+    row("chkRecHex", "QCheckBox", "pnlOptions", {104, 6, -1, -1}, "HEX");
+}
+
+// Straight after creation, before any event: the design state.
+void TestWindow::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, parent);
+    QFETCH(QRect, geometry);
+    QFETCH(QString, text);
+    F->Create();
+    QWidget* w = F->Window->findChild<QWidget*>(name);
+    QVERIFY2(w, qPrintable(name));
+    QCOMPARE(QString::fromLatin1(w->metaObject()->className()), kind);
+    QCOMPARE(w->parentWidget()->objectName(), parent);
+    QCOMPARE(w->pos(), geometry.topLeft());
+    if (geometry.width() >= 0)
+        QCOMPARE(w->size(), geometry.size());
+    else
+        QVERIFY(w->width() >= w->sizeHint().width());  // the whole text fits
+
+    QString shown;
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        shown = b->text();
+    else if (auto* l = qobject_cast<QLabel*>(w))
+        shown = l->text();
+    else if (auto* g = qobject_cast<QGroupBox*>(w))
+        shown = g->title();
+    else if (auto* e = qobject_cast<QLineEdit*>(w))
+        shown = e->text();
+    else if (auto* c = qobject_cast<QComboBox*>(w))
+        shown = c->currentText();
+    else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
+        shown = m->toPlainText();
+    QCOMPARE(shown, text);
+}
+
+void TestWindow::comboItems_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("editable");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QStringList>("items");
+
+    QTest::newRow("ComboBaudRate") << "ComboBaudRate" << false << 2
+                                   << QStringList{"1200", "4800", "9600", "19200", "38400", "57600", "115200"};
+    QTest::newRow("cbbCommonSpec") << "cbbCommonSpec" << true << 0 << QStringList{"6/15kg   2/5g", "15/30kg 5/10g"};
+    QTest::newRow("cbbFilterLevel") << "cbbFilterLevel" << true << -1
+                                    << QStringList{"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+    QTest::newRow("cbbEvalue") << "cbbEvalue" << true << -1
+                               << QStringList{"1", "2", "5", "10", "20", "50", "100", "200", "500"};
+    QTest::newRow("cbbMaxWeight") << "cbbMaxWeight" << true << -1
+                                  << QStringList{"3000",   "6000",   "15000",  "30000",  "60000",
+                                                 "100000", "150000", "200000", "250000", "300000"};
+    QTest::newRow("cbbFullkg") << "cbbFullkg" << true << -1
+                               << QStringList{"1000",   "2000",   "3000",   "5000",   "6000",   "10000",  "15000",
+                                              "30000",  "60000",  "100000", "150000", "200000", "250000", "300000"};
+    QTest::newRow("cbbProtocol") << "cbbProtocol" << true << 0
+                                 << QStringList{"0  默认",  "1  暂不支持",   "2  DH_STB",   "3  DJ_INT",
+                                                "4  YZ_STB", "5  YZ_CON",     "6  暂不支持", "7  暂不支持",
+                                                "8  暂不支持", "9  DJ_01",    "10 暂不支持", "11 暂不支持",
+                                                "12 DJ_02",  "13 暂不支持",   "14 暂不支持", "15 DH_INTERACT",
+                                                "16 指令读取"};
+    QTest::newRow("ComboPort") << "ComboPort" << true << -1 << QStringList{};
+}
+
+void TestWindow::comboItems()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, editable);
+    QFETCH(int, index);
+    QFETCH(QStringList, items);
+    F->Create();
+    QComboBox* c = F->Window->findChild<QComboBox*>(name);
+    QVERIFY(c);
+    QCOMPARE(c->isEditable(), editable);
+    QCOMPARE(c->currentIndex(), index);
+    QStringList actual;
+    for (int i = 0; i < c->count(); ++i)
+        actual << c->itemText(i);
+    QCOMPARE(actual, items);
+    // A typed value must not turn into a new list item.
+    if (editable)
+        QCOMPARE(c->insertPolicy(), QComboBox::NoInsert);
+}
+
+void TestWindow::fonts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("family");  // as designed
+    QTest::addColumn<int>("pixelSize");
+    QTest::addColumn<bool>("bold");
+
+    QTest::newRow("window") << "frmMain" << "MS Sans Serif" << 13 << false;
+    QTest::newRow("group caption") << "grpFactory" << "Consolas" << 15 << true;
+    QTest::newRow("button in group") << "btnZero" << "Consolas" << 15 << false;
+    QTest::newRow("box in group") << "cbbEvalue" << "Consolas" << 15 << false;
+    QTest::newRow("label in group") << "Label2" << "Consolas" << 15 << false;
+    QTest::newRow("btnReset takes the group's") << "btnReset" << "Consolas" << 15 << true;
+    QTest::newRow("btnDebug takes the group's") << "btnDebug" << "Consolas" << 15 << true;
+    QTest::newRow("lblHint takes the group's") << "lblHint" << "Consolas" << 15 << true;
+    QTest::newRow("BtnJJWeight takes the group's") << "BtnJJWeight" << "Consolas" << 15 << true;
+    QTest::newRow("weight") << "lblWeight" << "Courier New" << 133 << true;
+    QTest::newRow("log") << "Memo1" << "Courier New" << 19 << false;
+    QTest::newRow("send box: window's") << "edtSendBuffer" << "MS Sans Serif" << 13 << false;
+    QTest::newRow("check box: window's") << "chkRecHex" << "MS Sans Serif" << 13 << false;
+    QTest::newRow("status bar: window's") << "StatusBar1" << "MS Sans Serif" << 13 << false;
+}
+
+void TestWindow::fonts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, family);
+    QFETCH(int, pixelSize);
+    QFETCH(bool, bold);
+    F->Create();
+    QWidget* w = name == "frmMain" ? F->Window.get() : F->Window->findChild<QWidget*>(name);
+    QVERIFY(w);
+    const QFont f = w->font();
+    QCOMPARE(f.families().value(0), family);
+    QCOMPARE(f.pixelSize(), pixelSize);
+    QCOMPARE(f.bold(), bold);
+    // The design families are missing here: an installed family stands in.
+    const QString used = QFontInfo(f).family();
+    QVERIFY2(f.families().contains(used), qPrintable(used + " not among " + f.families().join(',')));
+    if (family == "Courier New")
+        QCOMPARE(used, QStringLiteral("Liberation Mono"));
+}
+
+// Without a CJK font every Chinese text is a row of boxes.
+void TestWindow::chineseHasGlyphs()
+{
+    F->Create();
+    for (const char* name : {"btnZero", "grpPort", "lblHint", "edtSendBuffer"}) {
+        QWidget* w = F->Window->findChild<QWidget*>(name);
+        QTextLayout layout(QStringLiteral("置零串口稳定发送"), w->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        int glyphs = 0;
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            for (quint32 index : run.glyphIndexes()) {
+                QVERIFY2(index != 0, name);  // 0 is the missing-glyph box
+                ++glyphs;
+            }
+        }
+        QCOMPARE(glyphs, 8);
+    }
+}
+
+void TestWindow::windowFrame()
+{
+    TfrmMain* w = F->Create();
+    QCOMPARE(w->objectName(), QStringLiteral("frmMain"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("QUORVANE Scales"));
+    QCOMPARE(w->size(), QSize(1204, 715));
+    const QRect screen = w->screen()->availableGeometry();
+    QVERIFY(qAbs(w->geometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(w->geometry().center().y() - screen.center().y()) <= 1);
+
+    auto* scroll = qobject_cast<QScrollArea*>(w->centralWidget());
+    QVERIFY(scroll);
+    QCOMPARE(scroll->widget()->objectName(), QStringLiteral("pnlMain"));
+    QCOMPARE(scroll->widget()->size(), QSize(1127, 709));
+    QVERIFY(F->Button("btnDjGetWeight")->isHidden());
+    QVERIFY(F->Get<QLineEdit>("edtSendBuffer")->isReadOnly());
+    QVERIFY(F->Get<QCheckBox>("chkDebug")->isChecked());
+    QVERIFY(F->Get<QCheckBox>("chkRecHex")->isChecked());
+
+    auto* memo = F->Get<QPlainTextEdit>("Memo1");
+    QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QCOMPARE(memo->maximumBlockCount(), 0);  // the log keeps every line
+
+    QCOMPARE(w->Timer1.interval(), 1000);
+    QVERIFY(w->Timer1.isActive());
+
+    // Status bar: two panels, the first kept at the window's width less 150.
+    auto* status = w->findChild<QStatusBar*>("StatusBar1");
+    QVERIFY(status);
+    auto* panel0 = status->findChild<QLabel*>("StatusPanel0");
+    auto* panel1 = status->findChild<QLabel*>("StatusPanel1");
+    QVERIFY(panel0 && panel1);
+    QCOMPARE(panel0->width(), w->frameGeometry().width() - 150);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->resize(900, 600);
+    Idle(20);
+    QCOMPARE(panel0->width(), w->frameGeometry().width() - 150);
+    QCOMPARE(panel1->width(), 50);
+    // A smaller window scrolls.
+    QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    QVERIFY(scroll->horizontalScrollBar()->maximum() > 0);
+}
+
+void TestWindow::weightLabelUntilFirstCycle()
+{
+    TfrmMain* w = F->Create();
+    auto* label = F->Get<QLabel>("lblWeight");
+    QCOMPARE(label->text(), QStringLiteral("??????"));
+    // Nothing decoded yet: the first cycle shows status 0, which is no caption.
+    QVERIFY(IdleUntil([&] { return label->text().isEmpty(); }));
+    CommThread->Parser.WeightStatus = u'S';
+    CommThread->Parser.Weight = 1234;
+    QVERIFY(IdleUntil([&] { return label->text() == "S1234"; }));
+    Q_UNUSED(w);
+}
+
+// Part of creation: the selections that the settings give.
+void TestWindow::startupSelection_data()
+{
+    QTest::addColumn<bool>("withShell");
+    QTest::addColumn<QStringList>("ports");
+    QTest::addColumn<QString>("com");
+    QTest::addColumn<QString>("baud");
+    QTest::addColumn<int>("portIndex");
+    QTest::addColumn<QString>("portText");
+    QTest::addColumn<int>("baudIndex");
+    QTest::addColumn<QString>("baudText");
+
+    const QStringList ports{"COM1", "COM3", "COM33"};
+    QTest::newRow("no settings file") << false << ports << "" << "" << -1 << "" << 2 << "9600";
+    QTest::newRow("COM=com3 with COM3 listed") << true << ports << "com3" << "9600" << 1 << "COM3" << 2 << "9600";
+    QTest::newRow("COM=COM33") << true << ports << "COM33" << "115200" << 2 << "COM33" << 6 << "115200";
+    QTest::newRow("COM is a prefix only") << true << ports << "COM" << "9600" << -1 << "" << 2 << "9600";
+    QTest::newRow("typed name saved, not listed") << true << ports << "/dev/pts/7" << "9600" << -1 << "" << 2
+                                                  << "9600";
+    QTest::newRow("no ports") << true << QStringList{} << "COM1" << "1200" << -1 << "" << 0 << "1200";
+    QTest::newRow("BAUDRATE=14400") << true << ports << "COM1" << "14400" << 0 << "COM1" << -1 << "";
+    QTest::newRow("BAUDRATE= empty") << true << ports << "COM1" << "" << 0 << "COM1" << -1 << "";
+    QTest::newRow("BAUDRATE with a space") << true << ports << "COM1" << " 9600" << 0 << "COM1" << -1 << "";
+}
+
+void TestWindow::startupSelection()
+{
+    QFETCH(bool, withShell);
+    QFETCH(QStringList, ports);
+    QFETCH(QString, com);
+    QFETCH(QString, baud);
+    QFETCH(int, portIndex);
+    QFETCH(QString, portText);
+    QFETCH(int, baudIndex);
+    QFETCH(QString, baudText);
+
+    TFakeShell& shell = F->Shell;
+    shell.Settings.Com = com;
+    shell.Settings.BaudRate = baud;
+    F->Ports = Ports(ports);
+    F->Create(withShell ? &shell : nullptr);
+    QCOMPARE(F->Combo("ComboPort")->currentIndex(), portIndex);
+    QCOMPARE(F->Combo("ComboPort")->currentText(), portText);
+    QCOMPARE(F->Combo("ComboBaudRate")->currentIndex(), baudIndex);
+    QCOMPARE(F->Combo("ComboBaudRate")->currentText(), baudText);
+    QVERIFY(FErrors.Messages.isEmpty());
+
+    // An empty baud box cannot open: the conversion error names the text.
+    if (baudIndex < 0) {
+        F->Window->show();
+        F->Button("btnStartCom")->click();
+        QCOMPARE(FErrors.Messages, QStringList{"'' is not a valid integer value"});
+        QVERIFY(!F->Window->ComOpened);
+        QVERIFY(!CommThread->ComActive);
+    }
+}
+
+// The order of creation as the window sees it; a failing step is shown and
+// the creation goes on.
+void TestWindow::startupOrder_data()
+{
+    QTest::addColumn<bool>("throwOnRead");
+    QTest::addColumn<bool>("throwOnLoad");
+    QTest::addColumn<bool>("moduleFound");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QStringList>("errors");
+
+    const QString ini = QCoreApplication::applicationDirPath() + "/iap.ini";
+    const QString read = "ReadSettings " + ini + " ports=2 selected=0 link=no";
+    QTest::newRow("module found") << false << false << true
+                                  << QStringList{read, "LanguageModule 2052 port=1 baud=4 link=no",
+                                                 "ReloadAllForms port=1 baud=4 link=no"}
+                                  << QStringList{};
+    QTest::newRow("no module") << false << false << false
+                               << QStringList{read, "LanguageModule 2052 port=1 baud=4 link=no"} << QStringList{};
+    QTest::newRow("settings unreadable") << true << false << true
+                                         << QStringList{read, "LanguageModule 1033 port=0 baud=2 link=no",
+                                                        "ReloadAllForms port=0 baud=2 link=no"}
+                                         << QStringList{"read failed"};
+    QTest::newRow("module unreadable") << false << true << true
+                                       << QStringList{read, "LanguageModule 2052 port=1 baud=4 link=no"}
+                                       << QStringList{"bad module"};
+}
+
+void TestWindow::startupOrder()
+{
+    QFETCH(bool, throwOnRead);
+    QFETCH(bool, throwOnLoad);
+    QFETCH(bool, moduleFound);
+    QFETCH(QStringList, calls);
+    QFETCH(QStringList, errors);
+
+    TFakeShell& shell = F->Shell;
+    shell.Settings.Com = "COM2";
+    shell.Settings.BaudRate = "38400";
+    shell.Settings.Language = 2052;
+    shell.Settings.CalPassword = "pw";
+    shell.ThrowOnRead = throwOnRead;
+    shell.ThrowOnLoad = throwOnLoad;
+    shell.ModuleFound = moduleFound;
+    F->Ports = Ports({"COM1", "COM2"});
+    shell.Snapshot = [f = F.get()] {
+        QComboBox* port = frmMain->findChild<QComboBox*>("ComboPort");
+        const QString link = CommThread ? "yes" : "no";
+        // The settings are read with the list filled and its first item selected.
+        if (f->Shell.Calls.isEmpty())
+            return QStringLiteral("ports=%1 selected=%2 link=%3").arg(port->count()).arg(port->currentIndex()).arg(link);
+        return QStringLiteral("port=%1 baud=%2 link=%3")
+            .arg(port->currentIndex())
+            .arg(frmMain->findChild<QComboBox*>("ComboBaudRate")->currentIndex())
+            .arg(link);
+    };
+
+    TfrmMain* w = F->Create(&shell);
+    QStringList seen = shell.Calls;
+    for (QString& c : seen)
+        c.replace("LoadLanguageModule", "LanguageModule");
+    QCOMPARE(seen, calls);
+    QCOMPARE(FErrors.Messages, errors);
+    QVERIFY(CommThread);  // the link object exists whatever failed
+    QVERIFY(!w->bAuthorised);
+    QCOMPARE(w->ExePath, QCoreApplication::applicationDirPath() + "/");
+    QCOMPARE(w->CalPassword, throwOnRead ? QString() : QStringLiteral("pw"));
+    QCOMPARE(w->Language, throwOnRead ? 1033u : 2052u);
+}
+
+// Saving comes first and may fail; stopping the monitor happens regardless,
+// before the controls go away.
+void TestWindow::destroySavesThenStopsMonitor_data()
+{
+    QTest::addColumn<bool>("writeFails");
+    QTest::newRow("write succeeds") << false;
+    QTest::newRow("write fails") << true;
+}
+
+void TestWindow::destroySavesThenStopsMonitor()
+{
+    QFETCH(bool, writeFails);
+    TFakeShell& shell = F->Shell;
+    shell.ThrowOnWrite = writeFails;
+    F->Ports = Ports({"COM1"});
+    F->Create(&shell);
+    F->Combo("ComboPort")->setEditText("/dev/ttyTyped");
+    F->Combo("ComboBaudRate")->setCurrentIndex(3);
+    Idle(300);  // the monitor has shown its first weight
+
+    // A running monitor beeps when the reading turns stable.
+    CommThread->Parser.bStable = true;
+    QVERIFY(IdleUntil([&] { return *F->Beeps == 1; }));
+    CommThread->Parser.bStable = false;
+    Idle(300);
+
+    F->DestroyWindow();
+    QCOMPARE(shell.Writes.size(), size_t(1));
+    QCOMPARE(shell.Writes[0].Path, QCoreApplication::applicationDirPath() + "/iap.ini");
+    QCOMPARE(shell.Writes[0].Com, QStringLiteral("/dev/ttyTyped"));
+    QCOMPARE(shell.Writes[0].BaudRate, QStringLiteral("19200"));
+    QCOMPARE(FErrors.Messages,
+             writeFails ? QStringList{"Unable to write to " + QCoreApplication::applicationDirPath() + "/iap.ini"}
+                        : QStringList{});
+
+    // Stopped: a stable reading goes unnoticed.
+    CommThread->Parser.bStable = true;
+    Idle(400);
+    QCOMPARE(int(*F->Beeps), 1);
+}
+
+void TestWindow::refreshPortList_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<int>("selected");  // before the refresh
+    QTest::addColumn<QStringList>("after");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("no ports") << QStringList{} << -1 << QStringList{} << -1;
+    QTest::newRow("first refresh selects the first") << QStringList{} << -1 << QStringList{"COM1", "COM2", "COM3"}
+                                                      << 0;
+    QTest::newRow("position kept") << QStringList{"COM1", "COM2", "COM3"} << 1 << QStringList{"COM1", "COM4", "COM3"}
+                                   << 1;
+    QTest::newRow("fourth of four, two left") << QStringList{"COM1", "COM2", "COM3", "COM4"} << 3
+                                              << QStringList{"COM1", "COM2"} << 0;
+    QTest::newRow("all gone") << QStringList{"COM1"} << 0 << QStringList{} << -1;
+    QTest::newRow("duplicates kept, unsorted") << QStringList{} << -1 << QStringList{"COM9", "COM2", "COM9"} << 0;
+}
+
+void TestWindow::refreshPortList()
+{
+    QFETCH(QStringList, before);
+    QFETCH(int, selected);
+    QFETCH(QStringList, after);
+    QFETCH(int, expected);
+
+    F->Ports = Ports(before);
+    TfrmMain* w = F->Create();
+    QComboBox* box = F->Combo("ComboPort");
+    w->RefreshPortList();
+    box->setCurrentIndex(selected);
+
+    F->Ports = Ports(after);
+    w->RefreshPortList();
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) {
+        items << box->itemText(i);
+        const QString tip = box->itemData(i, Qt::ToolTipRole).toString();
+        QVERIFY2(tip.contains("/dev/tty" + after[i]) && tip.contains("adapter " + after[i]), qPrintable(tip));
+    }
+    QCOMPARE(items, after);
+    QCOMPARE(box->currentIndex(), expected);
+    QCOMPARE(box->currentText(), expected < 0 ? QString() : after[expected]);
+}
+
+// Each drop-down rebuilds the list; the typed text gives way to the selection.
+void TestWindow::dropDownReplacesTypedText()
+{
+    F->Ports = Ports({"COM1", "COM2"});
+    F->Create();
+    F->Window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(F->Window.get()));
+    QComboBox* box = F->Combo("ComboPort");
+    box->setCurrentIndex(1);
+    box->setEditText("/dev/pts/3");
+
+    F->Ports = Ports({"COM1", "COM2", "COM5"});
+    box->showPopup();
+    QCOMPARE(box->count(), 3);
+    QCOMPARE(box->currentText(), QStringLiteral("COM2"));
+    box->hidePopup();
+
+    box->setEditText("typed");
+    F->Ports = {};
+    box->showPopup();
+    QCOMPARE(box->count(), 0);
+    QCOMPARE(box->currentText(), QString());
+}
+
+void TestWindow::log_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<bool>("hex");
+    QTest::addColumn<QString>("log");
+
+    using L = QList<QByteArray>;
+    QTest::newRow("hex frame") << L{QByteArray::fromHex("01220000000023")} << true << "01 22 00 00 00 00 23 ";
+    QTest::newRow("hex 17 bytes") << L{QByteArray::fromHex("000102030405060708090a0b0c0d0e0f10")} << true
+                                  << "00 01 02 03 04 05 06 07  08 09 0A 0B 0C 0D 0E 0F  \n10 ";
+    QTest::newRow("hex chunks never share a line") << L{"OK", "ER"} << true << "4F 4B \n45 52 ";
+    QTest::newRow("text OK CR LF") << L{"OK\r\n"} << false << "OK";
+    QTest::newRow("text split across chunks") << L{"AB", "CD\n"} << false << "AB\nCD";
+    QTest::newRow("text LF LF") << L{"\n\n"} << false << "\n";
+    QTest::newRow("text Latin-1 bytes") << L{"\xB0\xA1"} << false << QString::fromUtf8("\u00B0\u00A1");
+    QTest::newRow("text NUL cuts the line") << L{QByteArray("A\0B\nCD", 6)} << false << "A\nCD";
+    QTest::newRow("empty first line kept") << L{"\n", "AB"} << false << "\nAB";
+    QTest::newRow("empty chunk adds nothing") << L{"", "AB"} << false << "AB";
+}
+
+void TestWindow::log()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(bool, hex);
+    QFETCH(QString, log);
+    TfrmMain* w = F->Create();
+    for (const QByteArray& c : chunks)
+        w->ShowBuffer(reinterpret_cast<const std::uint8_t*>(c.constData()), std::uint16_t(c.size()), hex);
+    QCOMPARE(F->Get<QPlainTextEdit>("Memo1")->toPlainText(), log);
+}
+
+// A chunk of many lines reaches the log as one edit, not one per line.
+void TestWindow::chunkIsOneInsertion()
+{
+    TfrmMain* w = F->Create();
+    auto* memo = F->Get<QPlainTextEdit>("Memo1");
+    w->DebugString("first");
+    int edits = 0;
+    connect(memo->document(), &QTextDocument::contentsChanged, this, [&] { ++edits; });
+    QByteArray chunk(4096, '\x5A');
+    w->ShowBuffer(reinterpret_cast<const std::uint8_t*>(chunk.constData()), std::uint16_t(chunk.size()), true);
+    QCOMPARE(edits, 1);
+    QCOMPARE(memo->document()->blockCount(), 1 + 4096 / 16);
+}
+
+void TestWindow::sendBoxAndWeight()
+{
+    TfrmMain* w = F->Create();
+    const auto frame = scales::BuildFrame(scales::cmdSetDivision, scales::TParamWidth::Bits16, 10);
+    w->ShowSendBuffer(frame.data(), 7);
+    QCOMPARE(F->Get<QLineEdit>("edtSendBuffer")->text(), QStringLiteral("01 24 0A 00 00 00 2F "));
+    w->ShowWeight(u'U', -20);
+    QCOMPARE(F->Get<QLabel>("lblWeight")->text(), QStringLiteral("U-20"));
+}
+
+// A language module re-applies the texts in place: what the operator set,
+// the log, the send box and the weight keep their state; numbers, units and
+// the product name are data and stay.
+void TestWindow::reloadKeepsState()
+{
+    F->Ports = Ports({"COM1", "COM2"});
+    TfrmMain* w = F->Create();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    Idle(200);
+
+    F->Combo("cbbProtocol")->setCurrentIndex(3);
+    F->Combo("cbbCommonSpec")->setCurrentIndex(1);
+    F->Combo("cbbEvalue")->setEditText("77");
+    F->Combo("cbbFilterLevel")->setCurrentIndex(4);
+    F->Combo("cbbFilterLevel")->setEditText("typed");
+    F->Combo("ComboBaudRate")->setCurrentIndex(5);
+    F->Combo("ComboPort")->setEditText("/dev/pts/9");
+    F->Get<QCheckBox>("chkRecHex")->setChecked(false);
+    w->DebugString("line 1");
+    w->ShowWeight(u'S', 1500);
+    const QString weight = F->Get<QLabel>("lblWeight")->text();
+    const QString sendBox = F->Get<QLineEdit>("edtSendBuffer")->text();
+
+    TMarkingTranslator translator;
+    QCoreApplication::installTranslator(&translator);
+    Idle(50);
+
+    QCOMPARE(F->Button("btnZero")->text(), QStringLiteral("[置零]"));
+    QCOMPARE(F->Get<QGroupBox>("grpPort")->title(), QStringLiteral("[[串口设置]]"));
+    QCOMPARE(F->Get<QLabel>("Label2")->text(), QStringLiteral("[波特率：]"));
+    QVERIFY(F->Get<QLabel>("Label2")->width() >= F->Get<QLabel>("Label2")->sizeHint().width());
+    QCOMPARE(F->Combo("cbbProtocol")->itemText(0), QStringLiteral("[0  默认]"));
+    QCOMPARE(F->Combo("cbbProtocol")->currentIndex(), 3);
+    QCOMPARE(F->Combo("cbbProtocol")->currentText(), QStringLiteral("[3  DJ_INT]"));
+    QCOMPARE(F->Combo("cbbCommonSpec")->currentIndex(), 1);
+    QCOMPARE(F->Combo("cbbEvalue")->currentText(), QStringLiteral("77"));
+    QCOMPARE(F->Combo("cbbEvalue")->itemText(3), QStringLiteral("10"));
+    QCOMPARE(F->Combo("cbbFilterLevel")->currentIndex(), 4);
+    QCOMPARE(F->Combo("cbbFilterLevel")->currentText(), QStringLiteral("typed"));
+    QCOMPARE(F->Combo("ComboBaudRate")->currentIndex(), 5);
+    QCOMPARE(F->Combo("ComboPort")->currentText(), QStringLiteral("/dev/pts/9"));
+    QVERIFY(!F->Get<QCheckBox>("chkRecHex")->isChecked());
+    QCOMPARE(F->Get<QPlainTextEdit>("Memo1")->toPlainText(), QStringLiteral("line 1"));
+    QCOMPARE(F->Get<QLabel>("lblWeight")->text(), weight);
+    QCOMPARE(F->Get<QLabel>("lblEvalueUnit")->text(), QStringLiteral("g"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("QUORVANE Scales"));
+    // Nothing sent yet: the send box's own text is a text like the others.
+    QCOMPARE(F->Get<QLineEdit>("edtSendBuffer")->text(), "[" + sendBox + "]");
+    // The port button's caption comes from the action's update, in the new language.
+    QCOMPARE(F->Button("btnStartCom")->text(), QStringLiteral("[打开串口]"));
+
+    // A frame in the send box survives the next reload.
+    const auto frame = scales::BuildFrame(scales::cmdZero, scales::TParamWidth::None);
+    w->ShowSendBuffer(frame.data(), 7);
+    // So does a text typed over a translated item.
+    F->Combo("cbbProtocol")->setEditText("custom");
+    QCoreApplication::removeTranslator(&translator);
+    Idle(50);
+    QCOMPARE(F->Button("btnZero")->text(), QStringLiteral("置零"));
+    QCOMPARE(F->Get<QLineEdit>("edtSendBuffer")->text(), QStringLiteral("01 22 00 00 00 00 23 "));
+    QCOMPARE(F->Combo("cbbProtocol")->currentIndex(), 3);
+    QCOMPARE(F->Combo("cbbProtocol")->itemText(3), QStringLiteral("3  DJ_INT"));
+    QCOMPARE(F->Combo("cbbProtocol")->currentText(), QStringLiteral("custom"));
+    QCOMPARE(F->Combo("cbbEvalue")->currentText(), QStringLiteral("77"));
+    QCOMPARE(F->Button("btnStartCom")->text(), QStringLiteral("打开串口"));
+}
+
+QObject* NewTestWindow()
+{
+    return new TestWindow;
+}
+
+#include "tst_window.moc"

@@ -1,0 +1,144 @@
+// scales-passwd: prints the calibration password setting for iap.ini.
+//
+//   scales-passwd            asks twice on a terminal, without echo
+//   echo secret | scales-passwd
+//
+// Output: one line CALPASSWORD=$argon2id$..., to put under [PARA]. The
+// password is hashed as the bytes typed (UTF-8 on a UTF-8 terminal), which is
+// how the console encodes what the operator types in its password box.
+#include <sodium.h>
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr std::size_t MaxCharacters = 255;  // the console's password box takes no more
+
+termios SavedTerminal;
+volatile std::sig_atomic_t EchoOff = 0;
+
+void RestoreEcho()
+{
+    if (EchoOff) {
+        tcsetattr(STDIN_FILENO, TCSAFLUSH, &SavedTerminal);
+        EchoOff = 0;
+    }
+}
+
+void OnSignal(int sig)
+{
+    RestoreEcho();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+// One line from standard input without its line end; false at end of input
+// with nothing read.
+bool ReadLine(std::string& line)
+{
+    line.clear();
+    bool any = false;
+    char c;
+    while (read(STDIN_FILENO, &c, 1) == 1) {
+        any = true;
+        if (c == '\n')
+            break;
+        line.push_back(c);
+    }
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return any;
+}
+
+bool ReadHidden(const char* prompt, std::string& line)
+{
+    std::fputs(prompt, stderr);
+    std::fflush(stderr);
+    termios quiet = SavedTerminal;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    quiet.c_lflag |= ECHONL;
+    EchoOff = 1;
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+    const bool ok = ReadLine(line);
+    RestoreEcho();
+    return ok;
+}
+
+std::size_t Utf8Characters(const std::string& s)
+{
+    std::size_t n = 0;
+    for (unsigned char c : s)
+        n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+void Wipe(std::string& s)
+{
+    if (!s.empty())
+        sodium_memzero(s.data(), s.size());
+    s.clear();
+}
+
+int Fail(const char* message, std::string& a, std::string& b)
+{
+    Wipe(a);
+    Wipe(b);
+    std::fprintf(stderr, "scales-passwd: %s\n", message);
+    return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc > 1) {
+        std::fprintf(stderr, "usage: %s\n  reads the calibration password (twice on a terminal, without echo)\n"
+                             "  and prints the line CALPASSWORD=$argon2id$... for [PARA] in iap.ini\n",
+                     argv[0]);
+        return std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
+    }
+    if (sodium_init() < 0) {
+        std::fputs("scales-passwd: libsodium could not be initialised\n", stderr);
+        return 1;
+    }
+
+    std::string password, again;
+    const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &SavedTerminal) == 0;
+    if (tty) {
+        std::signal(SIGINT, OnSignal);
+        std::signal(SIGTERM, OnSignal);
+        std::signal(SIGHUP, OnSignal);
+        if (!ReadHidden("Calibration password: ", password))
+            return Fail("no password given", password, again);
+        if (!ReadHidden("Again: ", again))
+            return Fail("no password given", password, again);
+        if (password != again)
+            return Fail("the two passwords differ", password, again);
+    } else if (!ReadLine(password)) {
+        return Fail("no password given", password, again);
+    }
+    Wipe(again);
+
+    // An empty password would unlock calibration with an empty box.
+    if (password.empty())
+        return Fail("the password must not be empty", password, again);
+    if (Utf8Characters(password) > MaxCharacters)
+        return Fail("the password is longer than the 255 characters the console accepts", password, again);
+
+    char digest[crypto_pwhash_STRBYTES];
+    const int rc = crypto_pwhash_str(digest, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                                     crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    Wipe(password);
+    if (rc != 0) {
+        std::fputs("scales-passwd: out of memory while hashing\n", stderr);
+        return 1;
+    }
+    std::printf("CALPASSWORD=%s\n", digest);
+    return 0;
+}
