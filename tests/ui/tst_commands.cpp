@@ -230,6 +230,7 @@ void TestCommands::handlers_data()
 
     row("read weight, ER ignored", "BtnJJWeight", "", -2, none, "ER", "01360000000037", no);
     row("read weight, no answer", "BtnJJWeight", "", -2, none, "", "01360000000037", no);
+    row("legacy read weight: two bytes, send box untouched", "btnDjGetWeight", "", -2, none, "ER", "0511", no);
 }
 
 void TestCommands::handlers()
@@ -260,7 +261,7 @@ void TestCommands::handlers()
     QVERIFY(F->Button(qPrintable(button))->isEnabled());
 
     F->Button(qPrintable(button))->click();
-    const bool waited = button != "BtnJJWeight" && !sent.isEmpty();
+    const bool waited = sent.size() == 7 && button != "BtnJJWeight";
     // A waiting command leaves the buttons to the next idle-time update.
     QCOMPARE(Enabled("btnTare"), !waited);
     Idle(50);
