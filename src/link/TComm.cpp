@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <utility>
 
 TComm::TComm(QObject* parent) : QObject(parent)
@@ -81,35 +82,54 @@ bool TComm::WriteCommData(const std::uint8_t* data, std::uint16_t size)
     return FPort.write(reinterpret_cast<const char*>(data), size) == size;
 }
 
-void TComm::ReadAvailable()
+bool TComm::Gather()
 {
     if (!FOpen || !FPort.isOpen())
-        return;
+        return false;
     const QByteArray bytes = FPort.readAll();
     if (bytes.isEmpty())
-        return;
+        return false;
     FReadErrors = 0;
     FGathered += bytes;
-    // A full chunk goes at once; the handler may stop the port or run a
-    // nested event loop, so the rest is looked at again after each call.
-    while (FGathered.size() >= ReceiveChunkMax) {
-        QByteArray chunk = FGathered.left(ReceiveChunkMax);
-        FGathered.remove(0, ReceiveChunkMax);
-        Deliver(std::move(chunk));
+    return true;
+}
+
+QByteArray TComm::TakeChunk(qsizetype limit)
+{
+    const qsizetype n = std::min({limit, FGathered.size(), qsizetype(ReceiveChunkMax)});
+    QByteArray chunk = FGathered.left(n);
+    FGathered.remove(0, n);
+    return chunk;
+}
+
+void TComm::ReadAvailable()
+{
+    if (!Gather())
+        return;
+    // A full chunk goes at once. The handler may run a nested event loop, in
+    // which QSerialPort reads on but does not signal readyRead again (it is
+    // still inside this one): what it took in meanwhile is gathered after
+    // each call, or it would wait for the next byte from the line.
+    while (FGathered.size() >= ReceiveChunkMax || (ReadIntervalTimeout <= 0 && !FGathered.isEmpty())) {
+        Deliver(TakeChunk(ReceiveChunkMax));
+        Gather();
     }
     if (FGathered.isEmpty())
         FGapTimer.stop();
-    else if (ReadIntervalTimeout > 0)
-        FGapTimer.start(ReadIntervalTimeout);
     else
-        DeliverGathered();
+        FGapTimer.start(ReadIntervalTimeout);
 }
 
 void TComm::DeliverGathered()
 {
     FGapTimer.stop();
-    if (!FGathered.isEmpty())
-        Deliver(std::exchange(FGathered, QByteArray()));
+    // What was gathered before the gap, in chunks of at most 4096 bytes;
+    // bytes a nested event loop in the handler brings in wait for their own.
+    for (qsizetype due = FGathered.size(); due > 0 && !FGathered.isEmpty();) {
+        QByteArray chunk = TakeChunk(due);
+        due -= chunk.size();
+        Deliver(std::move(chunk));
+    }
 }
 
 void TComm::Deliver(QByteArray chunk)

@@ -52,6 +52,8 @@ public:
     static QString DevicePath(const QString& commName);
 
 private:
+    bool Gather();  // false when the port held nothing new
+    QByteArray TakeChunk(qsizetype limit);
     void ReadAvailable();
     void DeliverGathered();
     void Deliver(QByteArray chunk);

@@ -168,6 +168,7 @@ private slots:
     void chunkEndsAtSilence();
     void chunkGathersCloseBytes();
     void chunkCutAt4096();
+    void chunksThroughNestedEventLoop();
     void openFails_data();
     void openFails();
     void openTwice();
@@ -342,6 +343,59 @@ void TestLink::chunkCutAt4096()
         full += chunk.size() == TComm::ReceiveChunkMax;
     }
     QVERIFY2(full >= 1, "no chunk was cut at 4096 bytes");
+}
+
+void TestLink::chunksThroughNestedEventLoop()
+{
+    // The handler runs an event loop of its own (a message box, say) on a full
+    // chunk while the line keeps sending. QSerialPort does not signal
+    // readyRead again while a slot called from its readyRead runs; what it
+    // reads meanwhile must still come through, and no chunk may outgrow 4096.
+    TPtyModule pty;
+    TComm comm;
+    comm.ReadIntervalTimeout = 5;
+    comm.CommName = pty.SlavePath();
+    std::vector<QByteArray> chunks;
+    bool nested = false;
+    comm.OnReceiveData = [&](TComm*, const std::uint8_t* buffer, std::uint16_t length) {
+        chunks.emplace_back(reinterpret_cast<const char*>(buffer), length);
+        if (!nested && length == TComm::ReceiveChunkMax) {
+            nested = true;
+            RunEventLoop(300);
+        }
+    };
+    comm.StartComm();
+
+    QByteArray stream;
+    for (int i = 0; stream.size() < 64 * 1024; ++i)
+        stream += Record('S', i);
+    std::thread writer([&] {
+        for (qsizetype done = 0; done < stream.size();) {
+            const ssize_t n = ::write(pty.MasterFd(), stream.constData() + done, stream.size() - done);
+            if (n > 0)
+                done += n;
+            else
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    const auto received = [&] {
+        qsizetype n = 0;
+        for (const QByteArray& c : chunks)
+            n += c.size();
+        return n;
+    };
+    RunUntil([&] { return received() >= stream.size(); }, 20000);
+    writer.join();
+    RunEventLoop(100);  // nothing more arrives: what is held must not wait for it
+
+    QVERIFY(nested);
+    QByteArray all;
+    for (const QByteArray& c : chunks) {
+        QVERIFY2(c.size() >= 1 && c.size() <= TComm::ReceiveChunkMax, qPrintable(QString::number(c.size())));
+        all += c;
+    }
+    QCOMPARE(all.size(), stream.size());
+    QCOMPARE(all, stream);
 }
 
 void TestLink::openFails_data()
