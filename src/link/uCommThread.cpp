@@ -76,6 +76,9 @@ void TCommThread::CommReceiveData(TComm* /*sender*/, const std::uint8_t* buffer,
 
 void TCommThread::Terminate()
 {
+    // The port outlives the window: received chunks are still parsed but no
+    // longer reach its log.
+    FView = nullptr;
     {
         std::lock_guard lock(FLock);
         FTerminated = true;

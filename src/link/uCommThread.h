@@ -33,8 +33,8 @@ class TCommThread {
 public:
     // Starts the monitor at once. The thread that constructs the object is
     // the GUI thread: received data and display steps are delivered there.
-    // Without a sound, CreateInfoSound() is used. view must outlive the
-    // monitor (Terminate()).
+    // Without a sound, CreateInfoSound() is used. view must live until
+    // Terminate().
     TCommThread(ICommView* view, std::unique_ptr<IInfoSound> sound = nullptr);
     ~TCommThread();  // terminates the monitor; closes a port still open
 
@@ -47,8 +47,8 @@ public:
     void CommReceiveData(TComm* sender, const std::uint8_t* buffer, std::uint16_t bufferLength);
 
     // Asks the monitor to stop, withdraws a display step not yet run, and
-    // waits for the thread to end. Safe to call twice; call it on the GUI
-    // thread before the view goes away.
+    // waits for the thread to end; from then on nothing reaches the view.
+    // Safe to call twice; call it on the GUI thread before the view goes away.
     void Terminate();
 
     std::int32_t Respond() const { return Parser.Respond(); }

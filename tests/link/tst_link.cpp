@@ -194,6 +194,7 @@ private slots:
     void unstableThenStableWithinCycle();
     void stableWeightsBeepOnlyAtFirst();
     void terminateWithdrawsPendingStep();
+    void nothingReachesViewAfterTerminate();
 
     // The port list
     void comNameForDevice_data();
@@ -787,6 +788,28 @@ void TestLink::terminateWithdrawsPendingStep()
     QTest::qWait(SettleMs);
     QVERIFY(view.Shown.empty());
     link.Terminate();
+}
+
+void TestLink::nothingReachesViewAfterTerminate()
+{
+    // The window terminates the link object as its destruction begins; the
+    // port stays open and the line keeps talking, but its log and label are
+    // going away.
+    TFakeView view;
+    TCommThread link(&view, std::make_unique<TNoSound>());
+    TPtyModule pty;
+    link.StartComm(pty.SlavePath(), 9600);
+    QVERIFY(pty.Send("OK"));
+    QTRY_COMPARE(view.Logged.size(), size_t(1));
+    link.Terminate();
+    const size_t shown = view.Shown.size();
+
+    QVERIFY(pty.Send("ER" + Record('S', 42)));
+    QTRY_COMPARE(link.Parser.Weight.load(), 42);  // still parsed
+    QCOMPARE(link.Respond(), int(scales::rspError));
+    QTest::qWait(SettleMs);
+    QCOMPARE(view.Logged.size(), size_t(1));
+    QCOMPARE(view.Shown.size(), shown);
 }
 
 // ------------------------------------------------------------ port list
