@@ -7,6 +7,7 @@
 #include "ui_UniMain.h"
 
 #include <QAbstractEventDispatcher>
+#include <QComboBox>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
@@ -62,6 +63,18 @@ std::unique_ptr<IInfoSound> DesktopSound()
     return CreateInfoSound([] {
         QMetaObject::invokeMethod(qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);
     });
+}
+
+// An editable box keeps its list position while the operator types over it
+// (inline completion included), so the position alone may name an item the
+// box no longer shows. Typed over a selection, the box selects the item whose
+// text it now shows, or none.
+int SelectedPosition(const QComboBox* box)
+{
+    const int index = box->currentIndex();
+    if (index < 0 || box->currentText() == box->itemText(index))
+        return index;
+    return box->findText(box->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
 }
 
 struct TWaitDepth {
@@ -461,7 +474,7 @@ void TfrmMain::btnStudyZeroClick()
 
 void TfrmMain::btnCommonSpecClick()
 {
-    const int position = ui->cbbCommonSpec->currentIndex();
+    const int position = SelectedPosition(ui->cbbCommonSpec);
     if (position < 0) {
         ShowMessage(tr("未选择分度值与最大秤量!"));
         return;
@@ -471,7 +484,7 @@ void TfrmMain::btnCommonSpecClick()
 
 void TfrmMain::btnProtocolClick()
 {
-    const int position = ui->cbbProtocol->currentIndex();
+    const int position = SelectedPosition(ui->cbbProtocol);
     if (position < 0) {
         ShowMessage(tr("请选择通信协议"));
         return;
@@ -481,7 +494,7 @@ void TfrmMain::btnProtocolClick()
 
 void TfrmMain::btnFilterLevelClick()
 {
-    int position = ui->cbbFilterLevel->currentIndex();
+    int position = SelectedPosition(ui->cbbFilterLevel);
     if (position < 0) {
         ui->cbbFilterLevel->setCurrentIndex(1);
         position = 1;

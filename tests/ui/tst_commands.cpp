@@ -217,16 +217,31 @@ void TestCommands::handlers_data()
     row("preset, as designed", "btnCommonSpec", "", -2, none, "OK", "0129 00000000 28", no);
     row("preset 1", "btnCommonSpec", "cbbCommonSpec", 1, none, "OK", "0129 01000000 29", no);
     row("preset none", "btnCommonSpec", "cbbCommonSpec", -1, none, "OK", "", {"未选择分度值与最大秤量!"});
+    // Typed over a selected item: the item the box no longer shows is not
+    // sent; the one whose text it shows is.
+    row("preset typed over the selection", "btnCommonSpec", "cbbCommonSpec", 1, "15/30kg", "OK", "",
+        {"未选择分度值与最大秤量!"});
+    row("preset typed as the other item", "btnCommonSpec", "cbbCommonSpec", 0, "15/30kg 5/10g", "OK",
+        "0129 01000000 29", no);
 
     row("protocol 15", "btnProtocol", "cbbProtocol", 15, none, "OK", "0131 0F000000 3F", no);
     row("protocol 16", "btnProtocol", "cbbProtocol", 16, none, "OK", "0131 10000000 20", no);
     row("protocol none", "btnProtocol", "cbbProtocol", -1, none, "OK", "", {"请选择通信协议"});
+    row("protocol typed over the selection", "btnProtocol", "cbbProtocol", 15, "3", "OK", "", {"请选择通信协议"});
+    row("protocol completed to another item", "btnProtocol", "cbbProtocol", 15, "3  DJ_INT", "OK",
+        "0131 03000000 33", no);
 
     row("filter, nothing selected: position 1", "btnFilterLevel", "cbbFilterLevel", -2, none, "OK",
         "0135 01000000 35", no, no, "1");
     row("filter, typed text ignored", "btnFilterLevel", "cbbFilterLevel", -1, "3", "OK", "0135 01000000 35", no, no,
         "1");
     row("filter 6", "btnFilterLevel", "cbbFilterLevel", 6, none, "OK", "0135 06000000 32", no, no, "6");
+    row("filter typed over level 6: the level shown", "btnFilterLevel", "cbbFilterLevel", 6, "3", "OK",
+        "0135 03000000 37", no, no, "3");
+    row("filter typed over level 6, no such level: position 1", "btnFilterLevel", "cbbFilterLevel", 6, "12", "OK",
+        "0135 01000000 35", no, no, "1");
+    row("filter typed over level 1, no such level: 1 shown again", "btnFilterLevel", "cbbFilterLevel", 1, "x",
+        "OK", "0135 01000000 35", no, no, "1");
 
     row("read weight, ER ignored", "BtnJJWeight", "", -2, none, "ER", "01360000000037", no);
     row("read weight, no answer", "BtnJJWeight", "", -2, none, "", "01360000000037", no);
