@@ -55,6 +55,8 @@ private slots:
     void comboItems();
     void fonts_data();
     void fonts();
+    void textColours_data();
+    void textColours();
     void chineseHasGlyphs();
     void windowFrame();
     void weightLabelUntilFirstCycle();
@@ -274,6 +276,44 @@ void TestWindow::fonts()
     QVERIFY2(f.families().contains(used), qPrintable(used + " not among " + f.families().join(',')));
     if (family == "Courier New")
         QCOMPARE(used, QStringLiteral("Liberation Mono"));
+}
+
+// The colours the design gives hold under a desktop palette with light text
+// (a dark theme); every other control follows the desktop.
+void TestWindow::textColours_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QColor>("colour");
+
+    const QColor desktop(Qt::white);
+    QTest::newRow("lblWeight red") << "lblWeight" << int(QPalette::WindowText) << QColor(Qt::red);
+    QTest::newRow("lblHint black") << "lblHint" << int(QPalette::WindowText) << QColor(Qt::black);
+    QTest::newRow("BtnJJWeight black") << "BtnJJWeight" << int(QPalette::ButtonText) << QColor(Qt::black);
+    QTest::newRow("btnZero: the desktop's") << "btnZero" << int(QPalette::ButtonText) << desktop;
+    QTest::newRow("Label1: the desktop's") << "Label1" << int(QPalette::WindowText) << desktop;
+    QTest::newRow("group caption: the desktop's") << "grpWeight" << int(QPalette::WindowText) << desktop;
+}
+
+void TestWindow::textColours()
+{
+    QFETCH(QString, name);
+    QFETCH(int, role);
+    QFETCH(QColor, colour);
+    const QPalette saved = QApplication::palette();
+    QPalette dark = saved;
+    dark.setColor(QPalette::WindowText, Qt::white);
+    dark.setColor(QPalette::ButtonText, Qt::white);
+    QApplication::setPalette(dark);
+    F->Create();
+    QWidget* w = F->Window->findChild<QWidget*>(name);
+    QVERIFY(w);
+    const auto r = QPalette::ColorRole(role);
+    const QColor active = w->palette().color(QPalette::Active, r);
+    const QColor inactive = w->palette().color(QPalette::Inactive, r);
+    QApplication::setPalette(saved);
+    QCOMPARE(active, colour);
+    QCOMPARE(inactive, colour);
 }
 
 // Without a CJK font every Chinese text is a row of boxes.
