@@ -198,8 +198,10 @@ void TfrmMain::ConnectHandlers()
     // state and triggers it.
     connect(ui->btnStartCom, &QAbstractButton::clicked, ui->actCom, &QAction::trigger);
     connect(ui->actCom, &QAction::changed, this, [this] {
-        ui->btnStartCom->setText(ui->actCom->text());
-        ui->btnStartCom->setEnabled(ui->actCom->isEnabled());
+        Guarded([this] {
+            ui->btnStartCom->setText(ui->actCom->text());
+            ui->btnStartCom->setEnabled(ui->actCom->isEnabled());
+        });
     });
     connect(ui->actCom, &QAction::triggered, this, [this] {
         Guarded([this] {
@@ -589,9 +591,10 @@ void TfrmMain::ShowSendBuffer(const std::uint8_t* data, std::uint16_t n)
     ui->edtSendBuffer->setText(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
 }
 
+// Runs as a display step queued by the monitor, which waits for it to finish.
 void TfrmMain::ShowWeight(char16_t status, std::int32_t weight)
 {
-    ui->lblWeight->setText(WeightCaption(status, weight));
+    Guarded([&] { ui->lblWeight->setText(WeightCaption(status, weight)); });
 }
 
 // ---- language reload ----
