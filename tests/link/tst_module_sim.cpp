@@ -101,6 +101,7 @@ private slots:
     void silentAndForcedReplies();
     void scriptFile();
     void flood();
+    void reopenFindsNoStaleRecords();
 };
 
 void TestModuleSim::help()
@@ -310,6 +311,28 @@ void TestModuleSim::flood()
     QTest::qWait(2000);
     QVERIFY2(TSim::RecordCount(sim.Rx) > 500, qPrintable(QString::number(TSim::RecordCount(sim.Rx))));
     QCOMPARE(TSim::LastRecordIn(sim.Rx), QByteArray("WS+000042"));
+}
+
+void TestModuleSim::reopenFindsNoStaleRecords()
+{
+    // While the console has the port closed nobody reads the line; what the
+    // module sent then is lost, as on a real line, and the open clears the
+    // driver's queue. Records the simulator kept back for a later reader
+    // would reach the console as a burst of old readings.
+    TSim sim({"--rate", "20", "--baud", "0"});
+    QTRY_VERIFY(!sim.LastRecord().isEmpty());
+    sim.Comm.StopComm();
+    sim.Command("flood on");  // fills the line at once
+    QTest::qWait(500);
+    sim.Command("flood off");
+    sim.Command("status D");
+    QTest::qWait(300);
+
+    const qsizetype mark = sim.Rx.size();
+    sim.Comm.StartComm();
+    QTRY_VERIFY(sim.Since(mark).contains("WD"));
+    QTest::qWait(300);
+    QCOMPARE(sim.Since(mark).count("WS"), 0);
 }
 
 QTEST_GUILESS_MAIN(TestModuleSim)

@@ -422,10 +422,10 @@ public:
                 break;
             FOut.erase(0, size_t(n));
         }
+        bBackedUp = !FOut.empty();
     }
 
 private:
-    static constexpr size_t OutLimit = 64 * 1024;
 
     bool Streaming() const { return !bSilent && bStream && FScale.Protocol != 16; }
 
@@ -467,8 +467,10 @@ private:
 
     void SendRecord()
     {
-        // Nobody reads the port: keep the answers, drop the records.
-        if (FOut.size() < OutLimit)
+        // While the line takes nothing (nobody has the port open) records are
+        // lost, as on a real line; kept, they would reach the next reader as
+        // a burst of old readings. Answers are kept.
+        if (!bBackedUp)
             Send(FScale.Record());
     }
 
@@ -592,6 +594,7 @@ private:
     bool bStream = true;
     bool bFlood = false;
     bool bQuit = false;
+    bool bBackedUp = false;  // the last flush left bytes the line did not take
 };
 
 std::optional<TOptions> ParseOptions(int argc, char** argv)
