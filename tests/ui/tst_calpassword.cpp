@@ -82,6 +82,10 @@ void TestCalPassword::toolPrintsVerifiableLine_data()
     QTest::newRow("spaces kept") << QByteArray(" a b \n") << " a b ";
     QTest::newRow("UTF-8") << QByteArray("标定\n") << QString::fromUtf8("标定");
     QTest::newRow("255 characters") << QByteArray(255, 'p') << QString(255, 'p');
+    // Outside the Basic Multilingual Plane a character takes two of the
+    // password box's 255 places.
+    const QByteArray clef = "\xF0\x9D\x84\x9E";  // U+1D11E
+    QTest::newRow("127 four-byte characters") << clef.repeated(127) << QString::fromUtf8(clef.repeated(127));
 }
 
 void TestCalPassword::toolPrintsVerifiableLine()
@@ -109,6 +113,11 @@ void TestCalPassword::toolRefuses_data()
     QTest::newRow("empty line") << QByteArray("\n");
     QTest::newRow("no input") << QByteArray();
     QTest::newRow("256 characters") << QByteArray(256, 'p');
+    QTest::newRow("128 four-byte characters: 256 places") << QByteArray("\xF0\x9D\x84\x9E").repeated(128);
+    QTest::newRow("Latin-1, not UTF-8") << QByteArray("caf\xE9\n");
+    QTest::newRow("an encoded surrogate") << QByteArray("a\xED\xA0\x80\n");
+    QTest::newRow("overlong encoding") << QByteArray("\xC0\xAF\n");
+    QTest::newRow("cut in a character") << QByteArray("ab\xE6\xA0\n");
 }
 
 void TestCalPassword::toolRefuses()

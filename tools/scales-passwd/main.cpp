@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr std::size_t MaxCharacters = 255;  // the console's password box takes no more
+constexpr std::size_t MaxCharacters = 255;  // UTF-16 code units: the console's password box takes no more
 
 termios SavedTerminal;
 volatile std::sig_atomic_t EchoOff = 0;
@@ -70,12 +70,41 @@ bool ReadHidden(const char* prompt, std::string& line)
     return ok;
 }
 
-std::size_t Utf8Characters(const std::string& s)
+// The length the console's password box gives the text, in UTF-16 code
+// units (a character outside the Basic Multilingual Plane takes two); -1 when
+// the bytes are not UTF-8, which nothing typed into the console can match.
+long Utf16Length(const std::string& s)
 {
-    std::size_t n = 0;
-    for (unsigned char c : s)
-        n += (c & 0xC0) != 0x80;
-    return n;
+    long units = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t n;
+        unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
+        if (c < 0x80)
+            n = 1;
+        else if (c >= 0xC2 && c <= 0xDF)
+            n = 2;
+        else if (c >= 0xE0 && c <= 0xEF) {
+            n = 3;
+            lo = c == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
+            hi = c == 0xED ? 0x9F : 0xBF;  // no surrogates
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 4;
+            lo = c == 0xF0 ? 0x90 : 0x80;
+            hi = c == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
+        } else
+            return -1;
+        if (i + n > s.size())
+            return -1;
+        for (std::size_t k = 1; k < n; ++k) {
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF))
+                return -1;
+        }
+        units += n == 4 ? 2 : 1;
+        i += n;
+    }
+    return units;
 }
 
 void Wipe(std::string& s)
@@ -128,7 +157,10 @@ int main(int argc, char** argv)
     // An empty password would unlock calibration with an empty box.
     if (password.empty())
         return Fail("the password must not be empty", password, again);
-    if (Utf8Characters(password) > MaxCharacters)
+    const long length = Utf16Length(password);
+    if (length < 0)
+        return Fail("the password is not UTF-8 text; set the terminal to UTF-8", password, again);
+    if (length > long(MaxCharacters))
         return Fail("the password is longer than the 255 characters the console accepts", password, again);
 
     char digest[crypto_pwhash_STRBYTES];
