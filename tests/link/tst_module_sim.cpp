@@ -4,6 +4,7 @@
 #include "TComm.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QtTest>
 
@@ -102,6 +103,8 @@ private slots:
     void scriptFile();
     void flood();
     void reopenFindsNoStaleRecords();
+    void linkReplacesOnlyALink_data();
+    void linkReplacesOnlyALink();
 };
 
 void TestModuleSim::help()
@@ -333,6 +336,47 @@ void TestModuleSim::reopenFindsNoStaleRecords()
     QTRY_VERIFY(sim.Since(mark).contains("WD"));
     QTest::qWait(300);
     QCOMPARE(sim.Since(mark).count("WS"), 0);
+}
+
+void TestModuleSim::linkReplacesOnlyALink_data()
+{
+    QTest::addColumn<QString>("existing");  // what stands at the path before
+    QTest::newRow("nothing") << "";
+    QTest::newRow("a stale link") << "link";
+    QTest::newRow("a file") << "file";
+}
+
+void TestModuleSim::linkReplacesOnlyALink()
+{
+    // A mistyped --link must not cost the operator a file.
+    QFETCH(QString, existing);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("scale-port");
+    if (existing == "link") {
+        QVERIFY(QFile::link(dir.filePath("gone"), path));
+    } else if (existing == "file") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep me");
+    }
+
+    {
+        TSim sim({"--link", path});
+        QVERIFY(sim.IsRunning());
+        if (existing == "file") {
+            QVERIFY(!QFileInfo(path).isSymLink());
+        } else {
+            QCOMPARE(QFileInfo(path).symLinkTarget(), QFileInfo(sim.Port).canonicalFilePath());
+        }
+    }
+    if (existing == "file") {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("keep me"));
+    } else {
+        QVERIFY(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink());  // removed at the end
+    }
 }
 
 QTEST_GUILESS_MAIN(TestModuleSim)

@@ -6,6 +6,7 @@
 #include <pty.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -48,7 +49,8 @@ Options:
   --flood          stream records back to back at the line rate (benchmarks)
   --baud N         line rate the flood keeps to (default 115200; 0 = as fast
                    as the pseudo-terminal takes them)
-  --link PATH      also make PATH a symbolic link to the port
+  --link PATH      also make PATH a symbolic link to the port (a link
+                   already there is replaced, anything else is kept)
   -v, --verbose    log frames and answers on standard error
   -h, --help       this text
 
@@ -720,9 +722,15 @@ int main(int argc, char** argv)
     fcntl(master, F_SETFD, FD_CLOEXEC);
     fcntl(slave, F_SETFD, FD_CLOEXEC);
 
+    // Only a link left by an earlier run is replaced: a mistyped path must
+    // not cost a file.
+    bool linked = false;
     if (!options->Link.empty()) {
-        ::unlink(options->Link.c_str());
-        if (::symlink(name, options->Link.c_str()) != 0)
+        struct stat st {};
+        if (::lstat(options->Link.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            ::unlink(options->Link.c_str());
+        linked = ::symlink(name, options->Link.c_str()) == 0;
+        if (!linked)
             std::fprintf(stderr, "module-sim: cannot link %s: %s\n", options->Link.c_str(), std::strerror(errno));
     }
 
@@ -765,7 +773,7 @@ int main(int argc, char** argv)
         timeout = sim.Step(now);
     }
 
-    if (!options->Link.empty())
+    if (linked)
         ::unlink(options->Link.c_str());
     ::close(slave);
     ::close(master);
