@@ -274,14 +274,14 @@ void TTestWindow::englishInPlace()
     auto* evalue = Child<QComboBox>(w, "cbbEvalue");
     auto* protocol = Child<QComboBox>(w, "cbbProtocol");
     auto* filter = Child<QComboBox>(w, "cbbFilterLevel");
-    auto* spec = Child<QComboBox>(w, "cbbCommonSpec");
+    auto* commonSpec = Child<QComboBox>(w, "cbbCommonSpec");
     auto* send = Child<QLineEdit>(w, "edtSendBuffer");
     auto* debug = Child<QCheckBox>(w, "chkDebug");
     port->setEditText("/dev/pts/9");
     baud->setCurrentIndex(5);
     evalue->setEditText("25");
     protocol->setCurrentIndex(16);
-    spec->setCurrentIndex(-1);
+    commonSpec->setCurrentIndex(-1);
     debug->setChecked(false);
     const std::uint8_t frame[] = {0x01, 0x22, 0x00, 0x00, 0x00, 0x00, 0x23};
     w.ShowSendBuffer(frame, 7);
@@ -313,7 +313,7 @@ void TTestWindow::englishInPlace()
     QCOMPARE(protocol->currentIndex(), 16);
     QCOMPARE(filter->currentText(), QStringLiteral("6"));
     QCOMPARE(filter->currentIndex(), -1);
-    QCOMPARE(spec->currentIndex(), -1);
+    QCOMPARE(commonSpec->currentIndex(), -1);
     QVERIFY(!debug->isChecked());
     QCOMPARE(send->text(), sendText);
     QCOMPARE(LogText(w), log);

@@ -107,6 +107,20 @@ struct TChunkLog {
     }
 };
 
+// A component open on a fresh pseudo-terminal, logging what it delivers.
+struct TOpenPort {
+    TPtyModule pty;
+    TComm comm;
+    TChunkLog log;
+    TOpenPort()
+    {
+        comm.ReadIntervalTimeout = 5;
+        comm.CommName = pty.SlavePath();
+        log.Attach(comm);
+        comm.StartComm();
+    }
+};
+
 // The window as the link object sees it.
 class TFakeView : public ICommView {
 public:
@@ -258,13 +272,8 @@ void TestLink::queuesClearedAtOpen()
 
 void TestLink::chunkEndsAtSilence()
 {
-    TPtyModule pty;
-    TComm comm;
-    comm.ReadIntervalTimeout = 5;
-    comm.CommName = pty.SlavePath();
-    TChunkLog log;
-    log.Attach(comm);
-    comm.StartComm();
+    TOpenPort port;
+    auto& [pty, comm, log] = port;
 
     const QByteArray parts[] = {"OK", QByteArray("\0W\0", 3), Record('S', 1234)};
     for (const QByteArray& part : parts) {
@@ -281,13 +290,8 @@ void TestLink::chunkGathersCloseBytes()
 {
     // Pieces 1 ms apart stay within the 5 ms gap and gather into fewer
     // chunks than pieces, however the machine schedules the writer.
-    TPtyModule pty;
-    TComm comm;
-    comm.ReadIntervalTimeout = 5;
-    comm.CommName = pty.SlavePath();
-    TChunkLog log;
-    log.Attach(comm);
-    comm.StartComm();
+    TOpenPort port;
+    auto& [pty, comm, log] = port;
 
     constexpr int Pieces = 40;
     QByteArray expected;
@@ -312,13 +316,8 @@ void TestLink::chunkGathersCloseBytes()
 
 void TestLink::chunkCutAt4096()
 {
-    TPtyModule pty;
-    TComm comm;
-    comm.ReadIntervalTimeout = 5;
-    comm.CommName = pty.SlavePath();
-    TChunkLog log;
-    log.Attach(comm);
-    comm.StartComm();
+    TOpenPort port;
+    auto& [pty, comm, log] = port;
 
     QByteArray stream;
     for (int i = 0; stream.size() < 64 * 1024; ++i)
