@@ -428,34 +428,30 @@ void TfrmMain::btnDebugClick()
     SendAndWait(BuildFrame(cmdDebug, TParamWidth::Bits16, DebugParameter));
 }
 
-void TfrmMain::btnEvalueClick()
+// The box's text as a value above zero; otherwise its message, and nothing is sent.
+void TfrmMain::SendPositive(const QComboBox* box, const QString& message, std::uint8_t code, TParamWidth width)
 {
-    const std::int32_t value = StrToInt(ui->cbbEvalue->currentText());
+    const std::int32_t value = StrToInt(box->currentText());
     if (value <= 0) {
-        ShowMessage(tr("分度值不能为小于等于零"));
+        ShowMessage(message);
         return;
     }
-    SendAndWait(BuildFrame(cmdSetDivision, TParamWidth::Bits16, value));
+    SendAndWait(BuildFrame(code, width, value));
+}
+
+void TfrmMain::btnEvalueClick()
+{
+    SendPositive(ui->cbbEvalue, tr("分度值不能为小于等于零"), cmdSetDivision, TParamWidth::Bits16);
 }
 
 void TfrmMain::btnMaxWeightClick()
 {
-    const std::int32_t value = StrToInt(ui->cbbMaxWeight->currentText());
-    if (value <= 0) {
-        ShowMessage(tr("最大秤量不能小于等于0！"));
-        return;
-    }
-    SendAndWait(BuildFrame(cmdSetCapacity, TParamWidth::Bits32, value));
+    SendPositive(ui->cbbMaxWeight, tr("最大秤量不能小于等于0！"), cmdSetCapacity, TParamWidth::Bits32);
 }
 
 void TfrmMain::btnStudyFullClick()
 {
-    const std::int32_t value = StrToInt(ui->cbbFullkg->currentText());
-    if (value <= 0) {
-        ShowMessage(tr("砝码重量不能小于等于0！！！"));
-        return;
-    }
-    SendAndWait(BuildFrame(cmdCalibrateSpan, TParamWidth::Bits32, value));
+    SendPositive(ui->cbbFullkg, tr("砝码重量不能小于等于0！！！"), cmdCalibrateSpan, TParamWidth::Bits32);
 }
 
 // Asked once per run; the right password also unlocks full-span calibration.

@@ -8,6 +8,7 @@
 #include "Shell.h"
 #include "uCommThread.h"
 
+#include <QComboBox>
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QString>
@@ -109,6 +110,7 @@ private:
     TCommThread& Link() const;
     void ShowMessage(const QString& text);
     void SendAndWait(const scales::CommandFrame& frame);
+    void SendPositive(const QComboBox* box, const QString& message, std::uint8_t code, scales::TParamWidth width);
 
     std::unique_ptr<Ui::TfrmMain> ui;
     IShell* FShell;

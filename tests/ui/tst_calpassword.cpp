@@ -88,16 +88,23 @@ void TestCalPassword::toolPrintsVerifiableLine_data()
     QTest::newRow("127 four-byte characters") << clef.repeated(127) << QString::fromUtf8(clef.repeated(127));
 }
 
+// scales-passwd with input on its standard input, to its end.
+static bool RunTool(QProcess& tool, const QByteArray& input)
+{
+    tool.start(QStringLiteral(SCALES_PASSWD_TOOL), {});
+    if (!tool.waitForStarted())
+        return false;
+    tool.write(input);
+    tool.closeWriteChannel();
+    return tool.waitForFinished(20000);
+}
+
 void TestCalPassword::toolPrintsVerifiableLine()
 {
     QFETCH(QByteArray, input);
     QFETCH(QString, password);
     QProcess tool;
-    tool.start(QStringLiteral(SCALES_PASSWD_TOOL), {});
-    QVERIFY(tool.waitForStarted());
-    tool.write(input);
-    tool.closeWriteChannel();
-    QVERIFY(tool.waitForFinished(20000));
+    QVERIFY(RunTool(tool, input));
     QCOMPARE(tool.exitCode(), 0);
     const QStringList lines = QString::fromUtf8(tool.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 1);
@@ -124,11 +131,7 @@ void TestCalPassword::toolRefuses()
 {
     QFETCH(QByteArray, input);
     QProcess tool;
-    tool.start(QStringLiteral(SCALES_PASSWD_TOOL), {});
-    QVERIFY(tool.waitForStarted());
-    tool.write(input);
-    tool.closeWriteChannel();
-    QVERIFY(tool.waitForFinished(20000));
+    QVERIFY(RunTool(tool, input));
     QVERIFY(tool.exitCode() != 0);
     QVERIFY(tool.readAllStandardOutput().isEmpty());
     QVERIFY(!tool.readAllStandardError().isEmpty());
