@@ -12,6 +12,7 @@ QObject* NewTestTextToInt();
 QObject* NewTestCalPassword();
 QObject* NewTestWindow();
 QObject* NewTestCommands();
+QObject* NewTestTrendWindow();
 
 int main(int argc, char** argv)
 {
@@ -24,6 +25,7 @@ int main(int argc, char** argv)
         {"password", NewTestCalPassword},
         {"window", NewTestWindow},
         {"commands", NewTestCommands},
+        {"trend", NewTestTrendWindow},
     };
     const char* only = argc > 1 && argv[1][0] != '-' ? argv[1] : nullptr;
     if (only) {

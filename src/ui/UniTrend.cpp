@@ -1,0 +1,498 @@
+#include "UniTrend.h"
+
+#include "Exceptions.h"
+#include "TrendCurve.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QGraphicsItem>
+#include <QGraphicsTextItem>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace scales;
+
+namespace {
+
+constexpr int ColumnPixels = 3;  // plot width of one column of readings
+constexpr int WeightLimit = 9999999;  // beyond any six-digit record
+
+// 1, 2 or 5 times a power of ten, at least raw and at least 1.
+double NiceStep(double raw)
+{
+    if (raw <= 1)
+        return 1;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    const double f = raw / power;
+    return (f <= 1 ? 1 : f <= 2 ? 2 : f <= 5 ? 5 : 10) * power;
+}
+
+// The chart's own items (background, grid, axis lines) change only with the
+// scale or the size, yet the curve repaints the plot area they lie in at
+// every redraw: cached, they are copied instead of drawn. Charts creates
+// items as ticks come and go, hence a walk per redraw; setting the mode
+// again would drop a cache.
+void CacheStaticItems(QGraphicsItem* item, const QGraphicsItem* live)
+{
+    for (QGraphicsItem* child : item->childItems()) {
+        if (child == live)
+            continue;
+        // Axis labels drawn from a cache go missing (Qt 6.4): they stay as they are.
+        if (child->cacheMode() != QGraphicsItem::DeviceCoordinateCache && !dynamic_cast<QGraphicsTextItem*>(child))
+            child->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+        CacheStaticItems(child, live);
+    }
+}
+
+void Convert(const std::vector<TPlotPoint>& from, QList<QPointF>& to)
+{
+    to.clear();
+    to.reserve(qsizetype(from.size()));
+    for (const TPlotPoint& p : from)
+        to.append(QPointF(p.X, p.Y));
+}
+
+const QString Dash = QStringLiteral("\u2014");
+
+}  // namespace
+
+TfrmTrend::TfrmTrend(TTrendEnv env, QWidget* parent) : QWidget(parent, Qt::Window), FEnv(std::move(env))
+{
+    setObjectName(QStringLiteral("frmTrend"));
+    if (!FEnv.Clock)
+        FEnv.Clock = [] { return std::chrono::system_clock::now(); };
+    if (!FEnv.AskSavePath)
+        FEnv.AskSavePath = [this](const QString& suggested) {
+            return QFileDialog::getSaveFileName(this, tr("保存记录"), suggested, tr("CSV 文件 (*.csv);;所有文件 (*)"));
+        };
+    if (!FEnv.Dialogs)
+        FEnv.Dialogs = CreateStdDialogs(this);
+
+    BuildControls();
+    Retranslate();
+    SetSpan(spn60s);
+
+    FRecorder.OnFailed = [this](const QString& reason) { RecordingFailed(reason); };
+    FRedrawTimer.setInterval(RedrawIntervalMs);
+    connect(&FRedrawTimer, &QTimer::timeout, this, [this] {
+        Guarded([this] {
+            if (bDirty || bDrewAny)
+                Redraw();
+        });
+    });
+    resize(980, 600);
+}
+
+TfrmTrend::~TfrmTrend()
+{
+    FRecorder.OnFailed = nullptr;
+    FRecorder.Stop();
+}
+
+void TfrmTrend::BuildControls()
+{
+    FChart = new QChart();
+    FChart->legend()->hide();
+    FChart->setMargins(QMargins(4, 4, 4, 4));
+    FChart->setBackgroundRoundness(0);
+    FChart->setAnimationOptions(QChart::NoAnimation);
+
+    FAxisX = new QValueAxis(FChart);
+    FAxisX->setTickType(QValueAxis::TicksDynamic);
+    FAxisX->setTickAnchor(0);
+    FAxisX->setLabelFormat(QStringLiteral("%.0f"));
+    FAxisY = new QValueAxis(FChart);
+    FAxisY->setTickType(QValueAxis::TicksDynamic);
+    FAxisY->setTickAnchor(0);
+    FAxisY->setLabelFormat(QStringLiteral("%.0f"));
+    FAxisY->setRange(0, 100);
+    FAxisY->setTickInterval(20);
+    FChart->addAxis(FAxisX, Qt::AlignBottom);
+    FChart->addAxis(FAxisY, Qt::AlignLeft);
+
+    // The line joins all readings in time order; the marks over it carry the
+    // status.
+    FCurve = new TTrendCurve(FChart, FAxisX, FAxisY);
+
+    chtTrend = new QChartView(FChart, this);
+    chtTrend->setObjectName(QStringLiteral("chtTrend"));
+    chtTrend->setRenderHint(QPainter::Antialiasing, false);
+    chtTrend->viewport()->setAutoFillBackground(false);  // the chart's background covers it
+    chtTrend->setMinimumSize(420, 260);
+
+    lblSpan = new QLabel(this);
+    cbbSpan = new QComboBox(this);
+    cbbSpan->setObjectName(QStringLiteral("cbbSpan"));
+    cbbSpan->addItems({QString(), QString(), QString()});
+    lblSpan->setBuddy(cbbSpan);
+    chkFixedRange = new QCheckBox(this);
+    chkFixedRange->setObjectName(QStringLiteral("chkFixedRange"));
+    lblLow = new QLabel(this);
+    edtLow = new QSpinBox(this);
+    edtLow->setObjectName(QStringLiteral("edtLow"));
+    lblHigh = new QLabel(this);
+    edtHigh = new QSpinBox(this);
+    edtHigh->setObjectName(QStringLiteral("edtHigh"));
+    for (QSpinBox* box : {edtLow, edtHigh}) {
+        box->setRange(-WeightLimit, WeightLimit);
+        box->setEnabled(false);
+        box->setKeyboardTracking(false);
+    }
+    edtHigh->setValue(100);
+    lblLow->setBuddy(edtLow);
+    lblHigh->setBuddy(edtHigh);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(lblSpan);
+    top->addWidget(cbbSpan);
+    top->addSpacing(16);
+    top->addWidget(chkFixedRange);
+    top->addWidget(lblLow);
+    top->addWidget(edtLow);
+    top->addWidget(lblHigh);
+    top->addWidget(edtHigh);
+    top->addStretch(1);
+
+    auto* legend = new QHBoxLayout;
+    for (int c = 0; c < StatusClassCount; ++c) {
+        auto* swatch = new QLabel(this);
+        swatch->setPixmap(TTrendCurve::Mark(TTrendCurve::Colours()[std::size_t(c)]));
+        auto* text = new QLabel(this);
+        text->setObjectName(QStringLiteral("lblLegend%1").arg(c));
+        legend->addWidget(swatch);
+        legend->addWidget(text);
+        legend->addSpacing(10);
+        FLegend[std::size_t(c)] = text;
+    }
+    legend->addStretch(1);
+
+    // Digits of one width, right-aligned in a box wide enough for any value:
+    // the numbers do not move as they change.
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setStyleHint(QFont::Monospace);
+    grpStats = new QGroupBox(this);
+    grpStats->setObjectName(QStringLiteral("grpStats"));
+    auto* grid = new QGridLayout(grpStats);
+    const char* const valueNames[StatCount] = {"lblCount",  "lblRate", "lblMean",         "lblStdDev",   "lblMin",
+                                                "lblMax",    "lblPeakToPeak", "lblPeakToPeakDiv", "lblStableFor"};
+    for (int i = 0; i < StatCount; ++i) {
+        TStatRow& row = FStatRows[std::size_t(i)];
+        row.Name = new QLabel(grpStats);
+        row.Value = new QLabel(Dash, grpStats);
+        row.Value->setObjectName(QLatin1String(valueNames[i]));
+        row.Value->setFont(mono);
+        // Opaque: a new value repaints no more than itself.
+        row.Value->setBackgroundRole(QPalette::Base);
+        row.Value->setAutoFillBackground(true);
+        row.Value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        // A fixed size also keeps a new value from laying out the window again.
+        const QFontMetrics metrics(mono);
+        row.Value->setFixedSize(metrics.horizontalAdvance(QStringLiteral("-00000000.000 s")) + 4,
+                                metrics.height() + 4);
+        grid->addWidget(row.Name, i, 0);
+        grid->addWidget(row.Value, i, 1);
+    }
+
+    btnRecord = new QPushButton(this);
+    btnRecord->setObjectName(QStringLiteral("btnRecord"));
+    connect(btnRecord, &QPushButton::clicked, this, [this] { Guarded([this] { btnRecordClick(); }); });
+    lblRecord = new QLabel(this);
+    lblRecord->setObjectName(QStringLiteral("lblRecord"));
+    lblRecord->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    auto* side = new QVBoxLayout;
+    side->addWidget(grpStats);
+    side->addSpacing(8);
+    side->addWidget(btnRecord);
+    side->addWidget(lblRecord);
+    side->addStretch(1);
+
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(chtTrend, 1);
+    middle->addLayout(side);
+
+    auto* root = new QVBoxLayout(this);
+    root->addLayout(top);
+    root->addLayout(middle, 1);
+    root->addLayout(legend);
+
+    connect(cbbSpan, &QComboBox::currentIndexChanged, this, [this](int index) {
+        Guarded([this, index] { SetSpan(TSpan(std::clamp(index, 0, 2))); });
+    });
+    connect(chkFixedRange, &QCheckBox::toggled, this, [this](bool on) { Guarded([this, on] { FixedRangeToggled(on); }); });
+    for (QSpinBox* box : {edtLow, edtHigh})
+        connect(box, &QSpinBox::valueChanged, this, [this] {
+            Guarded([this] {
+                bDirty = true;
+                UpdateAxes();
+            });
+        });
+}
+
+void TfrmTrend::Retranslate()
+{
+    setWindowTitle(tr("重量曲线"));
+    lblSpan->setText(tr("时间范围："));
+    cbbSpan->setItemText(spn10s, tr("10 秒"));
+    cbbSpan->setItemText(spn60s, tr("60 秒"));
+    cbbSpan->setItemText(spn10min, tr("10 分钟"));
+    chkFixedRange->setText(tr("固定范围"));
+    lblLow->setText(tr("下限："));
+    lblHigh->setText(tr("上限："));
+    FAxisX->setTitleText(tr("时间（秒）"));
+    FAxisY->setTitleText(tr("重量"));
+    const QString legend[StatusClassCount] = {tr("S 稳定"),   tr("U 不稳定"),   tr("O 超出量程"), tr("I 初始化中"),
+                                              tr("C 校准中"), tr("D 调试状态"), tr("其他状态")};
+    for (int c = 0; c < StatusClassCount; ++c)
+        FLegend[std::size_t(c)]->setText(legend[c]);
+    grpStats->setTitle(tr("统计（显示范围）"));
+    const QString names[StatCount] = {tr("读数"),   tr("读数/秒"), tr("平均值"), tr("标准差"),         tr("最小值"),
+                                      tr("最大值"), tr("峰峰值"),  tr("峰峰值（分度）"), tr("稳定时间")};
+    for (int i = 0; i < StatCount; ++i)
+        FStatRows[std::size_t(i)].Name->setText(names[i]);
+    btnRecord->setToolTip(tr("把每个读数写入 CSV 文件；需要打开串口"));
+    // Two lines as wide as the statistics, whatever they say: the count
+    // changing with each redraw lays nothing out again.
+    lblRecord->setFixedSize(grpStats->sizeHint().width(), 2 * lblRecord->fontMetrics().lineSpacing() + 4);
+    ShowStats();
+    ShowRecordState();
+}
+
+void TfrmTrend::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && btnRecord)
+        Guarded([this] { Retranslate(); });
+    QWidget::changeEvent(event);
+}
+
+void TfrmTrend::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    FRedrawTimer.start();
+    bDirty = true;
+}
+
+void TfrmTrend::hideEvent(QHideEvent* event)
+{
+    FRedrawTimer.stop();
+    QWidget::hideEvent(event);
+}
+
+void TfrmTrend::AddReading(const TReading& reading, std::chrono::system_clock::time_point received)
+{
+    FBuffer.Append(reading, received);
+    FRecorder.Append(reading, received);
+    bDirty = true;
+}
+
+void TfrmTrend::SetDivisionValue(std::optional<double> value)
+{
+    if (value && !(*value > 0))
+        value.reset();
+    if (value != FDivisionValue) {
+        FDivisionValue = value;
+        bDirty = true;
+    }
+}
+
+void TfrmTrend::SetPortOpen(bool open)
+{
+    bPortOpen = open;
+    if (!open)
+        FRecorder.Stop();
+    ShowRecordState();
+}
+
+std::chrono::nanoseconds TfrmTrend::SpanLength() const
+{
+    using namespace std::chrono;
+    switch (cbbSpan->currentIndex()) {
+    case spn10s: return seconds(10);
+    case spn10min: return minutes(10);
+    default: return seconds(60);
+    }
+}
+
+void TfrmTrend::SetSpan(TSpan span)
+{
+    if (cbbSpan->currentIndex() != span) {
+        cbbSpan->setCurrentIndex(span);  // comes back here
+        return;
+    }
+    const double seconds = std::chrono::duration<double>(SpanLength()).count();
+    FAxisX->setRange(-seconds, 0);
+    FAxisX->setTickInterval(span == spn10s ? 1 : span == spn60s ? 10 : 60);
+    bDirty = true;
+    if (isVisible())
+        Redraw();
+}
+
+void TfrmTrend::FixedRangeToggled(bool on)
+{
+    // The fixed range starts where the automatic one stands.
+    if (on) {
+        const QSignalBlocker blockLow(edtLow);
+        const QSignalBlocker blockHigh(edtHigh);
+        edtLow->setValue(int(FAxisY->min()));
+        edtHigh->setValue(int(FAxisY->max()));
+    }
+    edtLow->setEnabled(on);
+    edtHigh->setEnabled(on);
+    bDirty = true;
+    UpdateAxes();
+}
+
+void TfrmTrend::Redraw()
+{
+    const TTrendTime now = FEnv.Clock();
+    const std::chrono::nanoseconds span = SpanLength();
+    const int columns = std::max(50, int(FChart->plotArea().width() / ColumnPixels));
+    FEnvelope.Build(FBuffer, now, span, columns, FPlot);
+
+    Convert(FPlot.Line, FLinePoints);
+    for (int c = 0; c < StatusClassCount; ++c)
+        Convert(FPlot.Marks[std::size_t(c)], FMarkPoints[std::size_t(c)]);
+    FCurve->SetPoints(FLinePoints, FMarkPoints);
+    CacheStaticItems(FChart, FCurve);
+
+    FStats = FBuffer.Statistics(now - span, now, FDivisionValue);
+    UpdateAxes();
+    ShowStats();
+    ShowRecordState();
+    bDrewAny = !FPlot.Line.empty();
+    bDirty = false;
+    ++FRedraws;
+}
+
+void TfrmTrend::UpdateAxes()
+{
+    double lo;
+    double hi;
+    double step;
+    if (chkFixedRange->isChecked()) {
+        lo = edtLow->value();
+        hi = std::max(double(edtHigh->value()), lo + 1);
+        step = NiceStep((hi - lo) / 5);
+    } else {
+        if (FStats.Count == 0)
+            return;  // keep the last range
+        // Round outwards to whole steps, so the range moves only when the
+        // readings cross a step.
+        const double pad = std::max(1.0, double(FStats.PeakToPeak) * 0.05);
+        step = NiceStep((double(FStats.PeakToPeak) + 2 * pad) / 5);
+        lo = std::floor((FStats.Min - pad) / step) * step;
+        hi = std::ceil((FStats.Max + pad) / step) * step;
+    }
+    if (FAxisY->min() != lo || FAxisY->max() != hi) {
+        FAxisY->setRange(lo, hi);
+        FAxisY->setTickInterval(step);
+    }
+}
+
+void TfrmTrend::ShowStats()
+{
+    const TTrendStats& s = FStats;
+    const bool any = s.Count > 0;
+    const auto fixed = [&](double v, int decimals) { return any ? QString::number(v, 'f', decimals) : Dash; };
+    const auto whole = [&](std::int64_t v) { return any ? QString::number(v) : Dash; };
+    const QString values[StatCount] = {
+        QString::number(s.Count),
+        fixed(s.ReadingsPerSecond, 1),
+        fixed(s.Mean, 2),
+        s.Count > 1 ? QString::number(s.StdDev, 'f', 3) : Dash,
+        whole(s.Min),
+        whole(s.Max),
+        whole(s.PeakToPeak),
+        s.PeakToPeakDivisions ? QString::number(*s.PeakToPeakDivisions, 'f', 2) : Dash,
+        s.StableFor ? tr("%1 秒").arg(std::chrono::duration<double>(*s.StableFor).count(), 0, 'f', 1) : Dash,
+    };
+    for (int i = 0; i < StatCount; ++i)
+        FStatRows[std::size_t(i)].Value->setText(values[i]);
+}
+
+void TfrmTrend::ShowRecordState()
+{
+    const bool recording = FRecorder.IsRecording();
+    btnRecord->setText(recording ? tr("停止记录") : tr("开始记录"));
+    btnRecord->setEnabled(recording || bPortOpen);
+    const QString records = QString::number(FRecorder.Records());
+    QString text;
+    if (recording)
+        text = tr("记录中：%1 条").arg(records);
+    else if (!FRecorder.Failure().isEmpty())
+        text = tr("记录失败，已保留 %1 条").arg(records);
+    else if (!FRecorder.Path().isEmpty())
+        text = tr("已保存 %1 条").arg(records);
+    if (!FRecorder.Path().isEmpty())
+        text += QLatin1Char('\n') + lblRecord->fontMetrics().elidedText(QFileInfo(FRecorder.Path()).fileName(),
+                                                                       Qt::ElideMiddle, lblRecord->width());
+    lblRecord->setText(text);
+    lblRecord->setToolTip(QDir::toNativeSeparators(FRecorder.Path()));
+}
+
+QString TfrmTrend::SuggestedPath() const
+{
+    QString dir = FLastDir;
+    if (dir.isEmpty())
+        dir = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (dir.isEmpty() || !QFileInfo(dir).isDir())
+        dir = QDir::homePath();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(FEnv.Clock().time_since_epoch()).count();
+    const QString stamp = QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    return QDir(dir).filePath(QStringLiteral("weight-%1.csv").arg(stamp));
+}
+
+void TfrmTrend::btnRecordClick()
+{
+    if (FRecorder.IsRecording()) {
+        FRecorder.Stop();
+        ShowRecordState();
+        return;
+    }
+    if (!bPortOpen)
+        return;
+    const QString path = FEnv.AskSavePath(SuggestedPath());
+    // The port may have closed while the dialog was open.
+    if (path.isEmpty() || !bPortOpen)
+        return;
+    FLastDir = QFileInfo(path).absolutePath();
+    if (const std::optional<QString> failure = FRecorder.Start(path))
+        FEnv.Dialogs->ShowMessage(
+            tr("无法创建记录文件 %1：\n%2").arg(QDir::toNativeSeparators(path), *failure));
+    ShowRecordState();
+}
+
+void TfrmTrend::RecordingFailed(const QString& reason)
+{
+    ShowRecordState();
+    FEnv.Dialogs->ShowMessage(tr("记录已停止：写入 %1 失败（%2）。\n已写入的记录保留在文件中。")
+                                  .arg(QDir::toNativeSeparators(FRecorder.Path()), reason));
+}
+
+const QList<QPointF>& TfrmTrend::MarkPoints(TStatusClass c) const
+{
+    return FMarkPoints[std::size_t(c)];
+}
+
+const QList<QPointF>& TfrmTrend::LinePoints() const
+{
+    return FLinePoints;
+}

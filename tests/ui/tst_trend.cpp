@@ -1,0 +1,283 @@
+// The trend window and its recording: CSV lines, reading back a recording,
+// write failures, and the plot's content for its span (offscreen).
+#include "TestSupport.h"
+#include "TrendRecorder.h"
+#include "UniTrend.h"
+
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+
+using namespace scales;
+using namespace std::chrono;
+
+namespace {
+
+TTrendTime At(std::int64_t msSinceEpoch, int extraUs = 0)
+{
+    return TTrendTime(milliseconds(msSinceEpoch) + microseconds(extraUs));
+}
+
+TReading Reading(char16_t status, std::int32_t weight)
+{
+    return {status, weight, status == u'S'};
+}
+
+// Central European time, with its change to summer time, whatever the machine's zone.
+constexpr const char* TestZone = "CET-1CEST,M3.5.0,M10.5.0/3";
+
+// A trend window on a clock the test sets, a save dialog that answers
+// SavePath and boxes that are only noted.
+struct TTrendFixture {
+    TTrendTime Now = At(1705314030045);
+    QString SavePath;
+    TFakeDialogs* Dialogs = nullptr;
+    std::unique_ptr<TfrmTrend> Window;
+
+    TTrendFixture()
+    {
+        TTrendEnv env;
+        env.Clock = [this] { return Now; };
+        env.AskSavePath = [this](const QString&) { return SavePath; };
+        auto dialogs = std::make_unique<TFakeDialogs>();
+        Dialogs = dialogs.get();
+        env.Dialogs = std::move(dialogs);
+        Window = std::make_unique<TfrmTrend>(std::move(env));
+    }
+    QPushButton* RecordButton() const { return Window->findChild<QPushButton*>(QStringLiteral("btnRecord")); }
+};
+
+QByteArray ReadAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+}  // namespace
+
+class TestTrendWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void csvLines_data();
+    void csvLines();
+    void recordingReadsBack();
+    void startOnFullDevice();
+    void writeFailureKeepsWholeLines();
+    void plotHoldsItsSpan();
+
+private:
+    QByteArray FZone;
+    bool bHadZone = false;
+};
+
+void TestTrendWindow::initTestCase()
+{
+    bHadZone = qEnvironmentVariableIsSet("TZ");
+    FZone = qgetenv("TZ");
+    qputenv("TZ", TestZone);
+    tzset();
+}
+
+void TestTrendWindow::cleanupTestCase()
+{
+    if (bHadZone)
+        qputenv("TZ", FZone);
+    else
+        qunsetenv("TZ");
+    tzset();
+}
+
+void TestTrendWindow::csvLines_data()
+{
+    QTest::addColumn<qint64>("ms");
+    QTest::addColumn<int>("extraUs");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<QByteArray>("line");
+
+    QTest::newRow("winter, stable") << qint64(1705314030045) << 0 << int('S') << 1500
+                                    << QByteArray("2024-01-15T11:20:30.045+01:00,S,1500,1\n");
+    QTest::newRow("summer, unstable, negative") << qint64(1719792000999) << 0 << int('U') << -150
+                                                << QByteArray("2024-07-01T02:00:00.999+02:00,U,-150,0\n");
+    QTest::newRow("last second of winter time") << qint64(1711846799123) << 0 << int('O') << 300009
+                                                << QByteArray("2024-03-31T01:59:59.123+01:00,O,300009,0\n");
+    QTest::newRow("first second of summer time") << qint64(1711846800000) << 0 << int('I') << 0
+                                                 << QByteArray("2024-03-31T03:00:00.000+02:00,I,0,0\n");
+    QTest::newRow("below a millisecond is cut") << qint64(1705314030045) << 999 << int('C') << 7
+                                                << QByteArray("2024-01-15T11:20:30.045+01:00,C,7,0\n");
+    QTest::newRow("comma quoted") << qint64(1705314030045) << 0 << int(',') << 1
+                                  << QByteArray("2024-01-15T11:20:30.045+01:00,\",\",1,0\n");
+    QTest::newRow("quote doubled") << qint64(1705314030045) << 0 << int('"') << 1
+                                   << QByteArray("2024-01-15T11:20:30.045+01:00,\"\"\"\",1,0\n");
+    QTest::newRow("line feed quoted") << qint64(1705314030045) << 0 << int('\n') << 1
+                                      << QByteArray("2024-01-15T11:20:30.045+01:00,\"\n\",1,0\n");
+    QTest::newRow("NUL leaves it empty") << qint64(1705314030045) << 0 << 0 << 1
+                                         << QByteArray("2024-01-15T11:20:30.045+01:00,,1,0\n");
+    QTest::newRow("byte above 127 in UTF-8") << qint64(1705314030045) << 0 << 0xE9 << 1
+                                             << QByteArray("2024-01-15T11:20:30.045+01:00,\xC3\xA9,1,0\n");
+}
+
+void TestTrendWindow::csvLines()
+{
+    QFETCH(qint64, ms);
+    QFETCH(int, extraUs);
+    QFETCH(int, status);
+    QFETCH(int, weight);
+    QTEST(TTrendRecorder::Line(Reading(char16_t(status), weight), At(ms, extraUs)), "line");
+}
+
+// A recording started from the window takes every reading, shown or not,
+// and stops with the port; the file reads back line for line.
+void TestTrendWindow::recordingReadsBack()
+{
+    QTemporaryDir dir;
+    TTrendFixture f;
+    f.SavePath = dir.filePath(QStringLiteral("run.csv"));
+    QVERIFY(!f.RecordButton()->isEnabled());  // no port, no recording
+    f.Window->SetPortOpen(true);
+    f.RecordButton()->click();
+    QVERIFY(f.Window->Recorder().IsRecording());
+
+    const std::vector<std::pair<TReading, TTrendTime>> readings{
+        {Reading('U', 1480), At(1705314030045)},
+        {Reading('U', 1495), At(1705314030045)},  // same chunk
+        {Reading('S', 1500), At(1705314030145)},
+        {Reading('O', 999999), At(1705314031000)},
+        {Reading('S', -3), At(1705314032250)},
+    };
+    QByteArray expected = TTrendRecorder::HeaderLine;
+    for (const auto& [reading, time] : readings) {
+        f.Window->AddReading(reading, time);
+        expected += TTrendRecorder::Line(reading, time);
+    }
+    f.Window->SetPortOpen(false);
+    QVERIFY(!f.Window->Recorder().IsRecording());
+    QVERIFY(!f.RecordButton()->isEnabled());
+    f.Window->AddReading(Reading('S', 1), At(1705314033000));
+
+    QCOMPARE(ReadAll(f.SavePath), expected);
+    QCOMPARE(f.Window->Recorder().Records(), std::uint64_t(readings.size()));
+    QCOMPARE(expected.left(TTrendRecorder::HeaderLine.size()), QByteArray("time,status,weight,stable\n"));
+    QVERIFY(f.Dialogs->Messages.isEmpty());
+}
+
+// A file that takes nothing fails at the start, with the system's reason.
+void TestTrendWindow::startOnFullDevice()
+{
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full");
+    TTrendFixture f;
+    f.SavePath = QStringLiteral("/dev/full");
+    f.Window->SetPortOpen(true);
+    f.RecordButton()->click();
+
+    QVERIFY(!f.Window->Recorder().IsRecording());
+    QCOMPARE(f.Dialogs->Messages.size(), 1);
+    QVERIFY2(f.Dialogs->Messages[0].contains(QStringLiteral("/dev/full")), qPrintable(f.Dialogs->Messages[0]));
+    QVERIFY2(f.Dialogs->Messages[0].contains(QString::fromLocal8Bit(std::strerror(ENOSPC))),
+             qPrintable(f.Dialogs->Messages[0]));
+    QCOMPARE(f.RecordButton()->text(), QStringLiteral("开始记录"));
+}
+
+// The disk fills up mid-recording (a file size limit stands in for it): the
+// recording stops with a message, and the file keeps the header and the
+// whole lines that reached it.
+void TestTrendWindow::writeFailureKeepsWholeLines()
+{
+    QTemporaryDir dir;
+    TTrendFixture f;
+    f.SavePath = dir.filePath(QStringLiteral("full.csv"));
+    f.Window->SetPortOpen(true);
+    f.RecordButton()->click();
+    QVERIFY(f.Window->Recorder().IsRecording());
+
+    const qint64 room = 100;  // bytes after the header
+    std::vector<QByteArray> lines;
+    for (int i = 0; i < 20; ++i) {
+        const TTrendTime t = At(1705314030045 + 100 * i);
+        f.Window->AddReading(Reading('S', 1500 + i), t);
+        lines.push_back(TTrendRecorder::Line(Reading('S', 1500 + i), t));
+    }
+
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limited = old;
+    limited.rlim_cur = rlim_t(TTrendRecorder::HeaderLine.size() + room);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+    const bool stopped = IdleUntil([&] { return !f.Window->Recorder().IsRecording(); });
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(stopped);
+
+    QByteArray expected = TTrendRecorder::HeaderLine;
+    std::size_t kept = 0;
+    while (kept < lines.size() && expected.size() + lines[kept].size() <= TTrendRecorder::HeaderLine.size() + room)
+        expected += lines[kept++];
+    QVERIFY(kept > 0 && kept < lines.size());
+    QCOMPARE(ReadAll(f.SavePath), expected);
+    QCOMPARE(f.Window->Recorder().Records(), std::uint64_t(kept));
+    QCOMPARE(f.Dialogs->Messages.size(), 1);
+    QVERIFY2(f.Dialogs->Messages[0].startsWith(QStringLiteral("记录已停止")), qPrintable(f.Dialogs->Messages[0]));
+    QVERIFY2(f.Dialogs->Messages[0].contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
+             qPrintable(f.Dialogs->Messages[0]));
+    QCOMPARE(f.RecordButton()->text(), QStringLiteral("开始记录"));
+}
+
+// After readings arrive, the plot holds exactly those of its span, each in
+// its status's colour, at its time before the present; nothing is redrawn
+// per reading.
+void TestTrendWindow::plotHoldsItsSpan()
+{
+    TTrendFixture f;
+    f.Window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.Window.get()));
+    f.Window->SetSpan(TfrmTrend::spn10s);
+
+    const char16_t statuses[] = u"SUOICDX";
+    const TTrendTime start = f.Now;
+    const std::uint64_t redraws = f.Window->Redraws();
+    for (int i = 0; i < 100; ++i)
+        f.Window->AddReading(Reading(statuses[i % 7], 1000 + 3 * i), start + milliseconds(250 * i));
+    QCOMPARE(f.Window->Redraws(), redraws);
+    f.Now = start + milliseconds(250 * 99);
+    f.Window->Redraw();
+
+    const auto expectLine = [&](int first) {
+        QList<QPointF> line;
+        for (int i = first; i < 100; ++i)
+            line.append(QPointF(-0.25 * (99 - i), 1000 + 3 * i));
+        return line;
+    };
+    QCOMPARE(f.Window->LinePoints(), expectLine(59));  // 10 s back: from 14.75 s on
+    for (int c = 0; c < StatusClassCount; ++c) {
+        QList<QPointF> marks;
+        for (int i = 59; i < 100; ++i)
+            if (StatusClassOf(statuses[i % 7]) == c)
+                marks.append(QPointF(-0.25 * (99 - i), 1000 + 3 * i));
+        QCOMPARE(f.Window->MarkPoints(TStatusClass(c)), marks);
+    }
+    QCOMPARE(int(f.Window->Stats().Count), 41);
+
+    f.Window->SetSpan(TfrmTrend::spn60s);
+    QCOMPARE(f.Window->LinePoints(), expectLine(0));
+    QCOMPARE(int(f.Window->Stats().Count), 100);
+}
+
+QObject* NewTestTrendWindow()
+{
+    return new TestTrendWindow;
+}
+
+#include "tst_trend.moc"
