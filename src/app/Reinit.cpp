@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "LocaleNames.h"
+#include "Locations.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -24,16 +25,18 @@ namespace {
 // guessing (adding ".qm", cutting at "_" and ".") from picking another file.
 class TLanguageModule : public QTranslator {
 public:
-    bool LoadFile(const QString& path)
+    // False when the file cannot be opened or read.
+    bool ReadFile(const QString& path)
     {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return false;
         FData = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return false;
-        return load(reinterpret_cast<const uchar*>(FData.constData()), int(FData.size()));
+        return file.error() == QFileDevice::NoError;
     }
+
+    // False when what was read is no module.
+    bool Parse() { return load(reinterpret_cast<const uchar*>(FData.constData()), int(FData.size())); }
 
 private:
     QByteArray FData;
@@ -69,13 +72,24 @@ QTranslator* LoadLanguageModule(std::uint32_t localeId)
 
 QTranslator* LoadLanguageModule(std::uint32_t localeId, const QString& exePath)
 {
-    for (const QString& path : LanguageModuleCandidates(exePath, LocaleAbbreviation(localeId))) {
-        if (!QFileInfo::exists(path))
+    const QString abbreviation = LocaleAbbreviation(localeId);
+    // Beside the executable first, so that a module put there wins over the
+    // installed one.
+    const QStringList paths = LanguageModuleCandidates(exePath, abbreviation) +
+                              LanguageModuleCandidates(InstalledModuleStem(exePath), abbreviation);
+    for (const QString& path : paths) {
+        // A file that cannot be read fails to load like a missing one, and
+        // the next name is tried: no permission, or no regular file (a
+        // folder; a FIFO, which would block the start).
+        if (!QFileInfo(path).isFile())
             continue;
         auto module = std::make_unique<TLanguageModule>();
-        if (!module->LoadFile(path))
+        if (!module->ReadFile(path))
+            continue;
+        if (!module->Parse())
             throw Exception(QCoreApplication::translate("TfrmMain", "Unable to read %1")
                                 .arg(QDir::toNativeSeparators(path)));
+        qCInfo(lcFiles) << "language module" << path;
         return SwitchResourceModule(std::move(module));
     }
     return nullptr;

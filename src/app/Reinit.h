@@ -1,6 +1,7 @@
-// Language modules: a Qt translation (.qm) beside the executable, named after
-// it with the locale's abbreviated language name as extension, replaces the
-// texts of every open window in place.
+// Language modules: a Qt translation (.qm) beside the executable or in the
+// installed data folder, named after the executable with the locale's
+// abbreviated language name as extension, replaces the texts of every open
+// window in place.
 #pragma once
 
 #include <QString>
@@ -18,10 +19,11 @@ namespace Reinit {
 // then the same with its first two letters. Empty without an abbreviation.
 QStringList LanguageModuleCandidates(const QString& exePath, const QString& abbreviation);
 
-// Finds the module for the locale beside the executable, installs it as the
-// program's one translation and returns it; nullptr when there is none.
-// Throws Exception when a module file exists but cannot be read; the texts
-// then stay as they were.
+// Finds the module for the locale, beside the executable and then in the
+// installed data folder (InstalledModuleStem), installs it as the program's
+// one translation and returns it; nullptr when there is none. A file that
+// cannot be read counts as missing. Throws Exception when a file is read but
+// holds no module; the texts then stay as they were.
 QTranslator* LoadLanguageModule(std::uint32_t localeId);
 QTranslator* LoadLanguageModule(std::uint32_t localeId, const QString& exePath);
 

@@ -237,14 +237,14 @@ std::optional<TStartupSettings> SettingsFromText(const QByteArray& text)
 
 TStartupSettings ReadSettingsFile(const QString& iniPath)
 {
+    // A file that cannot be opened or read reads as a missing one: the
+    // window opens with the defaults.
     QFile file(iniPath);
-    if (!file.exists())
+    if (!file.exists() || !file.open(QIODevice::ReadOnly))
         return {};
-    if (!file.open(QIODevice::ReadOnly))
-        FailRead(iniPath);
     const QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        FailRead(iniPath);
+        return {};
 
     const std::optional<TStartupSettings> s = SettingsFromText(data);
     if (!s)
@@ -273,8 +273,10 @@ void WriteCommSettingsFile(const QString& iniPath, const QString& com, const QSt
     // a link; its target is replaced. Unbuffered, because a short write while
     // QFileDevice flushes its buffer in commit() goes unnoticed and the cut
     // file would be renamed into place; written directly, it shows in the
-    // count.
+    // count. Where the folder takes no new file but the file itself may be
+    // written, it is written in place.
     QSaveFile out(iniPath);
+    out.setDirectWriteFallback(true);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(text) != text.size() || !out.commit())
         FailWrite(iniPath);
 }

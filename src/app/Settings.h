@@ -17,8 +17,9 @@ public:
     using Exception::Exception;
 };
 
-// Section and key names match without regard to case. A missing file gives
-// every default; a file that exists but cannot be read throws.
+// Section and key names match without regard to case. A missing file, and
+// one that cannot be opened or read, gives every default; text the reader
+// cannot take in throws.
 TStartupSettings ReadSettingsFile(const QString& iniPath);
 
 // The values the reader takes from a file's text; none when it cannot be
@@ -26,7 +27,8 @@ TStartupSettings ReadSettingsFile(const QString& iniPath);
 std::optional<TStartupSettings> SettingsFromText(const QByteArray& text);
 
 // Sets [COMMUNICATION] COM and BAUDRATE, keeping every other byte of the
-// file, and replaces the file atomically. Throws "Unable to write to <path>"
+// file, and replaces the file atomically (in place where its folder takes no
+// new file but the file may be written). Throws "Unable to write to <path>"
 // and leaves the file as it was.
 void WriteCommSettingsFile(const QString& iniPath, const QString& com, const QString& baudRate);
 
