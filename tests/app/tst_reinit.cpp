@@ -19,6 +19,8 @@
 #include <QXmlStreamReader>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kModules = QStringLiteral(SCALES_TEST_MODULES);
@@ -86,6 +88,8 @@ private slots:
     void lookUp();
     void unreadable_data();
     void unreadable();
+    void cannotRead_data();
+    void cannotRead();
     void switchKeepsOneModule();
     void reloadAppliesNow();
     void englishModule();
@@ -168,6 +172,17 @@ void TTestReinit::lookUp_data()
         << QStringList{"v1.2/quorvane-scales.ENU=first", "v1.ENU=second"} << "v1.2/quorvane-scales" << 1033u << "Tare (first)";
     QTest::newRow("extension replaced") << QStringList{"scales.ENU=first", "scales.exe.ENU=second"} << "scales.exe" << 1033u
                                         << "Tare (first)";
+    QTest::newRow("installed data folder")
+        << QStringList{"share/quorvane-scales/quorvane-scales.ENU=first"} << "bin/quorvane-scales" << 1033u
+        << "Tare (first)";
+    QTest::newRow("installed two-letter module")
+        << QStringList{"share/quorvane-scales/quorvane-scales.EN=first"} << "bin/quorvane-scales" << 1033u
+        << "Tare (first)";
+    QTest::newRow("beside the executable before installed")
+        << QStringList{"bin/quorvane-scales.EN=second", "share/quorvane-scales/quorvane-scales.ENU=first"}
+        << "bin/quorvane-scales" << 1033u << "Tare (second)";
+    QTest::newRow("installed under the executable's name")
+        << QStringList{"share/quorvane-scales/quorvane-scales.ENU=first"} << "bin/scales" << 1033u << built;
 }
 
 void TTestReinit::lookUp()
@@ -195,7 +210,6 @@ void TTestReinit::unreadable_data()
     QTest::newRow("not a module") << QByteArray("[COMMUNICATION]\nCOM=COM1\n");
     QTest::newRow("empty file") << QByteArray();
     QTest::newRow("cut short") << qm.left(qm.size() - 9);
-    QTest::newRow("a directory") << QByteArray("<dir>");
 }
 
 void TTestReinit::unreadable()
@@ -205,10 +219,7 @@ void TTestReinit::unreadable()
     QFETCH(QByteArray, content);
     QTemporaryDir dir;
     const QString broken = dir.filePath("quorvane-scales.ENU");
-    if (content == "<dir>")
-        QVERIFY(QDir().mkdir(broken));
-    else
-        Put(broken, content);
+    Put(broken, content);
     Put(dir.filePath("quorvane-scales.EN"), ReadAll(kModules + "/second.qm"));
     QTranslator* before = Reinit::SwitchResourceModule([] {
         auto t = std::make_unique<QTranslator>();
@@ -225,6 +236,54 @@ void TTestReinit::unreadable()
     }
     QCOMPARE(Reinit::CurrentLanguageModule(), before);
     QCOMPARE(Tare(), QStringLiteral("Tare (first)"));
+}
+
+void TTestReinit::cannotRead_data()
+{
+    // The full-name module beside the executable exists but cannot be read
+    // (root reads any file, so these are files nobody can read); what is
+    // there besides; which texts come out.
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("others");
+    QTest::addColumn<QString>("tare");
+
+    const QStringList en{"bin/quorvane-scales.EN=second"};
+    const QStringList installed{"share/quorvane-scales/quorvane-scales.ENU=first"};
+    for (const char* kind : {"folder", "fifo", "read error"}) {
+        QTest::addRow("%s, two-letter module", kind) << kind << en << "Tare (second)";
+        QTest::addRow("%s, installed module", kind) << kind << installed << "Tare (first)";
+        QTest::addRow("%s alone: built-in texts", kind) << kind << QStringList{} << "去皮";
+    }
+}
+
+void TTestReinit::cannotRead()
+{
+    // Counts as a module that failed to load: the next one is tried, and
+    // nothing is reported.
+    QFETCH(QString, kind);
+    QFETCH(QStringList, others);
+    QTemporaryDir dir;
+    const QString unreadable = dir.filePath("bin/quorvane-scales.ENU");
+    QVERIFY(QDir().mkpath(dir.filePath("bin")));
+    if (kind == "folder")
+        QVERIFY(QDir().mkdir(unreadable));
+    else if (kind == "fifo")
+        QCOMPARE(mkfifo(QFile::encodeName(unreadable).constData(), 0644), 0);
+    else
+        QVERIFY(QFile::link("/proc/self/mem", unreadable));  // opens, then fails on read
+    for (const QString& f : others) {
+        const QStringList nameModule = f.split('=');
+        Put(dir.filePath(nameModule[0]), ReadAll(kModules + "/" + nameModule[1] + ".qm"));
+    }
+
+    QTranslator* module = nullptr;
+    try {
+        module = Reinit::LoadLanguageModule(1033, dir.filePath("bin/quorvane-scales"));
+    } catch (const Exception& e) {
+        QFAIL(qPrintable(e.Message()));
+    }
+    QTEST(Tare(), "tare");
+    QCOMPARE(module != nullptr, !others.isEmpty());
 }
 
 void TTestReinit::switchKeepsOneModule()

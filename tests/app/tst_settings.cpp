@@ -97,6 +97,7 @@ class TTestSettings : public QObject {
 private slots:
     void read_data();
     void read();
+    void readUnreadable_data();
     void readUnreadable();
     void write_data();
     void write();
@@ -167,18 +168,34 @@ void TTestSettings::read()
     QTEST(s.CalPassword, "password");
 }
 
+void TTestSettings::readUnreadable_data()
+{
+    // Root reads any file, so these are files nobody can read.
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a directory") << "directory";
+    QTest::newRow("fails on read") << "read error";
+}
+
 void TTestSettings::readUnreadable()
 {
-    // Root reads everything, so the unreadable file is a directory.
+    // Read as a missing file: every default, nothing reported.
+    QFETCH(QString, kind);
     QTemporaryDir dir;
     const QString ini = dir.filePath("iap.ini");
-    QVERIFY(QDir().mkdir(ini));
+    if (kind == "directory")
+        QVERIFY(QDir().mkdir(ini));
+    else
+        QVERIFY(QFile::link("/proc/self/mem", ini));  // opens, then fails on read
+    TStartupSettings s;
     try {
-        ReadSettingsFile(ini);
-        QFAIL("no exception");
-    } catch (const EIniFileException& e) {
-        QCOMPARE(e.Message(), QStringLiteral("Unable to read %1").arg(ini));
+        s = ReadSettingsFile(ini);
+    } catch (const Exception& e) {
+        QFAIL(qPrintable(e.Message()));
     }
+    QCOMPARE(s.Com, QString());
+    QCOMPARE(s.BaudRate, QStringLiteral("9600"));
+    QCOMPARE(s.Language, 1033u);
+    QCOMPARE(s.CalPassword, QString());
 }
 
 void TTestSettings::write_data()
