@@ -81,17 +81,6 @@ QByteArray TPtyModule::Receive(qsizetype count, int timeoutMs)
     return out;
 }
 
-QByteArray TPtyModule::ReceiveUntil(const QByteArray& needle, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    QByteArray out = ReadAvailable();
-    while (!out.contains(needle) && !deadline.hasExpired() && FMaster >= 0) {
-        Pump(POLLIN, 5);
-        out += ReadAvailable();
-    }
-    return out;
-}
-
 int TPtyModule::SlaveInputQueued() const
 {
     int n = 0;

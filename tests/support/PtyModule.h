@@ -32,10 +32,6 @@ public:
     // the deadline passed; returns what arrived.
     QByteArray Receive(qsizetype count, int timeoutMs = 5000);
 
-    // Receives until needle shows up in what arrived; returns everything
-    // read, or what arrived when the deadline passed.
-    QByteArray ReceiveUntil(const QByteArray& needle, int timeoutMs = 5000);
-
     // Bytes waiting in the slave's input queue, not yet read by anyone;
     // -1 without a slave descriptor of our own.
     int SlaveInputQueued() const;
