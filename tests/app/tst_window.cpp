@@ -1,10 +1,10 @@
 // The shell together with the real window: the creation order as TfrmMain
 // sees it, a restart through iap.ini, and the English module applied in place.
-#include "TestMain.h"
-
 #include "AppShell.h"
 #include "Exceptions.h"
+#include "Fakes.h"
 #include "Reinit.h"
+#include "TestRunner.h"
 #include "UniMain.h"
 
 #include <QCheckBox>
@@ -26,26 +26,9 @@ namespace {
 const QString kEnglishExe = QStringLiteral(SCALES_LANG_BUILD_DIR "/quorvane-scales");
 const QRegularExpression kHan(QStringLiteral("\\p{Han}"));
 
-class TNoSound : public IInfoSound {
-public:
-    void Play() override {}
-};
-
-class TQuietDialogs : public IDialogs {
-public:
-    void ShowMessage(const QString&) override {}
-    std::optional<QString> InputPassword(const QString&) override { return std::nullopt; }
-};
-
 TFormEnv Env()
 {
-    TFormEnv env;
-    env.PortSource = [] {
-        return std::vector<TPortEntry>{{"COM1", "/dev/ttyS0", ""}, {"COM3", "/dev/ttyS2", ""}, {"COM33", "/dev/ttyUSB0", ""}};
-    };
-    env.SoundFactory = [] { return std::make_unique<TNoSound>(); };
-    env.Dialogs = std::make_unique<TQuietDialogs>();
-    return env;
+    return TestFormEnv({{"COM1", "/dev/ttyS0", ""}, {"COM3", "/dev/ttyS2", ""}, {"COM33", "/dev/ttyUSB0", ""}});
 }
 
 template <class T>
@@ -82,42 +65,6 @@ QList<std::pair<QString, QString>> VisibleTexts(QWidget& w)
     return out;
 }
 
-// Stands between the window and the real shell and notes what the window
-// asks, and in which state the window is at that moment.
-class TRecordingShell : public IShell {
-public:
-    explicit TRecordingShell(TStartupSettings settings, bool moduleFound = false, bool moduleBroken = false)
-        : FSettings(std::move(settings)), FModuleFound(moduleFound), FModuleBroken(moduleBroken)
-    {
-    }
-    QStringList Calls;
-
-    TStartupSettings ReadSettings(const QString& iniPath) override
-    {
-        Calls << QStringLiteral("ReadSettings %1 ports=%2 link=%3")
-                     .arg(iniPath)
-                     .arg(Child<QComboBox>(*frmMain, "ComboPort")->count())
-                     .arg(CommThread ? "yes" : "no");
-        return FSettings;
-    }
-    void WriteCommSettings(const QString& iniPath, const QString& com, const QString& baudRate) override
-    {
-        Calls << QStringLiteral("WriteCommSettings %1 %2 %3").arg(iniPath, com, baudRate);
-    }
-    bool LoadLanguageModule(std::uint32_t localeId) override
-    {
-        Calls << QStringLiteral("LoadLanguageModule %1 link=%2").arg(localeId).arg(CommThread ? "yes" : "no");
-        if (FModuleBroken)
-            throw Exception("Unable to read /x/quorvane-scales.ENU");
-        return FModuleFound;
-    }
-    void ReloadAllForms() override { Calls << QStringLiteral("ReloadAllForms"); }
-
-private:
-    TStartupSettings FSettings;
-    bool FModuleFound, FModuleBroken;
-};
-
 // The real shell with iap.ini moved from the executable's folder into a
 // temporary one.
 class TRedirectedShell : public IShell {
@@ -144,7 +91,7 @@ private:
 
 }  // namespace
 
-class TTestWindow : public QObject {
+class TestWindow : public QObject {
     Q_OBJECT
 
 private slots:
@@ -158,28 +105,25 @@ private slots:
     void englishTextsFit();
 
 private:
-    QStringList FErrors;
+    TErrorLog FErrors;
 };
 
-void TTestWindow::init()
+void TestWindow::init()
 {
     // The program never frees its link object; a test starts without one so
     // that it sees when the window creates it.
     delete std::exchange(CommThread, nullptr);
-    FErrors.clear();
-    SetExceptionHandler([this](const std::exception& e) {
-        const auto* ex = dynamic_cast<const Exception*>(&e);
-        FErrors << (ex ? ex->Message() : QString::fromLocal8Bit(e.what()));
-    });
+    FErrors = {};
+    FErrors.Install();
 }
 
-void TTestWindow::cleanup()
+void TestWindow::cleanup()
 {
     Reinit::FreeLanguageModule();
     SetExceptionHandler({});
 }
 
-void TTestWindow::startupOrder_data()
+void TestWindow::startupOrder_data()
 {
     QTest::addColumn<bool>("found");
     QTest::addColumn<bool>("broken");
@@ -194,7 +138,7 @@ void TTestWindow::startupOrder_data()
         << QStringList{"Unable to read /x/quorvane-scales.ENU"};
 }
 
-void TTestWindow::startupOrder()
+void TestWindow::startupOrder()
 {
     QFETCH(bool, found);
     QFETCH(bool, broken);
@@ -206,7 +150,17 @@ void TTestWindow::startupOrder()
     settings.BaudRate = "19200";
     settings.Language = 2052;  // the start-up locale is the one read
     settings.CalPassword = "$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA";
-    TRecordingShell shell(settings, found, broken);
+    TRecordingShell shell;
+    shell.Settings = settings;
+    shell.ModuleFound = found;
+    shell.LoadError = broken ? "Unable to read /x/quorvane-scales.ENU" : "";
+    // What the window looked like when it asked.
+    shell.Snapshot = [](const QString& call) {
+        const QString link = QStringLiteral("link=%1").arg(CommThread ? "yes" : "no");
+        if (call == "ReadSettings")
+            return QStringLiteral("ports=%1 ").arg(Child<QComboBox>(*frmMain, "ComboPort")->count()) + link;
+        return call == "LoadLanguageModule" ? link : QString();
+    };
     {
         TfrmMain w(&shell, Env());
         // Port list filled before the settings, link object created after
@@ -220,14 +174,14 @@ void TTestWindow::startupOrder()
         QCOMPARE(w.Language, 2052u);
         QCOMPARE(w.CalPassword, settings.CalPassword);
         QVERIFY(!w.bAuthorised);
-        QTEST(FErrors, "errors");
+        QTEST(FErrors.Messages, "errors");
         shell.Calls.clear();
         Child<QComboBox>(w, "ComboPort")->setEditText("/dev/pts/4");
     }
     QCOMPARE(shell.Calls, QStringList{QStringLiteral("WriteCommSettings %1 /dev/pts/4 19200").arg(ini)});
 }
 
-void TTestWindow::restartRestoresPortAndBaud_data()
+void TestWindow::restartRestoresPortAndBaud_data()
 {
     // What the operator leaves in the two boxes; what the next start shows.
     QTest::addColumn<QString>("port");
@@ -241,7 +195,7 @@ void TTestWindow::restartRestoresPortAndBaud_data()
     QTest::newRow("no baud rate chosen") << "COM33" << -1 << "COM33" << 2 << "";
 }
 
-void TTestWindow::restartRestoresPortAndBaud()
+void TestWindow::restartRestoresPortAndBaud()
 {
     QFETCH(QString, port);
     QFETCH(int, baudIndex);
@@ -262,10 +216,10 @@ void TTestWindow::restartRestoresPortAndBaud()
     QTEST(Child<QComboBox>(next, "ComboPort")->currentText(), "portNext");
     QTEST(Child<QComboBox>(next, "ComboPort")->currentIndex(), "portIndexNext");
     QTEST(Child<QComboBox>(next, "ComboBaudRate")->currentText(), "baudNext");
-    QVERIFY(FErrors.isEmpty());
+    QVERIFY(FErrors.Messages.isEmpty());
 }
 
-void TTestWindow::englishInPlace()
+void TestWindow::englishInPlace()
 {
     TfrmMain w(nullptr, Env());
     w.show();
@@ -328,7 +282,7 @@ void TTestWindow::englishInPlace()
     QCOMPARE(send->text(), sendText);
 }
 
-void TTestWindow::englishTextsFit()
+void TestWindow::englishTextsFit()
 {
     // Each English text fits the room its control gives it at the design
     // size: buttons their contents rectangle, group boxes their width, combo
@@ -371,6 +325,7 @@ void TTestWindow::englishTextsFit()
     QVERIFY2(hint->fontMetrics().horizontalAdvance(hint->text()) <= hint->width(), qPrintable(hint->text()));
 }
 
-SCALES_TEST_CLASS("window", TTestWindow);
+SCALES_TEST_APPLICATION(TWidgetsTestApplication);
+SCALES_TEST_CLASS("window", TestWindow);
 
 #include "tst_window.moc"

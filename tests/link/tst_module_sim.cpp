@@ -2,12 +2,14 @@
 // prints, with load changes on its standard input.
 #include "CommandFrame.h"
 #include "TComm.h"
+#include "TestRunner.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -86,7 +88,12 @@ QByteArray Frame(std::uint8_t code, std::int32_t value = 0)
     return QByteArray(reinterpret_cast<const char*>(f.data()), int(f.size()));
 }
 
+// Puts something at a path, or nothing; false when it could not.
+using TPathSetUp = std::function<bool(const QString& path)>;
+
 }  // namespace
+
+Q_DECLARE_METATYPE(TPathSetUp)
 
 class TestModuleSim : public QObject {
     Q_OBJECT
@@ -341,37 +348,40 @@ void TestModuleSim::reopenFindsNoStaleRecords()
 
 void TestModuleSim::linkReplacesOnlyALink_data()
 {
-    QTest::addColumn<QString>("existing");  // what stands at the path before
-    QTest::newRow("nothing") << "";
-    QTest::newRow("a stale link") << "link";
-    QTest::newRow("a file") << "file";
+    // What stands at the path before; whether it is the operator's file,
+    // which must survive.
+    QTest::addColumn<TPathSetUp>("setUp");
+    QTest::addColumn<bool>("operatorsFile");
+    QTest::newRow("nothing") << TPathSetUp([](const QString&) { return true; }) << false;
+    QTest::newRow("a stale link") << TPathSetUp([](const QString& path) {
+        return QFile::link(QFileInfo(path).dir().filePath("gone"), path);
+    }) << false;
+    QTest::newRow("a file") << TPathSetUp([](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("keep me") == 7;
+    }) << true;
 }
 
 void TestModuleSim::linkReplacesOnlyALink()
 {
     // A mistyped --link must not cost the operator a file.
-    QFETCH(QString, existing);
+    QFETCH(TPathSetUp, setUp);
+    QFETCH(bool, operatorsFile);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("scale-port");
-    if (existing == "link") {
-        QVERIFY(QFile::link(dir.filePath("gone"), path));
-    } else if (existing == "file") {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("keep me");
-    }
+    QVERIFY(setUp(path));
 
     {
         TSim sim({"--link", path});
         QVERIFY(sim.IsRunning());
-        if (existing == "file") {
+        if (operatorsFile) {
             QVERIFY(!QFileInfo(path).isSymLink());
         } else {
             QCOMPARE(QFileInfo(path).symLinkTarget(), QFileInfo(sim.Port).canonicalFilePath());
         }
     }
-    if (existing == "file") {
+    if (operatorsFile) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("keep me"));
@@ -380,5 +390,5 @@ void TestModuleSim::linkReplacesOnlyALink()
     }
 }
 
-QTEST_GUILESS_MAIN(TestModuleSim)
+SCALES_TEST_CLASS("module_sim", TestModuleSim);
 #include "tst_module_sim.moc"

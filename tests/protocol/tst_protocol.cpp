@@ -2,6 +2,7 @@
 // no Qt; Qt Test only drives it.
 #include "CommandFrame.h"
 #include "ReplyParser.h"
+#include "TestRunner.h"
 #include "TrafficRendering.h"
 
 #include <QtTest>
@@ -241,5 +242,5 @@ void TestProtocol::logLines()
     QCOMPARE(Lines(ChunkLogLines(U8(chunk), std::uint16_t(chunk.size()), hex)), lines);
 }
 
-QTEST_GUILESS_MAIN(TestProtocol)
+SCALES_TEST_CLASS("protocol", TestProtocol);
 #include "tst_protocol.moc"

@@ -1,8 +1,9 @@
 // The command actions driven through the real window against a module on a
 // pseudo-terminal: enable rules, frames, send box, messages, the wait and the
 // calibration lock.
-#include "ModuleOnPty.h"
-#include "TestSupport.h"
+#include "AnsweringModule.h"
+#include "TestRunner.h"
+#include "WindowFixture.h"
 
 #include <QDialogButtonBox>
 #include <QInputDialog>
@@ -66,7 +67,7 @@ private:
     QString SendBox() const { return F->Get<QLineEdit>("edtSendBuffer")->text(); }
 
     TErrorLog FErrors;
-    std::unique_ptr<TModuleOnPty> FModule;
+    std::unique_ptr<TAnsweringModule> FModule;
     std::unique_ptr<TWindowFixture> F;
 };
 
@@ -74,7 +75,7 @@ void TestCommands::init()
 {
     FErrors = {};
     FErrors.Install();
-    FModule = std::make_unique<TModuleOnPty>();
+    FModule = std::make_unique<TAnsweringModule>();
     QVERIFY(FModule->IsValid());
     F = std::make_unique<TWindowFixture>();
 }
@@ -554,9 +555,6 @@ void TestCommands::realBoxes()
     QCOMPARE(FModule->Requests.size(), 1);
 }
 
-QObject* NewTestCommands()
-{
-    return new TestCommands;
-}
+SCALES_TEST_CLASS("commands", TestCommands);
 
 #include "tst_commands.moc"

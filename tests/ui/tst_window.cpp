@@ -1,6 +1,7 @@
 // The window itself: layout and texts, creation and destruction order, the
 // port list, the traffic view and the in-place language reload.
-#include "TestSupport.h"
+#include "TestRunner.h"
+#include "WindowFixture.h"
 
 #include <QCheckBox>
 #include <QFontInfo>
@@ -432,7 +433,7 @@ void TestWindow::startupSelection()
     QFETCH(int, baudIndex);
     QFETCH(QString, baudText);
 
-    TFakeShell& shell = F->Shell;
+    TRecordingShell& shell = F->Shell;
     shell.Settings.Com = com;
     shell.Settings.BaudRate = baud;
     F->Ports = Ports(ports);
@@ -488,16 +489,16 @@ void TestWindow::startupOrder()
     QFETCH(QStringList, calls);
     QFETCH(QStringList, errors);
 
-    TFakeShell& shell = F->Shell;
+    TRecordingShell& shell = F->Shell;
     shell.Settings.Com = "COM2";
     shell.Settings.BaudRate = "38400";
     shell.Settings.Language = 2052;
     shell.Settings.CalPassword = "pw";
-    shell.ThrowOnRead = throwOnRead;
-    shell.ThrowOnLoad = throwOnLoad;
+    shell.ReadError = throwOnRead ? "read failed" : "";
+    shell.LoadError = throwOnLoad ? "bad module" : "";
     shell.ModuleFound = moduleFound;
     F->Ports = Ports({"COM1", "COM2"});
-    shell.Snapshot = [f = F.get()] {
+    shell.Snapshot = [f = F.get()](const QString&) {
         QComboBox* port = frmMain->findChild<QComboBox*>("ComboPort");
         const QString link = CommThread ? "yes" : "no";
         // The settings are read with the list filled and its first item selected.
@@ -534,7 +535,7 @@ void TestWindow::destroySavesThenStopsMonitor_data()
 void TestWindow::destroySavesThenStopsMonitor()
 {
     QFETCH(bool, writeFails);
-    TFakeShell& shell = F->Shell;
+    TRecordingShell& shell = F->Shell;
     shell.ThrowOnWrite = writeFails;
     F->Ports = Ports({"COM1"});
     F->Create(&shell);
@@ -754,9 +755,6 @@ void TestWindow::reloadKeepsState()
     QCOMPARE(F->Button("btnStartCom")->text(), QStringLiteral("打开串口"));
 }
 
-QObject* NewTestWindow()
-{
-    return new TestWindow;
-}
+SCALES_TEST_CLASS("window", TestWindow);
 
 #include "tst_window.moc"
