@@ -8,6 +8,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
 
 #include <pty.h>
 #include <fcntl.h>
@@ -80,8 +81,8 @@ std::variant<TOptions, int> ParseOptions(const QCoreApplication& app)
     TOptions o;
     o.Sim.Flood = parser.isSet(flood);
     o.Sim.Verbose = parser.isSet(verbose);
-    o.Script = parser.value(script).toStdString();
-    o.Link = parser.value(link).toStdString();
+    o.Script = QFile::encodeName(parser.value(script)).toStdString();
+    o.Link = QFile::encodeName(parser.value(link)).toStdString();
     // A number option's value in [low, high], its default when not given.
     auto number = [&](const QCommandLineOption& option, double fallback, double low, double high) {
         const std::optional<double> v =
