@@ -12,13 +12,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTemporaryDir>
-#include <QTextEdit>
 #include <QtTest>
 
 namespace {
@@ -55,14 +53,6 @@ T* Child(QWidget& w, const char* name)
     if (!c)
         qFatal("no control %s", name);
     return c;
-}
-
-QString LogText(QWidget& w)
-{
-    QWidget* memo = Child<QWidget>(w, "Memo1");
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(memo))
-        return plain->toPlainText();
-    return qobject_cast<QTextEdit*>(memo)->toPlainText();
 }
 
 // Every text the operator reads on the window, with the control it is on.
@@ -163,9 +153,9 @@ private:
 
 void TTestWindow::init()
 {
-    // The program never frees its link object; a test starts without one so
-    // that it sees when the window creates it.
-    delete std::exchange(CommThread, nullptr);
+    // A test starts without a link object so that it sees when the window
+    // creates it.
+    CommThread.reset();
     FErrors.clear();
     SetExceptionHandler([this](const std::exception& e) {
         const auto* ex = dynamic_cast<const Exception*>(&e);
@@ -217,9 +207,9 @@ void TTestWindow::startupOrder()
         QVERIFY(CommThread);
         QCOMPARE(Child<QComboBox>(w, "ComboPort")->currentText(), QStringLiteral("COM3"));
         QCOMPARE(Child<QComboBox>(w, "ComboBaudRate")->currentText(), QStringLiteral("19200"));
-        QCOMPARE(w.Language, 2052u);
-        QCOMPARE(w.CalPassword, settings.CalPassword);
-        QVERIFY(!w.bAuthorised);
+        QCOMPARE(w.Language(), 2052u);
+        QCOMPARE(w.CalPassword(), settings.CalPassword);
+        QVERIFY(!w.IsAuthorised());
         QTEST(FErrors, "errors");
         shell.Calls.clear();
         Child<QComboBox>(w, "ComboPort")->setEditText("/dev/pts/4");
@@ -289,7 +279,7 @@ void TTestWindow::englishInPlace()
     w.ShowWeight(u'S', 1234);
     w.actComUpdate();
     const QString sendText = send->text();
-    const QString log = LogText(w);
+    const QString log = w.Log().Text();
     const QString weight = Child<QLabel>(w, "lblWeight")->text();
     QVERIFY(!log.isEmpty());
 
@@ -316,7 +306,7 @@ void TTestWindow::englishInPlace()
     QCOMPARE(commonSpec->currentIndex(), -1);
     QVERIFY(!debug->isChecked());
     QCOMPARE(send->text(), sendText);
-    QCOMPARE(LogText(w), log);
+    QCOMPARE(w.Log().Text(), log);
     QCOMPARE(Child<QLabel>(w, "lblWeight")->text(), weight);
 
     // And back to the built-in texts.

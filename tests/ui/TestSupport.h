@@ -120,8 +120,8 @@ struct TFakeShell final : IShell {
 };
 
 // One window with fake boxes, a counting sound and a port list the test
-// sets. The link object it creates is freed with it (the program never
-// does), after its port is closed, so no chunk reaches a window that is gone.
+// sets. The link object it creates is freed after it, as the program does,
+// once its port is closed, so no chunk reaches a window that is gone.
 class TWindowFixture {
 public:
     std::vector<TPortEntry> Ports;
@@ -153,8 +153,7 @@ public:
     {
         if (CommThread) {
             CommThread->StopComm();
-            delete CommThread;
-            CommThread = nullptr;
+            CommThread.reset();
         }
     }
 
