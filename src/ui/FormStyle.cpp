@@ -5,7 +5,10 @@
 #include <QFont>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPainterPath>
 #include <QStatusBar>
+#include <QTextLayout>
+#include <QtMath>
 
 #include <algorithm>
 
@@ -30,6 +33,32 @@ void SetPixelSize(QWidget* w, int px)
     QFont f = w->font();
     f.setPixelSize(px);
     w->setFont(f);
+}
+
+// The hint line is drawn from its top edge, and its label hangs below the
+// group box that clips it; a CJK fall-back also makes the line taller than
+// the label. The text is moved up by what would be cut at the bottom, as far
+// as its top allows.
+void KeepInView(QLabel* label)
+{
+    QTextLayout layout(label->text(), label->font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(label->width());
+    layout.endLayout();
+    int lift = 0;
+    if (line.isValid()) {
+        QPainterPath glyphs;
+        glyphs.addText(0, line.ascent(), label->font(), label->text());
+        const QRectF ink = glyphs.boundingRect();
+        const QWidget* parent = label->parentWidget();
+        const int room = std::min(label->height(), parent ? parent->height() - label->y() : label->height());
+        lift = std::clamp(qCeil(ink.bottom()) - room, 0, std::max(0, qFloor(ink.top())));
+    }
+    // A negative margin moves the text up; safe-area margins would clamp it to 0.
+    label->setAttribute(Qt::WA_ContentsMarginsRespectsSafeArea, false);
+    label->setContentsMargins(0, -lift, 0, 0);
 }
 
 }  // namespace
@@ -66,6 +95,7 @@ void FitAutoSizeLabels(Ui::TfrmMain& ui)
 {
     for (QLabel* l : {ui.Label1, ui.Label2, ui.lblEvalueUnit, ui.lblMaxWeight, ui.lblkg})
         l->adjustSize();
+    KeepInView(ui.lblHint);
 }
 
 TStatusPanels::TStatusPanels(QStatusBar* bar) : FPanel0(new QLabel(bar)), FPanel1(new QLabel(bar))

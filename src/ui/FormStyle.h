@@ -13,7 +13,8 @@ class TfrmMain;
 // The design families with installed stand-ins, and the design pixel sizes.
 void ApplyDesignFonts(QMainWindow& window, Ui::TfrmMain& ui);
 
-// Labels the design sizes to their texts, after every change of text.
+// Labels the design sizes to their texts, and the hint line's text where
+// its group box shows it; after every change of text.
 void FitAutoSizeLabels(Ui::TfrmMain& ui);
 
 // The status bar's two panels, 50 px each until fitted.
