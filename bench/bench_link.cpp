@@ -58,7 +58,7 @@ void BM_Flood(benchmark::State& state)
     TCommThread link(&view, std::make_unique<TSilentSound>());
     std::int64_t bytes = 0;
     std::int64_t chunks = 0;
-    link.Com->OnReceiveData = [&](TComm* sender, const std::uint8_t* buffer, std::uint16_t length) {
+    link.Com().OnReceiveData = [&](TComm* sender, const std::uint8_t* buffer, std::uint16_t length) {
         bytes += length;
         ++chunks;
         link.CommReceiveData(sender, buffer, length);

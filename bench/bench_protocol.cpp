@@ -49,7 +49,7 @@ void BM_Parse(benchmark::State& state)
             const std::size_t n = std::min(chunk, stream.size() - at);
             parser.Parse(stream.data() + at, std::uint16_t(n));
         }
-        benchmark::DoNotOptimize(parser.Weight.load());
+        benchmark::DoNotOptimize(parser.Latest().Weight);
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(stream.size()));
 }

@@ -74,7 +74,7 @@ QTranslator* LoadLanguageModule(std::uint32_t localeId, const QString& exePath)
             continue;
         auto module = std::make_unique<TLanguageModule>();
         if (!module->LoadFile(path))
-            throw Exception(QCoreApplication::translate("TfrmMain", "Unable to read %1")
+            throw Exception(QCoreApplication::translate("Reinit", "Unable to read %1")
                                 .arg(QDir::toNativeSeparators(path)));
         return SwitchResourceModule(std::move(module));
     }

@@ -273,8 +273,8 @@ void TestReinit::englishModule()
     const QString exe = QStringLiteral(SCALES_LANG_BUILD_DIR "/quorvane-scales");
     QVERIFY2(QFileInfo::exists(exe + ".ENU"), "build the language_modules target");
     QVERIFY(Reinit::LoadLanguageModule(1033, exe));
-    QCOMPARE(QCoreApplication::translate("TfrmMain", "此串口已经打开"), QStringLiteral("This port is already open"));
-    QCOMPARE(QCoreApplication::translate("TfrmMain", "Unable to write to %1").arg("/x/iap.ini"),
+    QCOMPARE(QCoreApplication::translate("TComm", "此串口已经打开"), QStringLiteral("This port is already open"));
+    QCOMPARE(QCoreApplication::translate("Settings", "Unable to write to %1").arg("/x/iap.ini"),
              QStringLiteral("Unable to write to /x/iap.ini"));
 }
 

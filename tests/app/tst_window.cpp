@@ -10,15 +10,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTemporaryDir>
-#include <QTextEdit>
 #include <QtTest>
 
 namespace {
@@ -40,14 +40,6 @@ T* Child(QWidget& w, const char* name)
     return c;
 }
 
-QString LogText(QWidget& w)
-{
-    QWidget* memo = Child<QWidget>(w, "Memo1");
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(memo))
-        return plain->toPlainText();
-    return qobject_cast<QTextEdit*>(memo)->toPlainText();
-}
-
 // Every text the operator reads on the window, with the control it is on.
 QList<std::pair<QString, QString>> VisibleTexts(QWidget& w)
 {
@@ -63,6 +55,34 @@ QList<std::pair<QString, QString>> VisibleTexts(QWidget& w)
             out.append({c->objectName(), c->itemText(i)});
     out.append({"edtSendBuffer", Child<QLineEdit>(w, "edtSendBuffer")->text()});
     return out;
+}
+
+// The pixels a plain-text label's text covers at half strength or more (the
+// faint edges of antialiasing aside), in the label's coordinates: drawn as
+// QLabel draws it (contents rectangle, alignment) but unclipped.
+QRect DrawnText(const QLabel& l)
+{
+    constexpr int Margin = 64;
+    QImage image(l.size() + QSize(2 * Margin, 2 * Margin), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter p(&image);
+        p.setFont(l.font());
+        p.setPen(Qt::black);
+        int flags = int(QStyle::visualAlignment(l.layoutDirection(), l.alignment())) | Qt::TextDontClip;
+        if (l.wordWrap())
+            flags |= Qt::TextWordWrap;
+        p.drawText(l.contentsRect().translated(Margin, Margin), flags, l.text());
+    }
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(row[x]) < 128)
+                ink |= QRect(x - Margin, y - Margin, 1, 1);
+        }
+    }
+    return ink;
 }
 
 // The real shell with iap.ini moved from the executable's folder into a
@@ -102,7 +122,8 @@ private slots:
     void restartRestoresPortAndBaud_data();
     void restartRestoresPortAndBaud();
     void englishInPlace();
-    void englishTextsFit();
+    void textsFit_data();
+    void textsFit();
 
 private:
     TErrorLog FErrors;
@@ -110,9 +131,9 @@ private:
 
 void TestWindow::init()
 {
-    // The program never frees its link object; a test starts without one so
-    // that it sees when the window creates it.
-    delete std::exchange(CommThread, nullptr);
+    // A test starts without a link object so that it sees when the window
+    // creates it.
+    CommThread.reset();
     FErrors = {};
     FErrors.Install();
 }
@@ -171,9 +192,9 @@ void TestWindow::startupOrder()
         QVERIFY(CommThread);
         QCOMPARE(Child<QComboBox>(w, "ComboPort")->currentText(), QStringLiteral("COM3"));
         QCOMPARE(Child<QComboBox>(w, "ComboBaudRate")->currentText(), QStringLiteral("19200"));
-        QCOMPARE(w.Language, 2052u);
-        QCOMPARE(w.CalPassword, settings.CalPassword);
-        QVERIFY(!w.bAuthorised);
+        QCOMPARE(w.Language(), 2052u);
+        QCOMPARE(w.CalPassword(), settings.CalPassword);
+        QVERIFY(!w.IsAuthorised());
         QTEST(FErrors.Messages, "errors");
         shell.Calls.clear();
         Child<QComboBox>(w, "ComboPort")->setEditText("/dev/pts/4");
@@ -243,7 +264,7 @@ void TestWindow::englishInPlace()
     w.ShowWeight(u'S', 1234);
     w.actComUpdate();
     const QString sendText = send->text();
-    const QString log = LogText(w);
+    const QString log = w.Log().Text();
     const QString weight = Child<QLabel>(w, "lblWeight")->text();
     QVERIFY(!log.isEmpty());
 
@@ -270,7 +291,7 @@ void TestWindow::englishInPlace()
     QCOMPARE(commonSpec->currentIndex(), -1);
     QVERIFY(!debug->isChecked());
     QCOMPARE(send->text(), sendText);
-    QCOMPARE(LogText(w), log);
+    QCOMPARE(w.Log().Text(), log);
     QCOMPARE(Child<QLabel>(w, "lblWeight")->text(), weight);
 
     // And back to the built-in texts.
@@ -282,14 +303,26 @@ void TestWindow::englishInPlace()
     QCOMPARE(send->text(), sendText);
 }
 
-void TestWindow::englishTextsFit()
+void TestWindow::textsFit_data()
 {
-    // Each English text fits the room its control gives it at the design
-    // size: buttons their contents rectangle, group boxes their width, combo
-    // boxes their edit field, and a label ends before the control to its right.
+    QTest::addColumn<bool>("english");
+    QTest::newRow("Chinese") << false;
+    QTest::newRow("English") << true;
+}
+
+void TestWindow::textsFit()
+{
+    // Each text fits the room its control gives it at the design size:
+    // buttons their contents rectangle, group boxes their width, combo boxes
+    // their edit field, and a label ends before the control to its right.
+    // What a label draws, where its alignment puts it, lies within the label
+    // and within its parent, which clips it too.
+    QFETCH(bool, english);
     TfrmMain w(nullptr, Env());
-    QVERIFY(Reinit::LoadLanguageModule(1033, kEnglishExe));
-    Reinit::ReloadAllForms();
+    if (english) {
+        QVERIFY(Reinit::LoadLanguageModule(1033, kEnglishExe));
+        Reinit::ReloadAllForms();
+    }
     w.show();
 
     for (QPushButton* b : w.findChildren<QPushButton*>()) {
@@ -323,6 +356,21 @@ void TestWindow::englishTextsFit()
     }
     QLabel* hint = Child<QLabel>(w, "lblHint");
     QVERIFY2(hint->fontMetrics().horizontalAdvance(hint->text()) <= hint->width(), qPrintable(hint->text()));
+    for (QLabel* l : w.findChildren<QLabel*>()) {
+        if (l->text().isEmpty() || !l->isVisibleTo(&w))
+            continue;
+        const QRect ink = DrawnText(*l);
+        const QRect inParent = QRect(l->mapToParent(ink.topLeft()), ink.size());
+        const QString where = QStringLiteral("%1 \"%2\": drawn at %3,%4 %5x%6")
+                                  .arg(l->objectName(), l->text())
+                                  .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height());
+        QVERIFY2(!ink.isEmpty(), qPrintable(where));
+        QVERIFY2(l->rect().contains(ink), qPrintable(where + QStringLiteral(" in %1x%2").arg(l->width()).arg(l->height())));
+        QVERIFY2(l->parentWidget()->rect().contains(inParent),
+                 qPrintable(where + QStringLiteral(", in the parent at %1,%2 of %3x%4")
+                                        .arg(inParent.x()).arg(inParent.y())
+                                        .arg(l->parentWidget()->width()).arg(l->parentWidget()->height())));
+    }
 }
 
 SCALES_TEST_APPLICATION(TWidgetsTestApplication);

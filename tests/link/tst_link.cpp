@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -110,7 +112,8 @@ public:
     {
         if (QThread::currentThread() != QCoreApplication::instance()->thread())
             bOffGuiThread = true;
-        Caption = WeightCaption(status, weight);
+        // As the window shows it: status letter then weight, nothing for status 0.
+        Caption = status == 0 ? QString() : QChar(status) + QString::number(weight);
         Shown.push_back(Caption);
     }
     int TimesShown(const QString& caption) const { return int(std::count(Shown.begin(), Shown.end(), caption)); }
@@ -118,7 +121,7 @@ public:
 
 void Feed(TCommThread& link, const QByteArray& bytes)
 {
-    link.CommReceiveData(link.Com.get(), reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+    link.CommReceiveData(&link.Com(), reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                          std::uint16_t(bytes.size()));
 }
 
@@ -154,10 +157,9 @@ private slots:
     void openFailureKeepsComActive();
     void receiveRouting_data();
     void receiveRouting();
+    void readingListeners();
 
     // The weight monitor
-    void caption_data();
-    void caption();
     void firstCycleClearsLabel();
     void sameRecordsShownOnce();
     void unstableThenStableWithinCycle();
@@ -174,8 +176,6 @@ private slots:
     void comPrefix();
     void portEntries();
     void systemPorts();
-    void refreshedSelection_data();
-    void refreshedSelection();
 };
 
 // ---------------------------------------------------------------- TComm
@@ -345,8 +345,8 @@ void TestLink::openFails()
     QFETCH(QString, name);
     TCommThread link(nullptr, nullptr);
     QCOMPARE(ThrownMessage<ECommsError>([&] { link.StartComm(name, 9600); }), MsgOpenFailed);
-    QVERIFY(!link.ComActive);
-    QVERIFY(!link.Com->IsOpen());
+    QVERIFY(!link.ComActive());
+    QVERIFY(!link.Com().IsOpen());
 }
 
 void TestLink::openTwice()
@@ -407,7 +407,7 @@ void TestLink::deviceLossLeavesProcessIdle()
     auto pty = std::make_unique<TPtyModule>();
     link.StartComm(pty->SlavePath(), 115200);
     int deliveries = 0;
-    link.Com->OnReceiveData = [&](TComm* c, const std::uint8_t* b, std::uint16_t n) {
+    link.Com().OnReceiveData = [&](TComm* c, const std::uint8_t* b, std::uint16_t n) {
         ++deliveries;
         link.CommReceiveData(c, b, n);
     };
@@ -417,17 +417,17 @@ void TestLink::deviceLossLeavesProcessIdle()
     int sent = 0;
     QObject::connect(&feed, &QTimer::timeout, [&] { pty->Send(WeightRecord('S', ++sent)); });
     feed.start(1);
-    QTRY_VERIFY(link.Parser.Weight.load() > 20);
+    QTRY_VERIFY(link.LatestReading().Weight > 20);
     const auto frame = scales::BuildFrame(scales::cmdReadWeight, scales::TParamWidth::None);
     if (sending)
         QVERIFY(link.WriteCommData(frame.data(), 7));
     feed.stop();
     pty->CloseMaster();
 
-    QTRY_VERIFY(link.Com->DeviceLost());
+    QTRY_VERIFY(link.Com().DeviceLost());
     QTest::qWait(50);  // what was read before the loss is still delivered
-    QVERIFY(link.ComActive);        // nominally open until the operator closes it
-    QVERIFY(link.Com->IsOpen());
+    QVERIFY(link.ComActive());        // nominally open until the operator closes it
+    QVERIFY(link.Com().IsOpen());
     QVERIFY(!link.WriteCommData(frame.data(), 7));
 
     const int deliveriesAtLoss = deliveries;
@@ -443,15 +443,15 @@ void TestLink::deviceLossLeavesProcessIdle()
     // The operator closes and opens again, on another adapter.
     QCOMPARE(ThrownMessage<ECommsError>([&] { link.StartComm(pty->SlavePath(), 9600); }), MsgAlreadyOpen);
     link.StopComm();
-    QVERIFY(!link.ComActive);
+    QVERIFY(!link.ComActive());
     pty = std::make_unique<TPtyModule>();
     link.StartComm(pty->SlavePath(), 9600);
-    QVERIFY(!link.Com->DeviceLost());
+    QVERIFY(!link.Com().DeviceLost());
     QVERIFY(link.WriteCommData(frame.data(), 7));
     QCOMPARE(pty->Receive(7), Bytes(frame));
     QVERIFY(pty->Send("OK" + WeightRecord('U', -20)));
     QTRY_COMPARE(link.Respond(), 1);
-    QTRY_COMPARE(link.Parser.Weight.load(), -20);
+    QTRY_COMPARE(link.LatestReading().Weight, -20);
     QVERIFY(deliveries > deliveriesAtLoss);
 }
 
@@ -470,7 +470,7 @@ void TestLink::devicePath()
 {
     QFETCH(QString, name);
     QFETCH(QString, path);
-    QCOMPARE(TComm::DevicePath(name), path);
+    QCOMPARE(PortLocation(name), path);
 }
 
 // ---------------------------------------------------------- link object
@@ -480,15 +480,15 @@ void TestLink::zeroFrameRoundTrip()
     TFakeView view;
     std::atomic<int> beeps{0};
     TCommThread link(&view, std::make_unique<TCountingSound>(beeps));
-    QVERIFY(!link.ComActive);
-    QCOMPARE(link.Com->ReadIntervalTimeout, 5);
-    QVERIFY(!link.Com->Inx_XonXoffFlow && !link.Com->Outx_XonXoffFlow);
-    QCOMPARE(link.Com->DtrControl, DtrDisable);
-    QCOMPARE(link.Com->RtsControl, RtsDisable);
+    QVERIFY(!link.ComActive());
+    QCOMPARE(link.Com().ReadIntervalTimeout, 5);
+    QVERIFY(!link.Com().Inx_XonXoffFlow && !link.Com().Outx_XonXoffFlow);
+    QCOMPARE(link.Com().DtrControl, DtrDisable);
+    QCOMPARE(link.Com().RtsControl, RtsDisable);
 
     TPtyModule pty;
     link.StartComm(pty.SlavePath(), 9600);
-    QVERIFY(link.ComActive);
+    QVERIFY(link.ComActive());
     QTRY_COMPARE(view.Caption, QString());  // the first cycle clears the label
 
     const auto frame = scales::BuildFrame(scales::cmdZero, scales::TParamWidth::None);
@@ -499,9 +499,9 @@ void TestLink::zeroFrameRoundTrip()
 
     QVERIFY(pty.Send("OK" + WeightRecord('S', 1234)));
     QTRY_COMPARE(link.Respond(), int(scales::rspOK));
-    QTRY_COMPARE(link.Parser.Weight.load(), 1234);
-    QCOMPARE(link.Parser.WeightStatus.load(), u'S');
-    QVERIFY(link.Parser.bStable.load());
+    QTRY_COMPARE(link.LatestReading().Weight, 1234);
+    QCOMPARE(link.LatestReading().Status, u'S');
+    QVERIFY(link.LatestReading().bStable);
     QTRY_COMPARE(view.Caption, QStringLiteral("S1234"));
     QTest::qWait(SettleMs);
     QCOMPARE(beeps.load(), 1);
@@ -536,7 +536,7 @@ void TestLink::writeWhileClosed()
     QVERIFY(!link.WriteCommData(frame.data(), 7));
     QCOMPARE(link.Respond(), int(scales::rspNone));
     link.StopComm();  // closing what is not open changes nothing else
-    QVERIFY(!link.ComActive);
+    QVERIFY(!link.ComActive());
 }
 
 void TestLink::openFailureKeepsComActive()
@@ -545,11 +545,11 @@ void TestLink::openFailureKeepsComActive()
     TPtyModule pty;
     link.StartComm(pty.SlavePath(), 9600);
     QVERIFY_THROWS_EXCEPTION(ECommsError, link.StartComm(pty.SlavePath(), 9600));
-    QVERIFY(link.ComActive);
+    QVERIFY(link.ComActive());
     link.StopComm();
-    QVERIFY(!link.ComActive);
+    QVERIFY(!link.ComActive());
     QVERIFY_THROWS_EXCEPTION(ECommsError, link.StartComm("/dev/quorvane-no-such-port", 9600));
-    QVERIFY(!link.ComActive);
+    QVERIFY(!link.ComActive());
 }
 
 void TestLink::receiveRouting_data()
@@ -575,7 +575,7 @@ void TestLink::receiveRouting()
     Feed(link, first);
     Feed(link, "K");
     QCOMPARE(link.Respond(), int(scales::rspOK));
-    QCOMPARE(link.Parser.Weight.load(), 77);
+    QCOMPARE(link.LatestReading().Weight, 77);
     if (!debug) {
         QVERIFY(view.Logged.empty());
     } else {
@@ -586,28 +586,47 @@ void TestLink::receiveRouting()
     }
 }
 
+// Each reading reaches every listener in order, with its chunk's receive
+// time; a removed listener hears nothing more, even when it removes itself.
+void TestLink::readingListeners()
+{
+    using scales::TReading;
+    using Clock = std::chrono::system_clock;
+    struct THeard {
+        TReading Reading;
+        Clock::time_point Received;
+    };
+    TCommThread link(nullptr, std::make_unique<TSilentSound>());
+    std::vector<THeard> first, second;
+    const std::uint64_t firstId =
+        link.AddReadingListener([&](const TReading& r, Clock::time_point t) { first.push_back({r, t}); });
+    std::uint64_t secondId = 0;
+    secondId = link.AddReadingListener([&](const TReading& r, Clock::time_point t) {
+        second.push_back({r, t});
+        link.RemoveReadingListener(secondId);
+    });
+    QVERIFY(firstId != secondId);
+
+    const Clock::time_point before = Clock::now();
+    Feed(link, WeightRecord('U', 10) + "OK" + WeightRecord('S', -20));
+    const Clock::time_point after = Clock::now();
+    QCOMPARE(first.size(), size_t(2));
+    QVERIFY(first[0].Reading == (TReading{u'U', 10, false}));
+    QVERIFY(first[1].Reading == (TReading{u'S', -20, true}));
+    QVERIFY(first[0].Received == first[1].Received);  // one time per chunk
+    QVERIFY(before <= first[0].Received && first[0].Received <= after);
+    QCOMPARE(second.size(), size_t(1));
+    QVERIFY(link.LatestReading() == first[1].Reading);
+    QCOMPARE(link.Respond(), int(scales::rspOK));
+
+    link.RemoveReadingListener(firstId);
+    link.RemoveReadingListener(firstId);  // a second time changes nothing
+    Feed(link, WeightRecord('S', 5));
+    QCOMPARE(first.size(), size_t(2));
+    QCOMPARE(link.LatestReading().Weight, 5);  // still published for the monitor
+}
+
 // ------------------------------------------------------- weight monitor
-
-void TestLink::caption_data()
-{
-    QTest::addColumn<int>("status");
-    QTest::addColumn<int>("weight");
-    QTest::addColumn<QString>("caption");
-    QTest::newRow("stable") << int('S') << 1234 << "S1234";
-    QTest::newRow("unstable, negative") << int('U') << -20 << "U-20";
-    QTest::newRow("over range, zero") << int('O') << 0 << "O0";
-    QTest::newRow("largest record") << int('S') << 999999 << "S999999";
-    QTest::newRow("code 0 clears") << 0 << 1234 << "";
-    QTest::newRow("any byte as status") << 0xB0 << 5 << QString(QChar(0xB0)) + "5";
-}
-
-void TestLink::caption()
-{
-    QFETCH(int, status);
-    QFETCH(int, weight);
-    QFETCH(QString, caption);
-    QCOMPARE(WeightCaption(char16_t(status), weight), caption);
-}
 
 void TestLink::firstCycleClearsLabel()
 {
@@ -666,7 +685,7 @@ void TestLink::stableWeightsBeepOnlyAtFirst()
     TCommThread link(&view, std::make_unique<TCountingSound>(beeps));
     for (int weight : {100, 250, -40}) {
         Feed(link, WeightRecord('S', weight));
-        QTRY_COMPARE(view.Caption, WeightCaption(u'S', weight));
+        QTRY_COMPARE(view.Caption, QStringLiteral("S%1").arg(weight));
     }
     QTest::qWait(SettleMs);
     QCOMPARE(beeps.load(), 1);
@@ -711,7 +730,7 @@ void TestLink::nothingReachesViewAfterTerminate()
     const size_t shown = view.Shown.size();
 
     QVERIFY(pty.Send("ER" + WeightRecord('S', 42)));
-    QTRY_COMPARE(link.Parser.Weight.load(), 42);  // still parsed
+    QTRY_COMPARE(link.LatestReading().Weight, 42);  // still parsed
     QCOMPARE(link.Respond(), int(scales::rspError));
     QTest::qWait(SettleMs);
     QCOMPARE(view.Logged.size(), size_t(1));
@@ -822,28 +841,6 @@ void TestLink::systemPorts()
         QVERIFY(HasComPrefix(entry.Name));
         QCOMPARE(DeviceForComName(entry.Name).value_or(QString()), entry.Device);
     }
-}
-
-void TestLink::refreshedSelection_data()
-{
-    QTest::addColumn<int>("previous");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<int>("selection");
-    QTest::newRow("no ports") << -1 << 0 << -1;
-    QTest::newRow("first refresh, three ports") << -1 << 3 << 0;
-    QTest::newRow("fourth of four, now two") << 3 << 2 << 0;
-    QTest::newRow("kept by position") << 1 << 3 << 1;
-    QTest::newRow("last still there") << 3 << 4 << 3;
-    QTest::newRow("selected, now none") << 0 << 0 << -1;
-    QTest::newRow("just out of range") << 2 << 2 << 0;
-}
-
-void TestLink::refreshedSelection()
-{
-    QFETCH(int, previous);
-    QFETCH(int, count);
-    QFETCH(int, selection);
-    QCOMPARE(RefreshedSelection(previous, count), selection);
 }
 
 // Child mode for portHeldElsewhere: holds the port open until standard input

@@ -24,7 +24,6 @@ void TWindowFixture::FreeLink()
 {
     if (CommThread) {
         CommThread->StopComm();
-        delete CommThread;
-        CommThread = nullptr;
+        CommThread.reset();
     }
 }
