@@ -2,7 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
-    <name>TfrmMain</name>
+    <name>Reinit</name>
+    <message>
+        <source>Unable to read %1</source>
+        <translation>Unable to read %1</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Unable to write to %1</source>
+        <translation>Unable to write to %1</translation>
+    </message>
+    <message>
+        <source>Unable to read %1</source>
+        <translation>Unable to read %1</translation>
+    </message>
+</context>
+<context>
+    <name>TComm</name>
     <message>
         <source>此串口已经打开</source>
         <translation>This port is already open</translation>
@@ -13,14 +31,9 @@
         <translation>Error opening the port<byte value="xd"/>
 The port does not exist or is in use</translation>
     </message>
-    <message>
-        <source>Unable to read %1</source>
-        <translation>Unable to read %1</translation>
-    </message>
-    <message>
-        <source>Unable to write to %1</source>
-        <translation>Unable to write to %1</translation>
-    </message>
+</context>
+<context>
+    <name>TfrmMain</name>
     <message>
         <source>[串口设置]</source>
         <translation>[Serial port]</translation>

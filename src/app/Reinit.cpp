@@ -87,7 +87,7 @@ QTranslator* LoadLanguageModule(std::uint32_t localeId, const QString& exePath)
         if (!module->ReadFile(path))
             continue;
         if (!module->Parse())
-            throw Exception(QCoreApplication::translate("TfrmMain", "Unable to read %1")
+            throw Exception(QCoreApplication::translate("Reinit", "Unable to read %1")
                                 .arg(QDir::toNativeSeparators(path)));
         qCInfo(lcFiles) << "language module" << path;
         return SwitchResourceModule(std::move(module));

@@ -29,12 +29,12 @@ QString Shown(const QString& iniPath)
 
 [[noreturn]] void FailWrite(const QString& iniPath)
 {
-    throw EIniFileException(QCoreApplication::translate("TfrmMain", "Unable to write to %1").arg(Shown(iniPath)));
+    throw EIniFileException(QCoreApplication::translate("Settings", "Unable to write to %1").arg(Shown(iniPath)));
 }
 
 [[noreturn]] void FailRead(const QString& iniPath)
 {
-    throw EIniFileException(QCoreApplication::translate("TfrmMain", "Unable to read %1").arg(Shown(iniPath)));
+    throw EIniFileException(QCoreApplication::translate("Settings", "Unable to read %1").arg(Shown(iniPath)));
 }
 
 // The reader's notion of white space inside a line and of name equality

@@ -3,6 +3,7 @@
 #include "TApplication.h"
 #include "TerminationSignals.h"
 #include "UniMain.h"
+#include "uCommThread.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -51,7 +52,14 @@ int main(int argc, char* argv[])
 
     std::unique_ptr<IShell> shell;
     Guarded([&] { shell = CreateAppShell(); });
-    TfrmMain window(shell.get());
-    window.show();
-    return app.exec();
+    int result = 0;
+    {
+        TfrmMain window(shell.get());
+        window.show();
+        result = app.exec();
+    }
+    // The link object outlives the window and goes while the application
+    // object, which its port and timers need, is still there.
+    CommThread.reset();
+    return result;
 }

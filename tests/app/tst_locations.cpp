@@ -1,10 +1,9 @@
 // Where iap.ini lives for a run: beside the executable while it can be kept
 // there, else in the user's folder, and what the shell does to move there.
-#include "TestMain.h"
-
 #include "AppShell.h"
 #include "Locations.h"
 #include "Settings.h"
+#include "TestRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,7 +48,7 @@ const QByteArray kStation = "; bench 3\n[COMMUNICATION]\nCOM=COM3\nBAUDRATE=1920
 
 }  // namespace
 
-class TTestLocations : public QObject {
+class TestLocations : public QObject {
     Q_OBJECT
 
 private slots:
@@ -59,7 +58,7 @@ private slots:
     void userFileReadOnceItExists();
 };
 
-void TTestLocations::locate_data()
+void TestLocations::locate_data()
 {
     // What the program folder holds and may do; which file the run reads,
     // writes, and starts the user's file from.
@@ -90,7 +89,7 @@ void TTestLocations::locate_data()
     QTest::newRow("no user folder") << QStringList{"folder-ro", "no-user"} << "bin" << "bin" << "";
 }
 
-void TTestLocations::locate()
+void TestLocations::locate()
 {
     QFETCH(QStringList, setup);
     QTemporaryDir dir;
@@ -124,7 +123,7 @@ void TTestLocations::locate()
     QTEST(QString(name(f.SeedPath)), "seed");
 }
 
-void TTestLocations::movesToUserFolder()
+void TestLocations::movesToUserFolder()
 {
     // The first write in the user's folder starts from the station's file,
     // so its password and comments stay; the station's file is untouched.
@@ -153,7 +152,7 @@ void TTestLocations::movesToUserFolder()
     QCOMPARE(next.CalPassword, QStringLiteral("$argon2id$x"));
 }
 
-void TTestLocations::userFileReadOnceItExists()
+void TestLocations::userFileReadOnceItExists()
 {
     // Once the user has a file, the station's file no longer seeds it.
     QTemporaryDir dir;
@@ -169,6 +168,6 @@ void TTestLocations::userFileReadOnceItExists()
     QCOMPARE(ReadAll(beside), kStation);
 }
 
-SCALES_TEST_CLASS("locations", TTestLocations);
+SCALES_TEST_CLASS("locations", TestLocations);
 
 #include "tst_locations.moc"

@@ -1,11 +1,11 @@
 // Language modules: which file is taken for a locale, what a broken one
 // does, that one module at most is installed, and the in-place reload.
-#include "TestMain.h"
-
 #include "AppShell.h"
 #include "Exceptions.h"
+#include "ExpectThrow.h"
 #include "LocaleNames.h"
 #include "Reinit.h"
+#include "TestRunner.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -75,7 +75,7 @@ private:
 
 }  // namespace
 
-class TTestReinit : public QObject {
+class TestReinit : public QObject {
     Q_OBJECT
 
 private slots:
@@ -97,12 +97,12 @@ private slots:
     void englishSourceComplete();
 };
 
-void TTestReinit::cleanup()
+void TestReinit::cleanup()
 {
     Reinit::FreeLanguageModule();
 }
 
-void TTestReinit::candidates_data()
+void TestReinit::candidates_data()
 {
     QTest::addColumn<QString>("exe");
     QTest::addColumn<QString>("abbreviation");
@@ -124,14 +124,14 @@ void TTestReinit::candidates_data()
     QTest::newRow("no abbreviation: no file") << "/a/scales" << "" << QStringList{};
 }
 
-void TTestReinit::candidates()
+void TestReinit::candidates()
 {
     QFETCH(QString, exe);
     QFETCH(QString, abbreviation);
     QTEST(Reinit::LanguageModuleCandidates(exe, abbreviation), "files");
 }
 
-void TTestReinit::abbreviations_data()
+void TestReinit::abbreviations_data()
 {
     QTest::addColumn<uint>("locale");
     QTest::addColumn<QString>("abbreviation");
@@ -144,13 +144,13 @@ void TTestReinit::abbreviations_data()
         QTest::addRow("%u", id) << id << name;
 }
 
-void TTestReinit::abbreviations()
+void TestReinit::abbreviations()
 {
     QFETCH(uint, locale);
     QTEST(LocaleAbbreviation(locale), "abbreviation");
 }
 
-void TTestReinit::lookUp_data()
+void TestReinit::lookUp_data()
 {
     // Files (name -> module) put into a temporary folder; the executable's
     // path inside it; the locale; which module comes out.
@@ -185,7 +185,7 @@ void TTestReinit::lookUp_data()
         << QStringList{"share/quorvane-scales/quorvane-scales.ENU=first"} << "bin/scales" << 1033u << built;
 }
 
-void TTestReinit::lookUp()
+void TestReinit::lookUp()
 {
     QFETCH(QStringList, files);
     QFETCH(QString, exe);
@@ -202,7 +202,7 @@ void TTestReinit::lookUp()
     QCOMPARE(Reinit::CurrentLanguageModule(), module);
 }
 
-void TTestReinit::unreadable_data()
+void TestReinit::unreadable_data()
 {
     QTest::addColumn<QByteArray>("content");
     QByteArray qm = ReadAll(kModules + "/first.qm");
@@ -212,7 +212,7 @@ void TTestReinit::unreadable_data()
     QTest::newRow("cut short") << qm.left(qm.size() - 9);
 }
 
-void TTestReinit::unreadable()
+void TestReinit::unreadable()
 {
     // The error names the file; the module held before and its texts stay,
     // and the two-letter file is not tried instead.
@@ -228,17 +228,13 @@ void TTestReinit::unreadable()
     }());
     QCOMPARE(Tare(), QStringLiteral("Tare (first)"));
 
-    try {
-        Reinit::LoadLanguageModule(1033, dir.filePath("quorvane-scales"));
-        QFAIL("no exception");
-    } catch (const Exception& e) {
-        QCOMPARE(e.Message(), QStringLiteral("Unable to read %1").arg(broken));
-    }
+    QCOMPARE(ThrownMessage<Exception>([&] { Reinit::LoadLanguageModule(1033, dir.filePath("quorvane-scales")); }),
+             QStringLiteral("Unable to read %1").arg(broken));
     QCOMPARE(Reinit::CurrentLanguageModule(), before);
     QCOMPARE(Tare(), QStringLiteral("Tare (first)"));
 }
 
-void TTestReinit::cannotRead_data()
+void TestReinit::cannotRead_data()
 {
     // The full-name module beside the executable exists but cannot be read
     // (root reads any file, so these are files nobody can read); what is
@@ -256,7 +252,7 @@ void TTestReinit::cannotRead_data()
     }
 }
 
-void TTestReinit::cannotRead()
+void TestReinit::cannotRead()
 {
     // Counts as a module that failed to load: the next one is tried, and
     // nothing is reported.
@@ -277,16 +273,13 @@ void TTestReinit::cannotRead()
     }
 
     QTranslator* module = nullptr;
-    try {
-        module = Reinit::LoadLanguageModule(1033, dir.filePath("bin/quorvane-scales"));
-    } catch (const Exception& e) {
-        QFAIL(qPrintable(e.Message()));
-    }
+    QCOMPARE(ThrownMessage<Exception>([&] { module = Reinit::LoadLanguageModule(1033, dir.filePath("bin/quorvane-scales")); }),
+             QStringLiteral("<no exception>"));
     QTEST(Tare(), "tare");
     QCOMPARE(module != nullptr, !others.isEmpty());
 }
 
-void TTestReinit::switchKeepsOneModule()
+void TestReinit::switchKeepsOneModule()
 {
     QTemporaryDir one, two;
     Put(one.filePath("scales.ENU"), ReadAll(kModules + "/first.qm"));
@@ -310,7 +303,7 @@ void TTestReinit::switchKeepsOneModule()
     QCOMPARE(Tare(), QStringLiteral("去皮"));
 }
 
-void TTestReinit::reloadAppliesNow()
+void TestReinit::reloadAppliesNow()
 {
     TProbeWindow w;
     w.Typed->setText("COM9");
@@ -330,18 +323,18 @@ void TTestReinit::reloadAppliesNow()
     QCOMPARE(w.Typed->selectedText(), QStringLiteral("OM"));
 }
 
-void TTestReinit::englishModule()
+void TestReinit::englishModule()
 {
     // The module the build makes, found the way the program finds it.
     const QString exe = QStringLiteral(SCALES_LANG_BUILD_DIR "/quorvane-scales");
     QVERIFY2(QFileInfo::exists(exe + ".ENU"), "build the language_modules target");
     QVERIFY(Reinit::LoadLanguageModule(1033, exe));
-    QCOMPARE(QCoreApplication::translate("TfrmMain", "此串口已经打开"), QStringLiteral("This port is already open"));
-    QCOMPARE(QCoreApplication::translate("TfrmMain", "Unable to write to %1").arg("/x/iap.ini"),
+    QCOMPARE(QCoreApplication::translate("TComm", "此串口已经打开"), QStringLiteral("This port is already open"));
+    QCOMPARE(QCoreApplication::translate("Settings", "Unable to write to %1").arg("/x/iap.ini"),
              QStringLiteral("Unable to write to /x/iap.ini"));
 }
 
-void TTestReinit::englishSourceComplete_data()
+void TestReinit::englishSourceComplete_data()
 {
     // The source as kept, and a copy brought up to date with the code by
     // lupdate: a text added to the code without its translation shows up as
@@ -351,7 +344,7 @@ void TTestReinit::englishSourceComplete_data()
     QTest::newRow("against the code") << true;
 }
 
-void TTestReinit::englishSourceComplete()
+void TestReinit::englishSourceComplete()
 {
     // Every text has a finished translation without Chinese characters, and
     // placeholders and line breaks match.
@@ -394,6 +387,6 @@ void TTestReinit::englishSourceComplete()
     QVERIFY(messages > 0);
 }
 
-SCALES_TEST_CLASS("reinit", TTestReinit);
+SCALES_TEST_CLASS("reinit", TestReinit);
 
 #include "tst_reinit.moc"

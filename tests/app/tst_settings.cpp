@@ -1,9 +1,9 @@
 // iap.ini: what start-up reads, what shutdown writes, and that writing never
 // loses or damages what the file held.
-#include "TestMain.h"
-
 #include "AppShell.h"
+#include "ExpectThrow.h"
 #include "Settings.h"
+#include "TestRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,6 +12,8 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
+#include <functional>
 #include <sys/resource.h>
 
 namespace {
@@ -89,9 +91,28 @@ private:
     void (*FOldHandler)(int) = nullptr;
 };
 
+// Makes a settings path that cannot be written; returns it.
+using TUnwritable = std::function<QString(const QTemporaryDir& dir)>;
+
+// Child of the kill test: rewrites iap.ini with alternating values and
+// reports each finished write on stdout until it is killed.
+int WriteLoop(int argc, char** argv)
+{
+    if (argc != 3)
+        return 2;
+    for (unsigned i = 0;; ++i) {
+        WriteCommSettingsFile(QString::fromLocal8Bit(argv[2]), i % 2 ? "COM1" : "COM22", i % 2 ? "9600" : "115200");
+        std::fputs("written\n", stdout);
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
-class TTestSettings : public QObject {
+Q_DECLARE_METATYPE(TUnwritable)
+SCALES_TEST_CHILD_MODE("--write-loop", WriteLoop);
+
+class TestSettings : public QObject {
     Q_OBJECT
 
 private slots:
@@ -111,7 +132,7 @@ private slots:
     void restartRestoresPortAndBaud();
 };
 
-void TTestSettings::read_data()
+void TestSettings::read_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("com");
@@ -153,7 +174,7 @@ void TTestSettings::read_data()
         QTest::addRow("LANGUAGE=%s", text) << (QByteArray("[PARA]\nLANGUAGE=") + text + "\n") << "" << "9600" << id << "";
 }
 
-void TTestSettings::read()
+void TestSettings::read()
 {
     QFETCH(QByteArray, file);
     QTemporaryDir dir;
@@ -168,7 +189,7 @@ void TTestSettings::read()
     QTEST(s.CalPassword, "password");
 }
 
-void TTestSettings::readUnreadable_data()
+void TestSettings::readUnreadable_data()
 {
     // Root reads any file, so these are files nobody can read.
     QTest::addColumn<QString>("kind");
@@ -176,7 +197,7 @@ void TTestSettings::readUnreadable_data()
     QTest::newRow("fails on read") << "read error";
 }
 
-void TTestSettings::readUnreadable()
+void TestSettings::readUnreadable()
 {
     // Read as a missing file: every default, nothing reported.
     QFETCH(QString, kind);
@@ -187,18 +208,14 @@ void TTestSettings::readUnreadable()
     else
         QVERIFY(QFile::link("/proc/self/mem", ini));  // opens, then fails on read
     TStartupSettings s;
-    try {
-        s = ReadSettingsFile(ini);
-    } catch (const Exception& e) {
-        QFAIL(qPrintable(e.Message()));
-    }
+    QCOMPARE(ThrownMessage<Exception>([&] { s = ReadSettingsFile(ini); }), QStringLiteral("<no exception>"));
     QCOMPARE(s.Com, QString());
     QCOMPARE(s.BaudRate, QStringLiteral("9600"));
     QCOMPARE(s.Language, 1033u);
     QCOMPARE(s.CalPassword, QString());
 }
 
-void TTestSettings::write_data()
+void TestSettings::write_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QString>("com");
@@ -261,7 +278,7 @@ void TTestSettings::write_data()
                                      << QByteArray("[COMMUNICATION]\nCOM=串口一\nBAUDRATE=9600\n");
 }
 
-void TTestSettings::write()
+void TestSettings::write()
 {
     QFETCH(QByteArray, before);
     QFETCH(QString, com);
@@ -281,7 +298,7 @@ void TTestSettings::write()
     QCOMPARE(now->CalPassword, was->CalPassword);
 }
 
-void TTestSettings::writeFile_data()
+void TestSettings::writeFile_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("after");
@@ -292,7 +309,7 @@ void TTestSettings::writeFile_data()
     QTest::newRow("rich file") << kRich << after;
 }
 
-void TTestSettings::writeFile()
+void TestSettings::writeFile()
 {
     QFETCH(QByteArray, before);
     QTemporaryDir dir;
@@ -305,7 +322,7 @@ void TTestSettings::writeFile()
     QCOMPARE(Leftovers(dir.path()), QStringList{"iap.ini"});
 }
 
-void TTestSettings::writeSymlink()
+void TestSettings::writeSymlink()
 {
     // The link stays a link to the shared file, and the shared file is
     // updated with its permissions.
@@ -322,62 +339,60 @@ void TTestSettings::writeSymlink()
     QCOMPARE(QFileInfo(target).permissions() & ~QFile::Permissions(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
 }
 
-void TTestSettings::writeFails_data()
+void TestSettings::writeFails_data()
 {
     // Tests run as root, which ignores permissions: the failures are made
-    // with paths no one can write.
-    QTest::addColumn<QString>("case_");
-    QTest::newRow("iap.ini is a directory") << "directory";
-    QTest::newRow("folder missing") << "missing";
-    QTest::newRow("folder is a file") << "file";
+    // with paths no one can write. Each set-up returns the path to write
+    // (empty when it could not make it) and may leave a file, named in
+    // "kept", that must keep its "kept".
+    QTest::addColumn<TUnwritable>("setUp");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("iap.ini is a directory") << TUnwritable([](const QTemporaryDir& dir) {
+        const QString ini = dir.filePath("iap.ini");
+        if (!QDir().mkdir(ini))
+            return QString();
+        WriteFile(ini + "/keep", "kept");
+        return ini;
+    }) << "iap.ini/keep";
+    QTest::newRow("folder missing") << TUnwritable([](const QTemporaryDir& dir) {
+        return dir.filePath("gone/iap.ini");
+    }) << "";
+    QTest::newRow("folder is a file") << TUnwritable([](const QTemporaryDir& dir) {
+        WriteFile(dir.filePath("plain"), "kept");
+        return dir.filePath("plain/iap.ini");
+    }) << "plain";
 }
 
-void TTestSettings::writeFails()
+void TestSettings::writeFails()
 {
-    QFETCH(QString, case_);
+    QFETCH(TUnwritable, setUp);
+    QFETCH(QString, kept);
     QTemporaryDir dir;
-    QString ini = dir.filePath("iap.ini");
-    if (case_ == "directory") {
-        QVERIFY(QDir().mkdir(ini));
-        WriteFile(ini + "/keep", "kept");
-    } else if (case_ == "missing") {
-        ini = dir.filePath("gone/iap.ini");
-    } else {
-        WriteFile(dir.filePath("plain"), "kept");
-        ini = dir.filePath("plain/iap.ini");
-    }
+    const QString ini = setUp(dir);
+    QVERIFY(!ini.isEmpty());
     const QStringList before = Leftovers(dir.path());
 
-    try {
-        TAppShell().WriteCommSettings(ini, "COM3", "19200");
-        QFAIL("no exception");
-    } catch (const Exception& e) {
-        QCOMPARE(e.Message(), WriteError(ini));
-    }
+    QCOMPARE(ThrownMessage<Exception>([&] { TAppShell().WriteCommSettings(ini, "COM3", "19200"); }), WriteError(ini));
     QCOMPARE(Leftovers(dir.path()), before);
-    if (case_ == "directory")
-        QCOMPARE(ReadAll(ini + "/keep"), QByteArray("kept"));
-    else if (case_ == "file")
-        QCOMPARE(ReadAll(dir.filePath("plain")), QByteArray("kept"));
+    if (!kept.isEmpty())
+        QCOMPARE(ReadAll(dir.filePath(kept)), QByteArray("kept"));
 }
 
-void TTestSettings::writeDiskFull()
+void TestSettings::writeDiskFull()
 {
     QTemporaryDir dir;
     const QString ini = dir.filePath("iap.ini");
     WriteFile(ini, kRich);
-    try {
-        const TFileSizeLimit full(64);  // smaller than the file
-        WriteCommSettingsFile(ini, "COM3", "19200");
-        QFAIL("no exception");
-    } catch (const EIniFileException& e) {
-        QCOMPARE(e.Message(), WriteError(ini));
-    }
+    QCOMPARE(ThrownMessage<EIniFileException>([&] {
+                 const TFileSizeLimit full(64);  // smaller than the file
+                 WriteCommSettingsFile(ini, "COM3", "19200");
+             }),
+             WriteError(ini));
     QCOMPARE(ReadAll(ini), kRich);
     QCOMPARE(Leftovers(dir.path()), QStringList{"iap.ini"});
 }
 
-void TTestSettings::killedWhileWriting()
+void TestSettings::killedWhileWriting()
 {
     // A child rewrites the file over and over and is killed at some point
     // of a write; the file then holds one complete version.
@@ -408,7 +423,7 @@ void TTestSettings::killedWhileWriting()
     }
 }
 
-void TTestSettings::restartRestoresPortAndBaud()
+void TestSettings::restartRestoresPortAndBaud()
 {
     QTemporaryDir dir;
     const QString ini = dir.filePath("iap.ini");
@@ -421,6 +436,6 @@ void TTestSettings::restartRestoresPortAndBaud()
     QCOMPARE(next.CalPassword, QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA"));
 }
 
-SCALES_TEST_CLASS("settings", TTestSettings);
+SCALES_TEST_CLASS("settings", TestSettings);
 
 #include "tst_settings.moc"

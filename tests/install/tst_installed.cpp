@@ -100,6 +100,7 @@ void TTestInstalled::versions_data()
     QTest::addColumn<QString>("program");
     QTest::newRow("console") << "quorvane-scales";
     QTest::newRow("password tool") << "scales-passwd";
+    QTest::newRow("simulator") << "module-sim";
 }
 
 void TTestInstalled::versions()
