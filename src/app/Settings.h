@@ -17,8 +17,13 @@ public:
     using Exception::Exception;
 };
 
-// Section and key names match without regard to case. A missing file gives
-// every default; a file that exists but cannot be read throws.
+// A settings file larger than this is not read (nor rewritten).
+constexpr std::int64_t kMaxSettingsBytes = 16 << 20;
+
+// Section and key names match without regard to case. A missing file (or a
+// dangling link) gives every default; anything else that is not a regular
+// file of at most kMaxSettingsBytes throws "Unable to read <path>", without
+// blocking on a FIFO or reading a device.
 TStartupSettings ReadSettingsFile(const QString& iniPath);
 
 // The values the reader takes from a file's text; none when it cannot be

@@ -1,6 +1,7 @@
 // iap.ini: what start-up reads, what shutdown writes, and that writing never
 // loses or damages what the file held.
 #include "TestMain.h"
+#include "Watchdog.h"
 
 #include "AppShell.h"
 #include "Settings.h"
@@ -13,6 +14,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -98,6 +100,9 @@ private slots:
     void read_data();
     void read();
     void readUnreadable();
+    void notRegular_data();
+    void notRegular();
+    void danglingLink();
     void write_data();
     void write();
     void writeFile_data();
@@ -181,6 +186,77 @@ void TTestSettings::readUnreadable()
     }
 }
 
+void TTestSettings::notRegular_data()
+{
+    // Each one hung the console or read until memory ran out.
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to /dev/zero") << "zero";
+    QTest::newRow("larger than 16 MB") << "large";
+}
+
+void TTestSettings::notRegular()
+{
+    // Unreadable at start, not replaced at shutdown, and neither call waits.
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("iap.ini");
+    if (kind == "fifo") {
+        QCOMPARE(mkfifo(QFile::encodeName(ini).constData(), 0644), 0);
+    } else if (kind == "zero") {
+        QVERIFY(QFile::link("/dev/zero", ini));
+    } else {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(kMaxSettingsBytes + 1));  // sparse: no 16 MB written
+    }
+
+    {
+        const TWatchdog watchdog("reading " + kind.toStdString());
+        try {
+            ReadSettingsFile(ini);
+            QFAIL("no exception");
+        } catch (const EIniFileException& e) {
+            QCOMPARE(e.Message(), QStringLiteral("Unable to read %1").arg(ini));
+        }
+    }
+    {
+        const TWatchdog watchdog("writing " + kind.toStdString());
+        try {
+            WriteCommSettingsFile(ini, "COM3", "19200");
+            QFAIL("no exception");
+        } catch (const EIniFileException& e) {
+            QCOMPARE(e.Message(), WriteError(ini));
+        }
+    }
+    const QFileInfo after(ini);
+    if (kind == "zero")
+        QCOMPARE(after.symLinkTarget(), QStringLiteral("/dev/zero"));
+    else if (kind == "large")
+        QCOMPARE(after.size(), kMaxSettingsBytes + 1);
+    else
+        QVERIFY(!after.isFile() && after.exists());
+    QCOMPARE(Leftovers(dir.path()), kind == "fifo" ? QStringList{} : QStringList{"iap.ini"});
+}
+
+void TTestSettings::danglingLink()
+{
+    // A link whose target is not there yet reads as no file; the first
+    // shutdown creates the target and the link stays.
+    QTemporaryDir dir;
+    const QString target = dir.filePath("shared.ini");
+    const QString ini = dir.filePath("iap.ini");
+    QVERIFY(QFile::link(target, ini));
+
+    const TStartupSettings s = ReadSettingsFile(ini);
+    QCOMPARE(s.Com, QString());
+    QCOMPARE(s.BaudRate, QStringLiteral("9600"));
+    WriteCommSettingsFile(ini, "COM3", "19200");
+    QCOMPARE(QFileInfo(ini).symLinkTarget(), target);
+    QCOMPARE(ReadAll(target), QByteArray("[COMMUNICATION]\nCOM=COM3\nBAUDRATE=19200\n"));
+    QCOMPARE(ReadSettingsFile(ini).BaudRate, QStringLiteral("19200"));
+}
+
 void TTestSettings::write_data()
 {
     QTest::addColumn<QByteArray>("before");
@@ -240,6 +316,15 @@ void TTestSettings::write_data()
     QTest::newRow("a typed text cannot add lines")
         << QByteArray("[PARA]\nCALPASSWORD=$argon2id$good\n") << "COM4\n[PARA]\r\nCALPASSWORD=" << "9600"
         << QByteArray("[PARA]\nCALPASSWORD=$argon2id$good\n[COMMUNICATION]\nCOM=COM4[PARA]CALPASSWORD=\nBAUDRATE=9600\n");
+    // A '[' alone on its line: the reader takes the next text for the name.
+    QTest::newRow("lone [ at the end: the new header stays whole")
+        << QByteArray("[") << "COM3" << "19200" << QByteArray("[\n;\n[COMMUNICATION]\nCOM=COM3\nBAUDRATE=19200\n");
+    QTest::newRow("header split over lines")
+        << QByteArray("[\n\n  COMMUNICATION]\nCOM=COM1\n") << "COM3" << "19200"
+        << QByteArray("[\n\n  COMMUNICATION]\nCOM=COM3\nBAUDRATE=19200\n");
+    QTest::newRow("split header repeats the section")
+        << QByteArray("[COMMUNICATION]\nCOM=COM1\nBAUDRATE=9600\n[\nCOMMUNICATION]\nBAUDRATE=4800\n") << "COM1" << "38400"
+        << QByteArray("[COMMUNICATION]\nCOM=COM1\nBAUDRATE=9600\n[\nCOMMUNICATION]\nBAUDRATE=38400\n");
     QTest::newRow("UTF-8 port name") << QByteArray() << "串口一" << "9600"
                                      << QByteArray("[COMMUNICATION]\nCOM=串口一\nBAUDRATE=9600\n");
 }
