@@ -72,10 +72,13 @@ qsizetype IndexIn(const QByteArray& text, char c, qsizetype b, qsizetype e)
     return i < 0 ? -1 : b + i;
 }
 
+// A value as the reader gives it back: one line, without the blanks around
+// it, which the reader drops (kept, each rewrite would add another pair).
 QByteArray OneLine(QByteArray value)
 {
     value.removeIf([](char c) { return c == '\r' || c == '\n' || c == '\0'; });
-    return value;
+    const QByteArrayView v = Trimmed(value, 0, value.size());
+    return v.toByteArray();
 }
 
 struct TEdit {
@@ -111,6 +114,14 @@ QByteArray SetCommSettings(const QByteArray& text, const QByteArray& com, const 
     bool inFirstComm = false; // ... the first one, where missing keys go
     qsizetype insertAt = -1;  // after the last key line (or the header) of that section
     bool insertNeedsBreak = false;
+    // Added lines end as the line they follow: a lone CR of the file's first
+    // line put before an LF would join it into one CRLF break.
+    QByteArray insertEol;
+    const auto insertAfter = [&](qsizetype lineEnd, qsizetype next) {
+        insertAt = next;
+        insertNeedsBreak = next == lineEnd;
+        insertEol = insertNeedsBreak ? eol : text.mid(lineEnd, next - lineEnd);
+    };
     bool danglingOpen = false;  // the text ends in a '[' whose name is yet to come
 
     for (qsizetype pos = start; pos < limit;) {
@@ -152,10 +163,8 @@ QByteArray SetCommSettings(const QByteArray& text, const QByteArray& com, const 
             const bool comm = close >= 0 && SameName(Trimmed(text, nameStart, close), kComm);
             inFirstComm = comm && insertAt < 0;
             inComm = comm;
-            if (inFirstComm) {
-                insertAt = next;
-                insertNeedsBreak = next == lineEnd;
-            }
+            if (inFirstComm)
+                insertAfter(lineEnd, next);
         } else if (b < lineEnd && text[b] != ';' && text[b] != '#') {
             const qsizetype eq = IndexIn(text, '=', b, lineEnd);
             if (eq >= 0 && !Trimmed(text, b, eq).isEmpty()) {
@@ -173,16 +182,16 @@ QByteArray SetCommSettings(const QByteArray& text, const QByteArray& com, const 
                         }
                     }
                 }
-                if (inFirstComm) {
-                    insertAt = next;
-                    insertNeedsBreak = next == lineEnd;
-                }
+                if (inFirstComm)
+                    insertAfter(lineEnd, next);
             }
         }
         pos = next;
     }
 
     std::vector<TEdit> edits;
+    if (insertAt >= 0)
+        eol = insertEol;
     QByteArray added;
     for (std::size_t k = 0; k < kCommKeys.size(); ++k) {
         if (found[k])

@@ -38,7 +38,8 @@ void WriteCommSettingsFile(const QString& iniPath, const QString& com, const QSt
 // The text edit behind WriteCommSettingsFile: `text` with the values of the
 // two keys the reader would see replaced, missing ones added to the section,
 // a missing section appended. Line breaks and NULs in the values are dropped
-// so a typed text cannot add lines to the file.
+// so a typed text cannot add lines to the file, and so are blanks around
+// them, which the reader would not give back.
 QByteArray SetCommSettings(const QByteArray& text, const QByteArray& com, const QByteArray& baudRate);
 
 // "LANGUAGE" as the decimal (or $/0x hexadecimal) number it holds; the

@@ -325,6 +325,12 @@ void TTestSettings::write_data()
     QTest::newRow("split header repeats the section")
         << QByteArray("[COMMUNICATION]\nCOM=COM1\nBAUDRATE=9600\n[\nCOMMUNICATION]\nBAUDRATE=4800\n") << "COM1" << "38400"
         << QByteArray("[COMMUNICATION]\nCOM=COM1\nBAUDRATE=9600\n[\nCOMMUNICATION]\nBAUDRATE=38400\n");
+    QTest::newRow("blanks around a typed value: written as read back")
+        << QByteArray("[COMMUNICATION]\nCOM=COM1\n") << " COM5\t" << " 9600 "
+        << QByteArray("[COMMUNICATION]\nCOM=COM5\nBAUDRATE=9600\n");
+    QTest::newRow("mixed breaks: added lines end as the line before them")
+        << QByteArray("[PARA]\r[COMMUNICATION]\nCOM=COM1\n\n") << "COM2" << "1200"
+        << QByteArray("[PARA]\r[COMMUNICATION]\nCOM=COM2\nBAUDRATE=1200\n\n");
     QTest::newRow("UTF-8 port name") << QByteArray() << "串口一" << "9600"
                                      << QByteArray("[COMMUNICATION]\nCOM=串口一\nBAUDRATE=9600\n");
 }
@@ -343,8 +349,9 @@ void TTestSettings::write()
     const std::optional<TStartupSettings> was = SettingsFromText(before);
     const std::optional<TStartupSettings> now = SettingsFromText(written);
     QVERIFY(was && now);
-    QCOMPARE(now->Com, com.remove('\n').remove('\r'));
-    QCOMPARE(now->BaudRate, baud);
+    QCOMPARE(SetCommSettings(written, com.toUtf8(), baud.toUtf8()), written);  // the same again: no change
+    QCOMPARE(now->Com, com.remove('\n').remove('\r').trimmed());
+    QCOMPARE(now->BaudRate, baud.trimmed());
     QCOMPARE(now->Language, was->Language);
     QCOMPARE(now->CalPassword, was->CalPassword);
 }
