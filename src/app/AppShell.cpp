@@ -1,7 +1,6 @@
 #include "AppShell.h"
 
 #include "Exceptions.h"
-
 #include "Reinit.h"
 #include "Settings.h"
 
