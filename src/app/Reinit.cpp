@@ -3,13 +3,13 @@
 #include "Exceptions.h"
 #include "LocaleNames.h"
 #include "Locations.h"
+#include "QmCheck.h"
+#include "RegularFile.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QTranslator>
 #include <QWidget>
 #include <QWindow>
@@ -25,14 +25,11 @@ namespace {
 // guessing (adding ".qm", cutting at "_" and ".") from picking another file.
 class TLanguageModule : public QTranslator {
 public:
-    // False when the file cannot be opened or read.
-    bool ReadFile(const QString& path)
+    explicit TLanguageModule(QByteArray data) : FData(std::move(data)) {}
+    bool Load()
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        FData = file.readAll();
-        return file.error() == QFileDevice::NoError;
+        const auto* bytes = reinterpret_cast<const uchar*>(FData.constData());
+        return qm::IsSound(bytes, std::size_t(FData.size())) && load(bytes, int(FData.size()));
     }
 
     // False when what was read is no module.
@@ -41,6 +38,11 @@ public:
 private:
     QByteArray FData;
 };
+
+QString UnableToRead(const QString& path)
+{
+    return QCoreApplication::translate("Reinit", "Unable to read %1").arg(QDir::toNativeSeparators(path));
+}
 
 std::unique_ptr<QTranslator>& Held()
 {
@@ -70,29 +72,56 @@ QTranslator* LoadLanguageModule(std::uint32_t localeId)
     return LoadLanguageModule(localeId, QCoreApplication::applicationFilePath());
 }
 
+TModuleLoad LoadModuleData(QByteArray data, std::unique_ptr<QTranslator>& module)
+{
+    auto loaded = std::make_unique<TLanguageModule>(std::move(data));
+    if (!loaded->Load())
+        return TModuleLoad::Malformed;
+    module = std::move(loaded);
+    return TModuleLoad::Loaded;
+}
+
+TModuleLoad LoadModuleFile(const QString& path, std::unique_ptr<QTranslator>& module)
+{
+    TFileRead file = ReadRegularFile(path, kMaxModuleBytes);
+    switch (file.Status) {
+    case TFileReadStatus::Read:
+        return LoadModuleData(std::move(file.Data), module);
+    case TFileReadStatus::Missing:
+        return TModuleLoad::Missing;
+    case TFileReadStatus::NotRegular:
+    case TFileReadStatus::TooLarge:
+    case TFileReadStatus::Failed:
+        break;
+    }
+    return TModuleLoad::Unopenable;
+}
+
 QTranslator* LoadLanguageModule(std::uint32_t localeId, const QString& exePath)
 {
     const QString abbreviation = LocaleAbbreviation(localeId);
     // Beside the executable first, so that a module put there wins over the
-    // installed one.
+    // installed one. A file that cannot be read (not a regular file, no
+    // permission) fails to load like a missing one and the next is tried; a
+    // broken module is reported once the others have had their turn.
     const QStringList paths = LanguageModuleCandidates(exePath, abbreviation) +
                               LanguageModuleCandidates(InstalledModuleStem(exePath), abbreviation);
+    QString broken;
+    QTranslator* installed = nullptr;
     for (const QString& path : paths) {
-        // A file that cannot be read fails to load like a missing one, and
-        // the next name is tried: no permission, or no regular file (a
-        // folder; a FIFO, which would block the start).
-        if (!QFileInfo(path).isFile())
-            continue;
-        auto module = std::make_unique<TLanguageModule>();
-        if (!module->ReadFile(path))
-            continue;
-        if (!module->Parse())
-            throw Exception(QCoreApplication::translate("Reinit", "Unable to read %1")
-                                .arg(QDir::toNativeSeparators(path)));
-        qCInfo(lcFiles) << "language module" << path;
-        return SwitchResourceModule(std::move(module));
+        std::unique_ptr<QTranslator> module;
+        const TModuleLoad result = LoadModuleFile(path, module);
+        if (result == TModuleLoad::Malformed && broken.isEmpty())
+            broken = UnableToRead(path);
+        if (result == TModuleLoad::Loaded) {
+            qCInfo(lcFiles) << "language module" << path;
+            installed = SwitchResourceModule(std::move(module));
+            break;
+        }
     }
-    return nullptr;
+    if (!broken.isEmpty())
+        throw Exception(broken);
+    return installed;
 }
 
 QTranslator* SwitchResourceModule(std::unique_ptr<QTranslator> module)

@@ -1,5 +1,7 @@
 // Language modules: which file is taken for a locale, what a broken one
 // does, that one module at most is installed, and the in-place reload.
+#include "Watchdog.h"
+
 #include "AppShell.h"
 #include "Exceptions.h"
 #include "ExpectThrow.h"
@@ -86,10 +88,10 @@ private slots:
     void abbreviations();
     void lookUp_data();
     void lookUp();
-    void unreadable_data();
-    void unreadable();
     void cannotRead_data();
     void cannotRead();
+    void malformed_data();
+    void malformed();
     void switchKeepsOneModule();
     void reloadAppliesNow();
     void englishModule();
@@ -202,38 +204,6 @@ void TestReinit::lookUp()
     QCOMPARE(Reinit::CurrentLanguageModule(), module);
 }
 
-void TestReinit::unreadable_data()
-{
-    QTest::addColumn<QByteArray>("content");
-    QByteArray qm = ReadAll(kModules + "/first.qm");
-    QVERIFY(qm.size() > 40);
-    QTest::newRow("not a module") << QByteArray("[COMMUNICATION]\nCOM=COM1\n");
-    QTest::newRow("empty file") << QByteArray();
-    QTest::newRow("cut short") << qm.left(qm.size() - 9);
-}
-
-void TestReinit::unreadable()
-{
-    // The error names the file; the module held before and its texts stay,
-    // and the two-letter file is not tried instead.
-    QFETCH(QByteArray, content);
-    QTemporaryDir dir;
-    const QString broken = dir.filePath("quorvane-scales.ENU");
-    Put(broken, content);
-    Put(dir.filePath("quorvane-scales.EN"), ReadAll(kModules + "/second.qm"));
-    QTranslator* before = Reinit::SwitchResourceModule([] {
-        auto t = std::make_unique<QTranslator>();
-        (void)t->load(kModules + "/first.qm");
-        return t;
-    }());
-    QCOMPARE(Tare(), QStringLiteral("Tare (first)"));
-
-    QCOMPARE(ThrownMessage<Exception>([&] { Reinit::LoadLanguageModule(1033, dir.filePath("quorvane-scales")); }),
-             QStringLiteral("Unable to read %1").arg(broken));
-    QCOMPARE(Reinit::CurrentLanguageModule(), before);
-    QCOMPARE(Tare(), QStringLiteral("Tare (first)"));
-}
-
 void TestReinit::cannotRead_data()
 {
     // The full-name module beside the executable exists but cannot be read
@@ -273,10 +243,68 @@ void TestReinit::cannotRead()
     }
 
     QTranslator* module = nullptr;
-    QCOMPARE(ThrownMessage<Exception>([&] { module = Reinit::LoadLanguageModule(1033, dir.filePath("bin/quorvane-scales")); }),
+    QCOMPARE(ThrownMessage<Exception>([&] {
+                 const TWatchdog watchdog("loading " + kind.toStdString());  // a FIFO must not block
+                 module = Reinit::LoadLanguageModule(1033, dir.filePath("bin/quorvane-scales"));
+             }),
              QStringLiteral("<no exception>"));
     QTEST(Tare(), "tare");
     QCOMPARE(module != nullptr, !others.isEmpty());
+}
+
+void TestReinit::malformed_data()
+{
+    // A module that was read but is no sound translation; with or without
+    // the two-letter module beside it.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("twoLetter");
+    const QByteArray qm = ReadAll(kModules + "/first.qm");
+    QVERIFY(qm.size() > 40);
+    // One hash entry and a record whose source text claims 0x7FFFFFF0 bytes:
+    // Qt takes it and then reads far past the data on the first look-up.
+    const QByteArray badLength = QByteArray::fromHex(
+        "3cb86418caef9c95cd211cbf60a1bddd42000000080eeaa14e000000006900000005067ffffff0");
+    // The same in a real module: the length of the record that holds "去皮".
+    QByteArray bent = qm;
+    const qsizetype text = bent.indexOf("去皮");
+    QVERIFY(text > 4 && bent[text - 5] == 6);
+    bent[text - 4] = '\x7f';
+    bent[text - 3] = '\xff';
+
+    const std::pair<const char*, QByteArray> rows[] = {
+        {"not a module", "[COMMUNICATION]\nCOM=COM1\n"},
+        {"empty file", QByteArray()},
+        {"cut short", qm.left(qm.size() - 9)},
+        {"record length past the data", badLength},
+        {"a real module with two bytes changed", bent},
+    };
+    for (const auto& [name, content] : rows) {
+        QTest::addRow("%s, then EN", name) << content << true;
+        QTest::addRow("%s, alone", name) << content << false;
+    }
+}
+
+void TestReinit::malformed()
+{
+    // The error names the file, and the two-letter module, else the
+    // built-in texts, take its place; looking texts up never crashes.
+    QFETCH(QByteArray, content);
+    QFETCH(bool, twoLetter);
+    QTemporaryDir dir;
+    const QString broken = dir.filePath("quorvane-scales.ENU");
+    Put(broken, content);
+    if (twoLetter)
+        Put(dir.filePath("quorvane-scales.EN"), ReadAll(kModules + "/second.qm"));
+
+    try {
+        Reinit::LoadLanguageModule(1033, dir.filePath("quorvane-scales"));
+        QFAIL("no exception");
+    } catch (const Exception& e) {
+        QCOMPARE(e.Message(), QStringLiteral("Unable to read %1").arg(broken));
+    }
+    QCOMPARE(Reinit::CurrentLanguageModule() != nullptr, twoLetter);
+    QCOMPARE(Tare(), twoLetter ? QStringLiteral("Tare (second)") : QStringLiteral("去皮"));
+    QCOMPARE(Zero(), QStringLiteral("置零"));
 }
 
 void TestReinit::switchKeepsOneModule()

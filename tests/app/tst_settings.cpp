@@ -1,5 +1,7 @@
 // iap.ini: what start-up reads, what shutdown writes, and that writing never
 // loses or damages what the file held.
+#include "Watchdog.h"
+
 #include "AppShell.h"
 #include "ExpectThrow.h"
 #include "Settings.h"
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -110,6 +113,9 @@ int WriteLoop(int argc, char** argv)
 }  // namespace
 
 Q_DECLARE_METATYPE(TUnwritable)
+// Puts what stands at the settings path before the test; false when it could not.
+using TIniSetUp = std::function<bool(const QString& ini)>;
+Q_DECLARE_METATYPE(TIniSetUp)
 SCALES_TEST_CHILD_MODE("--write-loop", WriteLoop);
 
 class TestSettings : public QObject {
@@ -120,6 +126,9 @@ private slots:
     void read();
     void readUnreadable_data();
     void readUnreadable();
+    void notRegular_data();
+    void notRegular();
+    void danglingLink();
     void write_data();
     void write();
     void writeFile_data();
@@ -215,6 +224,89 @@ void TestSettings::readUnreadable()
     QCOMPARE(s.CalPassword, QString());
 }
 
+void TestSettings::notRegular_data()
+{
+    // Each one hung the console or read until memory ran out.
+    QTest::addColumn<TIniSetUp>("setUp");
+    QTest::addColumn<QString>("kind");  // for the watchdog's message
+    // What start-up makes of it: no regular file cannot be read and gives
+    // the defaults, as a missing one does; an oversized one is reported.
+    QTest::addColumn<QString>("readError");
+    const QString defaults;
+    QTest::newRow("FIFO") << TIniSetUp([](const QString& ini) {
+        return mkfifo(QFile::encodeName(ini).constData(), 0644) == 0;
+    }) << "FIFO" << defaults;
+    QTest::newRow("link to /dev/zero") << TIniSetUp([](const QString& ini) {
+        return QFile::link("/dev/zero", ini);
+    }) << "link to /dev/zero" << defaults;
+    QTest::newRow("larger than 16 MB") << TIniSetUp([](const QString& ini) {
+        QFile f(ini);
+        return f.open(QIODevice::WriteOnly) && f.resize(kMaxSettingsBytes + 1);  // sparse: no 16 MB written
+    }) << "larger than 16 MB" << "Unable to read %1";
+}
+
+void TestSettings::notRegular()
+{
+    // Not taken in at start, not replaced at shutdown, and neither call waits.
+    QFETCH(TIniSetUp, setUp);
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("iap.ini");
+    QVERIFY(setUp(ini));
+    const QFileInfo placed(ini);
+    const bool wasLink = placed.isSymLink();
+    const QString linkTarget = placed.symLinkTarget();
+    const qint64 placedSize = placed.isFile() ? placed.size() : -1;
+
+    {
+        QFETCH(QString, readError);
+        const TWatchdog watchdog("reading " + kind.toStdString());
+        TStartupSettings s;
+        s.BaudRate = "<not read>";
+        const QString thrown = ThrownMessage<EIniFileException>([&] { s = ReadSettingsFile(ini); });
+        if (readError.isEmpty()) {
+            QCOMPARE(thrown, QStringLiteral("<no exception>"));
+            QCOMPARE(s.BaudRate, QStringLiteral("9600"));
+        } else {
+            QCOMPARE(thrown, readError.arg(ini));
+        }
+    }
+    {
+        const TWatchdog watchdog("writing " + kind.toStdString());
+        try {
+            WriteCommSettingsFile(ini, "COM3", "19200");
+            QFAIL("no exception");
+        } catch (const EIniFileException& e) {
+            QCOMPARE(e.Message(), WriteError(ini));
+        }
+    }
+    // Left as it was, and nothing beside it.
+    const QFileInfo after(ini);
+    QCOMPARE(after.isSymLink(), wasLink);
+    QCOMPARE(after.symLinkTarget(), linkTarget);
+    QCOMPARE(after.isFile() ? after.size() : -1, placedSize);
+    QVERIFY(after.exists());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{"iap.ini"});
+}
+
+void TestSettings::danglingLink()
+{
+    // A link whose target is not there yet reads as no file; the first
+    // shutdown creates the target and the link stays.
+    QTemporaryDir dir;
+    const QString target = dir.filePath("shared.ini");
+    const QString ini = dir.filePath("iap.ini");
+    QVERIFY(QFile::link(target, ini));
+
+    const TStartupSettings s = ReadSettingsFile(ini);
+    QCOMPARE(s.Com, QString());
+    QCOMPARE(s.BaudRate, QStringLiteral("9600"));
+    WriteCommSettingsFile(ini, "COM3", "19200");
+    QCOMPARE(QFileInfo(ini).symLinkTarget(), target);
+    QCOMPARE(ReadAll(target), QByteArray("[COMMUNICATION]\nCOM=COM3\nBAUDRATE=19200\n"));
+    QCOMPARE(ReadSettingsFile(ini).BaudRate, QStringLiteral("19200"));
+}
+
 void TestSettings::write_data()
 {
     QTest::addColumn<QByteArray>("before");
@@ -274,6 +366,21 @@ void TestSettings::write_data()
     QTest::newRow("a typed text cannot add lines")
         << QByteArray("[PARA]\nCALPASSWORD=$argon2id$good\n") << "COM4\n[PARA]\r\nCALPASSWORD=" << "9600"
         << QByteArray("[PARA]\nCALPASSWORD=$argon2id$good\n[COMMUNICATION]\nCOM=COM4[PARA]CALPASSWORD=\nBAUDRATE=9600\n");
+    // A '[' alone on its line: the reader takes the next text for the name.
+    QTest::newRow("lone [ at the end: the new header stays whole")
+        << QByteArray("[") << "COM3" << "19200" << QByteArray("[\n;\n[COMMUNICATION]\nCOM=COM3\nBAUDRATE=19200\n");
+    QTest::newRow("header split over lines")
+        << QByteArray("[\n\n  COMMUNICATION]\nCOM=COM1\n") << "COM3" << "19200"
+        << QByteArray("[\n\n  COMMUNICATION]\nCOM=COM3\nBAUDRATE=19200\n");
+    QTest::newRow("split header repeats the section")
+        << QByteArray("[COMMUNICATION]\nCOM=COM1\nBAUDRATE=9600\n[\nCOMMUNICATION]\nBAUDRATE=4800\n") << "COM1" << "38400"
+        << QByteArray("[COMMUNICATION]\nCOM=COM1\nBAUDRATE=9600\n[\nCOMMUNICATION]\nBAUDRATE=38400\n");
+    QTest::newRow("blanks around a typed value: written as read back")
+        << QByteArray("[COMMUNICATION]\nCOM=COM1\n") << " COM5\t" << " 9600 "
+        << QByteArray("[COMMUNICATION]\nCOM=COM5\nBAUDRATE=9600\n");
+    QTest::newRow("mixed breaks: added lines end as the line before them")
+        << QByteArray("[PARA]\r[COMMUNICATION]\nCOM=COM1\n\n") << "COM2" << "1200"
+        << QByteArray("[PARA]\r[COMMUNICATION]\nCOM=COM2\nBAUDRATE=1200\n\n");
     QTest::newRow("UTF-8 port name") << QByteArray() << "串口一" << "9600"
                                      << QByteArray("[COMMUNICATION]\nCOM=串口一\nBAUDRATE=9600\n");
 }
@@ -292,8 +399,9 @@ void TestSettings::write()
     const std::optional<TStartupSettings> was = SettingsFromText(before);
     const std::optional<TStartupSettings> now = SettingsFromText(written);
     QVERIFY(was && now);
-    QCOMPARE(now->Com, com.remove('\n').remove('\r'));
-    QCOMPARE(now->BaudRate, baud);
+    QCOMPARE(SetCommSettings(written, com.toUtf8(), baud.toUtf8()), written);  // the same again: no change
+    QCOMPARE(now->Com, com.remove('\n').remove('\r').trimmed());
+    QCOMPARE(now->BaudRate, baud.trimmed());
     QCOMPARE(now->Language, was->Language);
     QCOMPARE(now->CalPassword, was->CalPassword);
 }
