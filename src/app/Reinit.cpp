@@ -32,9 +32,6 @@ public:
         return qm::IsSound(bytes, std::size_t(FData.size())) && load(bytes, int(FData.size()));
     }
 
-    // False when what was read is no module.
-    bool Parse() { return load(reinterpret_cast<const uchar*>(FData.constData()), int(FData.size())); }
-
 private:
     QByteArray FData;
 };
