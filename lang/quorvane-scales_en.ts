@@ -231,4 +231,11 @@ The port does not exist or is in use</translation>
         <translation>Please choose a communication protocol</translation>
     </message>
 </context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Bench and factory set-up console for a load-cell weighing module on a serial line.</source>
+        <translation>Bench and factory set-up console for a load-cell weighing module on a serial line.</translation>
+    </message>
+</context>
 </TS>
