@@ -2,7 +2,25 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
-    <name>TfrmMain</name>
+    <name>Reinit</name>
+    <message>
+        <source>Unable to read %1</source>
+        <translation>Unable to read %1</translation>
+    </message>
+</context>
+<context>
+    <name>Settings</name>
+    <message>
+        <source>Unable to write to %1</source>
+        <translation>Unable to write to %1</translation>
+    </message>
+    <message>
+        <source>Unable to read %1</source>
+        <translation>Unable to read %1</translation>
+    </message>
+</context>
+<context>
+    <name>TComm</name>
     <message>
         <source>此串口已经打开</source>
         <translation>This port is already open</translation>
@@ -13,14 +31,9 @@
         <translation>Error opening the port<byte value="xd"/>
 The port does not exist or is in use</translation>
     </message>
-    <message>
-        <source>Unable to read %1</source>
-        <translation>Unable to read %1</translation>
-    </message>
-    <message>
-        <source>Unable to write to %1</source>
-        <translation>Unable to write to %1</translation>
-    </message>
+</context>
+<context>
+    <name>TfrmMain</name>
     <message>
         <source>[串口设置]</source>
         <translation>[Serial port]</translation>
@@ -375,6 +388,13 @@ The port does not exist or is in use</translation>
 已写入的记录保留在文件中。</source>
         <translation>Recording stopped: writing to %1 failed (%2).
 The readings written so far stay in the file.</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Bench and factory set-up console for a load-cell weighing module on a serial line.</source>
+        <translation>Bench and factory set-up console for a load-cell weighing module on a serial line.</translation>
     </message>
 </context>
 </TS>

@@ -17,8 +17,14 @@ public:
     using Exception::Exception;
 };
 
-// Section and key names match without regard to case. A missing file gives
-// every default; a file that exists but cannot be read throws.
+// A settings file larger than this is not read (nor rewritten).
+constexpr std::int64_t kMaxSettingsBytes = 16 << 20;
+
+// Section and key names match without regard to case. A missing file (or a
+// dangling link) gives every default, and so does one that cannot be read:
+// no permission, an I/O error, no regular file (never blocking on a FIFO or
+// reading a device). A file larger than kMaxSettingsBytes throws "Unable to
+// read <path>".
 TStartupSettings ReadSettingsFile(const QString& iniPath);
 
 // The values the reader takes from a file's text; none when it cannot be
@@ -26,14 +32,16 @@ TStartupSettings ReadSettingsFile(const QString& iniPath);
 std::optional<TStartupSettings> SettingsFromText(const QByteArray& text);
 
 // Sets [COMMUNICATION] COM and BAUDRATE, keeping every other byte of the
-// file, and replaces the file atomically. Throws "Unable to write to <path>"
+// file, and replaces the file atomically (in place where its folder takes no
+// new file but the file may be written). Throws "Unable to write to <path>"
 // and leaves the file as it was.
 void WriteCommSettingsFile(const QString& iniPath, const QString& com, const QString& baudRate);
 
 // The text edit behind WriteCommSettingsFile: `text` with the values of the
 // two keys the reader would see replaced, missing ones added to the section,
 // a missing section appended. Line breaks and NULs in the values are dropped
-// so a typed text cannot add lines to the file.
+// so a typed text cannot add lines to the file, and so are blanks around
+// them, which the reader would not give back.
 QByteArray SetCommSettings(const QByteArray& text, const QByteArray& com, const QByteArray& baudRate);
 
 // "LANGUAGE" as the decimal (or $/0x hexadecimal) number it holds; the

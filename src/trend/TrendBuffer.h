@@ -2,7 +2,7 @@
 // statistics of any part of it. Plain C++: the trend window draws from it.
 #pragma once
 
-#include "TrendReading.h"
+#include "ReplyParser.h"
 
 #include <chrono>
 #include <cstddef>

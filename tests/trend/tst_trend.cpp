@@ -1,5 +1,6 @@
 // The trend buffer's statistics and bounds, and the plot's columns. The
 // library has no Qt; Qt Test only drives it.
+#include "TestRunner.h"
 #include "TrendBuffer.h"
 #include "TrendPlot.h"
 
@@ -293,5 +294,6 @@ void TestTrend::keptColumnsMatchFreshOnes()
     }
 }
 
-QTEST_APPLESS_MAIN(TestTrend)
+SCALES_TEST_CLASS("trend", TestTrend);
+
 #include "tst_trend.moc"

@@ -1,6 +1,8 @@
 // The trend window and its recording: CSV lines, reading back a recording,
 // write failures, and the plot's content for its span (offscreen).
-#include "TestSupport.h"
+#include "EventLoop.h"
+#include "Fakes.h"
+#include "TestRunner.h"
 #include "TrendRecorder.h"
 #include "UniTrend.h"
 
@@ -39,7 +41,7 @@ constexpr const char* TestZone = "CET-1CEST,M3.5.0,M10.5.0/3";
 struct TTrendFixture {
     TTrendTime Now = At(1705314030045);
     QString SavePath;
-    TFakeDialogs* Dialogs = nullptr;
+    TRecordingDialogs* Dialogs = nullptr;
     std::unique_ptr<TfrmTrend> Window;
 
     TTrendFixture()
@@ -47,7 +49,7 @@ struct TTrendFixture {
         TTrendEnv env;
         env.Clock = [this] { return Now; };
         env.AskSavePath = [this](const QString&) { return SavePath; };
-        auto dialogs = std::make_unique<TFakeDialogs>();
+        auto dialogs = std::make_unique<TRecordingDialogs>();
         Dialogs = dialogs.get();
         env.Dialogs = std::move(dialogs);
         Window = std::make_unique<TfrmTrend>(std::move(env));
@@ -63,7 +65,7 @@ QByteArray ReadAll(const QString& path)
 
 }  // namespace
 
-class TestTrendWindow : public QObject {
+class TestTrend : public QObject {
     Q_OBJECT
 
 private slots:
@@ -81,7 +83,7 @@ private:
     bool bHadZone = false;
 };
 
-void TestTrendWindow::initTestCase()
+void TestTrend::initTestCase()
 {
     bHadZone = qEnvironmentVariableIsSet("TZ");
     FZone = qgetenv("TZ");
@@ -89,7 +91,7 @@ void TestTrendWindow::initTestCase()
     tzset();
 }
 
-void TestTrendWindow::cleanupTestCase()
+void TestTrend::cleanupTestCase()
 {
     if (bHadZone)
         qputenv("TZ", FZone);
@@ -98,7 +100,7 @@ void TestTrendWindow::cleanupTestCase()
     tzset();
 }
 
-void TestTrendWindow::csvLines_data()
+void TestTrend::csvLines_data()
 {
     QTest::addColumn<qint64>("ms");
     QTest::addColumn<int>("extraUs");
@@ -128,7 +130,7 @@ void TestTrendWindow::csvLines_data()
                                              << QByteArray("2024-01-15T11:20:30.045+01:00,\xC3\xA9,1,0\n");
 }
 
-void TestTrendWindow::csvLines()
+void TestTrend::csvLines()
 {
     QFETCH(qint64, ms);
     QFETCH(int, extraUs);
@@ -139,7 +141,7 @@ void TestTrendWindow::csvLines()
 
 // A recording started from the window takes every reading, shown or not,
 // and stops with the port; the file reads back line for line.
-void TestTrendWindow::recordingReadsBack()
+void TestTrend::recordingReadsBack()
 {
     QTemporaryDir dir;
     TTrendFixture f;
@@ -173,7 +175,7 @@ void TestTrendWindow::recordingReadsBack()
 }
 
 // A file that takes nothing fails at the start, with the system's reason.
-void TestTrendWindow::startOnFullDevice()
+void TestTrend::startOnFullDevice()
 {
     if (!QFileInfo::exists(QStringLiteral("/dev/full")))
         QSKIP("no /dev/full");
@@ -193,7 +195,7 @@ void TestTrendWindow::startOnFullDevice()
 // The disk fills up mid-recording (a file size limit stands in for it): the
 // recording stops with a message, and the file keeps the header and the
 // whole lines that reached it.
-void TestTrendWindow::writeFailureKeepsWholeLines()
+void TestTrend::writeFailureKeepsWholeLines()
 {
     QTemporaryDir dir;
     TTrendFixture f;
@@ -238,7 +240,7 @@ void TestTrendWindow::writeFailureKeepsWholeLines()
 // After readings arrive, the plot holds exactly those of its span, each in
 // its status's colour, at its time before the present; nothing is redrawn
 // per reading.
-void TestTrendWindow::plotHoldsItsSpan()
+void TestTrend::plotHoldsItsSpan()
 {
     TTrendFixture f;
     f.Window->show();
@@ -275,9 +277,6 @@ void TestTrendWindow::plotHoldsItsSpan()
     QCOMPARE(int(f.Window->Stats().Count), 100);
 }
 
-QObject* NewTestTrendWindow()
-{
-    return new TestTrendWindow;
-}
+SCALES_TEST_CLASS("trend", TestTrend);
 
 #include "tst_trend.moc"
