@@ -33,6 +33,17 @@ The port does not exist or is in use</translation>
     </message>
 </context>
 <context>
+    <name>TTrendHost</name>
+    <message>
+        <source>曲线</source>
+        <translation>Trend</translation>
+    </message>
+    <message>
+        <source>重量曲线 (%1)</source>
+        <translation>Weight trend (%1)</translation>
+    </message>
+</context>
+<context>
     <name>TfrmMain</name>
     <message>
         <source>[串口设置]</source>
@@ -234,14 +245,6 @@ The port does not exist or is in use</translation>
 <context>
     <name>TfrmTrend</name>
     <message>
-        <source>保存记录</source>
-        <translation>Save recording</translation>
-    </message>
-    <message>
-        <source>CSV 文件 (*.csv);;所有文件 (*)</source>
-        <translation>CSV files (*.csv);;All files (*)</translation>
-    </message>
-    <message>
         <source>重量曲线</source>
         <translation>Weight trend</translation>
     </message>
@@ -376,6 +379,14 @@ The port does not exist or is in use</translation>
     <message>
         <source>已保存 %1 条</source>
         <translation>Saved: %1 readings</translation>
+    </message>
+    <message>
+        <source>保存记录</source>
+        <translation>Save recording</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv);;所有文件 (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
     </message>
     <message>
         <source>无法创建记录文件 %1：

@@ -65,6 +65,7 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
     ui->cbbFullkg->setEditText(QStringLiteral("15000"));
 
     FStatusPanels = std::make_unique<TStatusPanels>(ui->StatusBar1);
+    FTrend = std::make_unique<TTrendHost>(this, FStatusPanels->Panel1(), ui->cbbEvalue, std::move(FEnv.TrendDialogs));
     ConnectHandlers();
 
     if (QScreen* s = screen())
@@ -208,6 +209,7 @@ void TfrmMain::actComExecute()
         Link().StartComm(FPortName, FBaudRate);
         FComOpened = true;
     }
+    FTrend->SetPortOpen(FComOpened);
 }
 
 void TfrmMain::actComUpdate()
@@ -362,4 +364,6 @@ void TfrmMain::Retranslate()
     if (frameShown)
         ui->edtSendBuffer->setText(sendBuffer);
     FitAutoSizeLabels(*ui);
+    if (FTrend)
+        FTrend->Retranslate();
 }

@@ -8,6 +8,7 @@
 #include "PortMap.h"
 #include "Shell.h"
 #include "TrafficLog.h"
+#include "TrendHost.h"
 #include "uCommThread.h"
 
 #include <QMainWindow>
@@ -29,6 +30,7 @@ struct TFormEnv {
     std::function<std::vector<TPortEntry>()> PortSource;          // SerialPortEntries
     std::function<std::unique_ptr<IInfoSound>()> SoundFactory;     // the desktop's sound
     std::unique_ptr<IDialogs> Dialogs;                             // QMessageBox, QInputDialog
+    std::unique_ptr<IDialogs> TrendDialogs;                        // the trend window's own
 };
 
 class TfrmMain : public QMainWindow, public ICommView {
@@ -58,6 +60,8 @@ public:
     // The acknowledgement wait's timer and the traffic log, to look at.
     const QTimer& Timer1() const { return FCommands->Timer1(); }
     const TTrafficLog& Log() const { return *FLog; }
+    // The weight trend's controls and window (made at its first opening).
+    TTrendHost& Trend() const { return *FTrend; }
 
     // Open/close action.
     void actComExecute();
@@ -112,6 +116,7 @@ private:
     std::unique_ptr<TStatusPanels> FStatusPanels;  // set once the form is complete
     std::unique_ptr<TCommandWait> FCommands;
     std::unique_ptr<TTrafficLog> FLog;
+    std::unique_ptr<TTrendHost> FTrend;
     QMetaObject::Connection FIdleUpdate;
     bool FComOpened = false;
     QString FPortName;

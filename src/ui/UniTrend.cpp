@@ -10,7 +10,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QGraphicsItem>
@@ -79,10 +78,6 @@ TfrmTrend::TfrmTrend(TTrendEnv env, QWidget* parent) : QWidget(parent, Qt::Windo
     setObjectName(QStringLiteral("frmTrend"));
     if (!FEnv.Clock)
         FEnv.Clock = [] { return std::chrono::system_clock::now(); };
-    if (!FEnv.AskSavePath)
-        FEnv.AskSavePath = [this](const QString& suggested) {
-            return QFileDialog::getSaveFileName(this, tr("保存记录"), suggested, tr("CSV 文件 (*.csv);;所有文件 (*)"));
-        };
     if (!FEnv.Dialogs)
         FEnv.Dialogs = CreateStdDialogs(this);
 
@@ -401,7 +396,14 @@ void TfrmTrend::UpdateAxes()
         lo = std::floor((FStats.Min - pad) / step) * step;
         hi = std::ceil((FStats.Max + pad) / step) * step;
     }
-    if (FAxisY->min() != lo || FAxisY->max() != hi) {
+    if (FAxisY->min() == lo && FAxisY->max() == hi)
+        return;
+    // Ticks follow each of the two at once: the wider step goes first, or a
+    // new range under the old step may ask for a million of them.
+    if (step > FAxisY->tickInterval()) {
+        FAxisY->setTickInterval(step);
+        FAxisY->setRange(lo, hi);
+    } else {
         FAxisY->setRange(lo, hi);
         FAxisY->setTickInterval(step);
     }
@@ -469,7 +471,8 @@ void TfrmTrend::btnRecordClick()
     }
     if (!bPortOpen)
         return;
-    const QString path = FEnv.AskSavePath(SuggestedPath());
+    const QString path =
+        FEnv.Dialogs->SaveFileName(tr("保存记录"), SuggestedPath(), tr("CSV 文件 (*.csv);;所有文件 (*)"));
     // The port may have closed while the dialog was open.
     if (path.isEmpty() || !bPortOpen)
         return;

@@ -35,9 +35,8 @@ class TTrendCurve;
 // What the window takes from outside; every member left empty means the
 // real thing. Tests fill them.
 struct TTrendEnv {
-    std::function<scales::TTrendTime()> Clock;                    // the system clock
-    std::function<QString(const QString& suggested)> AskSavePath;  // the save dialog; empty text: cancelled
-    std::unique_ptr<IDialogs> Dialogs;                             // QMessageBox
+    std::function<scales::TTrendTime()> Clock;  // the system clock
+    std::unique_ptr<IDialogs> Dialogs;          // QMessageBox, QFileDialog over this window
 };
 
 class TfrmTrend : public QWidget {

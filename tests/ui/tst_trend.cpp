@@ -1,13 +1,21 @@
 // The trend window and its recording: CSV lines, reading back a recording,
 // write failures, and the plot's content for its span (offscreen).
+#include "AnsweringModule.h"
 #include "EventLoop.h"
 #include "Fakes.h"
 #include "TestRunner.h"
+#include "TrendHost.h"
 #include "TrendRecorder.h"
 #include "UniTrend.h"
+#include "WeightRecord.h"
+#include "WindowFixture.h"
 
+#include <QAction>
+#include <QDateTime>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -36,11 +44,10 @@ TReading Reading(char16_t status, std::int32_t weight)
 // Central European time, with its change to summer time, whatever the machine's zone.
 constexpr const char* TestZone = "CET-1CEST,M3.5.0,M10.5.0/3";
 
-// A trend window on a clock the test sets, a save dialog that answers
-// SavePath and boxes that are only noted.
+// A trend window on a clock the test sets, with boxes that are noted and a
+// save dialog that answers Dialogs->SavePath.
 struct TTrendFixture {
     TTrendTime Now = At(1705314030045);
-    QString SavePath;
     TRecordingDialogs* Dialogs = nullptr;
     std::unique_ptr<TfrmTrend> Window;
 
@@ -48,7 +55,6 @@ struct TTrendFixture {
     {
         TTrendEnv env;
         env.Clock = [this] { return Now; };
-        env.AskSavePath = [this](const QString&) { return SavePath; };
         auto dialogs = std::make_unique<TRecordingDialogs>();
         Dialogs = dialogs.get();
         env.Dialogs = std::move(dialogs);
@@ -77,6 +83,8 @@ private slots:
     void startOnFullDevice();
     void writeFailureKeepsWholeLines();
     void plotHoldsItsSpan();
+    void openedFromTheMainWindow();
+    void recordingFromModule();
 
 private:
     QByteArray FZone;
@@ -145,7 +153,7 @@ void TestTrend::recordingReadsBack()
 {
     QTemporaryDir dir;
     TTrendFixture f;
-    f.SavePath = dir.filePath(QStringLiteral("run.csv"));
+    f.Dialogs->SavePath = dir.filePath(QStringLiteral("run.csv"));
     QVERIFY(!f.RecordButton()->isEnabled());  // no port, no recording
     f.Window->SetPortOpen(true);
     f.RecordButton()->click();
@@ -168,7 +176,7 @@ void TestTrend::recordingReadsBack()
     QVERIFY(!f.RecordButton()->isEnabled());
     f.Window->AddReading(Reading('S', 1), At(1705314033000));
 
-    QCOMPARE(ReadAll(f.SavePath), expected);
+    QCOMPARE(ReadAll(f.Dialogs->SavePath), expected);
     QCOMPARE(f.Window->Recorder().Records(), std::uint64_t(readings.size()));
     QCOMPARE(expected.left(TTrendRecorder::HeaderLine.size()), QByteArray("time,status,weight,stable\n"));
     QVERIFY(f.Dialogs->Messages.isEmpty());
@@ -180,7 +188,7 @@ void TestTrend::startOnFullDevice()
     if (!QFileInfo::exists(QStringLiteral("/dev/full")))
         QSKIP("no /dev/full");
     TTrendFixture f;
-    f.SavePath = QStringLiteral("/dev/full");
+    f.Dialogs->SavePath = QStringLiteral("/dev/full");
     f.Window->SetPortOpen(true);
     f.RecordButton()->click();
 
@@ -199,7 +207,7 @@ void TestTrend::writeFailureKeepsWholeLines()
 {
     QTemporaryDir dir;
     TTrendFixture f;
-    f.SavePath = dir.filePath(QStringLiteral("full.csv"));
+    f.Dialogs->SavePath = dir.filePath(QStringLiteral("full.csv"));
     f.Window->SetPortOpen(true);
     f.RecordButton()->click();
     QVERIFY(f.Window->Recorder().IsRecording());
@@ -228,7 +236,7 @@ void TestTrend::writeFailureKeepsWholeLines()
     while (kept < lines.size() && expected.size() + lines[kept].size() <= TTrendRecorder::HeaderLine.size() + room)
         expected += lines[kept++];
     QVERIFY(kept > 0 && kept < lines.size());
-    QCOMPARE(ReadAll(f.SavePath), expected);
+    QCOMPARE(ReadAll(f.Dialogs->SavePath), expected);
     QCOMPARE(f.Window->Recorder().Records(), std::uint64_t(kept));
     QCOMPARE(f.Dialogs->Messages.size(), 1);
     QVERIFY2(f.Dialogs->Messages[0].startsWith(QStringLiteral("记录已停止")), qPrintable(f.Dialogs->Messages[0]));
@@ -275,6 +283,114 @@ void TestTrend::plotHoldsItsSpan()
     f.Window->SetSpan(TfrmTrend::spn60s);
     QCOMPARE(f.Window->LinePoints(), expectLine(0));
     QCOMPARE(int(f.Window->Stats().Count), 100);
+}
+
+// The status bar's second panel holds the button, at the panel's width; it
+// and Ctrl+T open the one trend window.
+void TestTrend::openedFromTheMainWindow()
+{
+    TWindowFixture f;
+    TfrmMain* w = f.Create();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    auto* panel = f.Get<QLabel>("StatusPanel1");
+    auto* button = f.Get<QToolButton>("btnTrend");
+    QVERIFY(button && button->parentWidget() == panel);
+    QCOMPARE(panel->width(), 50);
+    QVERIFY(panel->rect().contains(button->geometry()));
+    QCOMPARE(w->Trend().Window(), nullptr);
+
+    QTest::keyClick(w, Qt::Key_T, Qt::ControlModifier);
+    TfrmTrend* trend = w->Trend().Window();
+    QVERIFY(trend && trend->isVisible());
+    QCOMPARE(trend->windowTitle(), QStringLiteral("重量曲线"));
+    QCOMPARE(trend->windowType(), Qt::Window);
+    QVERIFY(!trend->isModal());
+
+    trend->close();
+    QVERIFY(!trend->isVisible());
+    button->click();
+    QCOMPARE(w->Trend().Window(), trend);
+    QVERIFY(trend->isVisible());
+}
+
+// A module on a pseudo-terminal streams records while the trend window
+// records them; the window is closed halfway, the port at the end. The file
+// holds the header, then each record in order with its status, weight and
+// stable flag, at local times in order within the run. The division value
+// box feeds the statistics while it holds a number above zero.
+void TestTrend::recordingFromModule()
+{
+    TAnsweringModule module;
+    QVERIFY(module.IsValid());
+    TWindowFixture f;
+    TfrmMain* w = f.Create();
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    f.Combo("ComboPort")->setEditText(module.Path());
+    f.Button("btnStartCom")->click();
+    QVERIFY(w->ComOpened());
+    f.Button("btnTrend")->click();
+    TfrmTrend* trend = w->Trend().Window();
+    QVERIFY(trend);
+    QTemporaryDir dir;
+    f.TrendDialogs->SavePath = dir.filePath(QStringLiteral("module.csv"));
+    auto* record = trend->findChild<QPushButton*>(QStringLiteral("btnRecord"));
+    record->click();
+    QVERIFY(trend->Recorder().IsRecording());
+    QCOMPARE(record->text(), QStringLiteral("停止记录"));
+
+    int arrived = 0;
+    const std::uint64_t counter = CommThread->AddReadingListener(
+        [&](const TReading&, std::chrono::system_clock::time_point) { ++arrived; });
+    const QList<std::pair<char, int>> records{{'U', 1480}, {'U', 1497}, {'S', 1500}, {'S', 1501}, {'O', 999999},
+                                              {'I', 0},    {'C', 15000}, {'D', -20},  {'S', -150}};
+    const qint64 startMs = QDateTime::currentMSecsSinceEpoch();
+    // One chunk each, then the rest together with the window closed.
+    for (int i = 0; i < 5; ++i) {
+        module.Send(WeightRecord(records[i].first, records[i].second));
+        QVERIFY(IdleUntil([&] { return arrived == i + 1; }));
+    }
+    trend->close();
+    QByteArray rest;
+    for (int i = 5; i < records.size(); ++i)
+        rest += WeightRecord(records[i].first, records[i].second);
+    module.Send(rest);
+    QVERIFY(IdleUntil([&] { return arrived == records.size(); }));
+    CommThread->RemoveReadingListener(counter);
+
+    f.Combo("cbbEvalue")->setEditText(QStringLiteral("5"));
+    trend->Redraw();
+    QCOMPARE(trend->Stats().PeakToPeak, std::int64_t(999999 + 150));
+    QCOMPARE(trend->Stats().PeakToPeakDivisions, std::optional<double>((999999 + 150) / 5.0));
+    f.Combo("cbbEvalue")->setEditText(QStringLiteral("5 g"));
+    trend->Redraw();
+    QCOMPARE(trend->Stats().PeakToPeakDivisions, std::nullopt);
+
+    f.Button("btnStartCom")->click();
+    QVERIFY(!w->ComOpened());
+    QVERIFY(!trend->Recorder().IsRecording());
+    const qint64 endMs = QDateTime::currentMSecsSinceEpoch();
+
+    const QList<QByteArray> lines = ReadAll(f.TrendDialogs->SavePath).split('\n');
+    QCOMPARE(lines.size(), records.size() + 2);  // header, records, and the empty rest after the last line end
+    QCOMPARE(lines.first(), QByteArray("time,status,weight,stable"));
+    QVERIFY(lines.last().isEmpty());
+    qint64 previous = startMs;
+    for (int i = 0; i < records.size(); ++i) {
+        const QList<QByteArray> fields = lines[i + 1].split(',');
+        QCOMPARE(fields.size(), 4);
+        const QDateTime time = QDateTime::fromString(QString::fromLatin1(fields[0]), Qt::ISODateWithMs);
+        QVERIFY2(time.isValid() && time.timeSpec() == Qt::OffsetFromUTC, fields[0].constData());
+        QCOMPARE(time.offsetFromUtc(), QDateTime::fromMSecsSinceEpoch(time.toMSecsSinceEpoch()).offsetFromUtc());
+        const qint64 ms = time.toMSecsSinceEpoch();
+        QVERIFY2(ms >= previous && ms <= endMs, fields[0].constData());
+        previous = ms;
+        QCOMPARE(fields[1], QByteArray(1, records[i].first));
+        QCOMPARE(fields[2].toInt(), records[i].second);
+        QCOMPARE(fields[3], QByteArray(records[i].first == 'S' ? "1" : "0"));
+    }
+    QVERIFY(f.TrendDialogs->Messages.isEmpty());
 }
 
 SCALES_TEST_CLASS("trend", TestTrend);
