@@ -5,17 +5,15 @@
 //
 //   Flood/0       as fast as the pseudo-terminal carries: bytes/s the console takes
 //   Flood/115200  the fastest real line: the console's CPU share (cpu_share)
-#include "EventLoop.h"
+#include "CpuShare.h"
 #include "Fakes.h"
 #include "TrafficRendering.h"
 #include "uCommThread.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QProcess>
 
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include <cstdint>
 #include <memory>
@@ -34,14 +32,6 @@ public:
 
     std::int64_t Lines = 0;
 };
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 void BM_Flood(benchmark::State& state)
 {
@@ -68,18 +58,9 @@ void BM_Flood(benchmark::State& state)
     // Each iteration runs the event loop for a fixed time; the figures are
     // what arrived in it.
     constexpr int SliceMs = 250;
-    double cpu = 0;
-    double wall = 0;
-    for (auto _ : state) {
-        const double cpuBefore = CpuSeconds();
-        QElapsedTimer clock;
-        clock.start();
-        Idle(SliceMs);
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(seconds);
-        wall += seconds;
-        cpu += CpuSeconds() - cpuBefore;
-    }
+    TCpuShare share;
+    for (auto _ : state)
+        state.SetIterationTime(share.Idle(SliceMs));
     link.StopComm();
     link.Terminate();
     sim.write("quit\n");
@@ -88,8 +69,8 @@ void BM_Flood(benchmark::State& state)
 
     state.SetBytesProcessed(bytes);
     state.counters["chunk_bytes"] = chunks ? double(bytes) / double(chunks) : 0.0;
-    state.counters["cpu_share"] = wall > 0 ? cpu / wall : 0.0;
-    state.counters["records_per_s"] = wall > 0 ? double(bytes) / 11.0 / wall : 0.0;
+    state.counters["cpu_share"] = share.Share();
+    state.counters["records_per_s"] = share.WallSeconds() > 0 ? double(bytes) / 11.0 / share.WallSeconds() : 0.0;
 }
 BENCHMARK(BM_Flood)->Arg(0)->Arg(115200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 

@@ -1,37 +1,39 @@
 // CPU share of the weight trend window at the fastest real line: about 1,050
-// records a second (115200 baud, 11 bytes each) fed as the link delivers
-// them, in chunks with one receive time, while the window is shown and
-// redraws itself on its own timer. The span is filled up front, so the
-// 10 min span draws from its full 630,000 readings.
+// records a second (115200 baud, 11 bytes each).
 //
-//   Feed                  the feeding loop alone (the baseline)
-//   Window/span/record    shown window, span 0 = 10 s, 1 = 60 s, 2 = 10 min;
-//                         record 1 also writes the CSV recording
+//   Feed                  readings fed in 10 ms chunks with one receive time,
+//                         as the link delivers them, to nothing (the baseline)
+//   Window/span/record    the same into the shown window, span 0 = 10 s,
+//                         1 = 60 s, 2 = 10 min, filled up front (the 10 min
+//                         span draws from 630,000 readings); record 1 also
+//                         writes the CSV recording
 //   Hidden/record         the window closed: buffer (and recording) only
-//   Redraw/span           one redraw and repaint of the plot (time per frame)
+//   Redraw/span           one redraw and the repaint of the plot
+//   Link/window           end to end: module-sim --flood at 115200 baud
+//                         through TComm and TCommThread; window 1 adds the
+//                         shown window on the link's reading listener
 //
 // cpu_share is CPU seconds over wall seconds of the whole process; the
-// window's extra share is its cpu_share minus the Feed baseline's.
+// window's extra share is its cpu_share less that of Feed (or of Link/0).
 //
 //   bench_trend --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
-#include "Dialogs.h"
+#include "CpuShare.h"
+#include "Fakes.h"
 #include "UniTrend.h"
+#include "uCommThread.h"
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
+#include <QGraphicsView>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QGraphicsView>
-
-#include <sys/resource.h>
 
 #include <chrono>
 #include <functional>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -42,21 +44,7 @@ constexpr double RecordsPerSecond = 115200.0 / 10 / 11;
 constexpr int ChunkMs = 10;
 constexpr int SliceMs = 1000;
 
-class TNoDialogs final : public IDialogs {
-public:
-    void ShowMessage(const QString&) override {}
-    std::optional<QString> InputPassword(const QString&) override { return std::nullopt; }
-};
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// A settling, then wandering load with a status now and then other than stable.
+// A load wandering by a few divisions, now and then unstable.
 TReading Synthetic(std::int64_t n)
 {
     const std::int32_t weight = 15000 + std::int32_t((n * 7919) % 23) - 11;
@@ -68,10 +56,9 @@ using TListener = std::function<void(const TReading&, system_clock::time_point)>
 
 // Feeds listener at the line rate for the benchmark's iterations, one chunk
 // every ChunkMs, and reports the process's CPU share.
-void Run(benchmark::State& state, const TListener& listener, TfrmTrend* window)
+void Run(benchmark::State& state, const TListener& listener, const TfrmTrend* window)
 {
     std::int64_t n = 0;
-    double due = 0;
     QElapsedTimer sinceStart;
     sinceStart.start();
     QTimer feed;
@@ -79,39 +66,29 @@ void Run(benchmark::State& state, const TListener& listener, TfrmTrend* window)
     feed.setInterval(ChunkMs);
     QObject::connect(&feed, &QTimer::timeout, [&] {
         const auto now = system_clock::now();
-        due = double(sinceStart.nsecsElapsed()) / 1e9 * RecordsPerSecond;
-        for (; n < std::int64_t(due); ++n)
+        const auto due = std::int64_t(double(sinceStart.nsecsElapsed()) / 1e9 * RecordsPerSecond);
+        for (; n < due; ++n)
             listener(Synthetic(n), now);
     });
     feed.start();
 
-    double cpu = 0;
-    double wall = 0;
+    TCpuShare share;
     const std::uint64_t redrawsBefore = window ? window->Redraws() : 0;
-    for (auto _ : state) {
-        const double cpuBefore = CpuSeconds();
-        QElapsedTimer clock;
-        clock.start();
-        QEventLoop loop;
-        QTimer::singleShot(SliceMs, &loop, &QEventLoop::quit);
-        loop.exec();
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(seconds);
-        wall += seconds;
-        cpu += CpuSeconds() - cpuBefore;
-    }
+    for (auto _ : state)
+        state.SetIterationTime(share.Idle(SliceMs));
     feed.stop();
-    state.counters["cpu_share"] = wall > 0 ? cpu / wall : 0.0;
+    state.counters["cpu_share"] = share.Share();
     state.counters["records_per_s"] = double(n) / (double(sinceStart.nsecsElapsed()) / 1e9);
     if (window)
-        state.counters["redraws_per_s"] = double(window->Redraws() - redrawsBefore) / wall;
+        state.counters["redraws_per_s"] = double(window->Redraws() - redrawsBefore) / share.WallSeconds();
 }
 
 std::unique_ptr<TfrmTrend> NewWindow(const QString& recordPath)
 {
     TTrendEnv env;
-    env.AskSavePath = [recordPath](const QString&) { return recordPath; };
-    env.Dialogs = std::make_unique<TNoDialogs>();
+    auto dialogs = std::make_unique<TRecordingDialogs>();
+    dialogs->SavePath = recordPath;
+    env.Dialogs = std::move(dialogs);
     auto window = std::make_unique<TfrmTrend>(std::move(env));
     window->SetPortOpen(true);
     return window;
@@ -141,13 +118,12 @@ void BM_Feed(benchmark::State& state)
 void BM_Window(benchmark::State& state)
 {
     const auto span = TfrmTrend::TSpan(state.range(0));
-    const bool record = state.range(1) != 0;
     QTemporaryDir dir;
     auto window = NewWindow(dir.filePath(QStringLiteral("bench.csv")));
     window->SetSpan(span);
     window->show();
     Prefill(*window, SpanSeconds(span));
-    if (record)
+    if (state.range(1) != 0)
         window->btnRecordClick();
     QCoreApplication::processEvents();
     TfrmTrend* w = window.get();
@@ -157,31 +133,13 @@ void BM_Window(benchmark::State& state)
 
 void BM_Hidden(benchmark::State& state)
 {
-    const bool record = state.range(0) != 0;
     QTemporaryDir dir;
     auto window = NewWindow(dir.filePath(QStringLiteral("bench.csv")));
-    if (record)
+    if (state.range(0) != 0)
         window->btnRecordClick();
     TfrmTrend* w = window.get();
     Run(state, [w](const TReading& r, system_clock::time_point t) { w->AddReading(r, t); }, w);
 }
-
-BENCHMARK(BM_Feed)->Name("Feed")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_Window)
-    ->Name("Window")
-    ->ArgNames({"span", "record"})
-    ->ArgsProduct({{0, 1, 2}, {0, 1}})
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
-BENCHMARK(BM_Hidden)
-    ->Name("Hidden")
-    ->ArgNames({"record"})
-    ->Arg(0)
-    ->Arg(1)
-    ->UseManualTime()
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5);
 
 // One redraw and the repaint of the plot it asks for, on a full span; the
 // window's timer does this RedrawIntervalMs apart.
@@ -200,7 +158,63 @@ void BM_Redraw(benchmark::State& state)
         plot->repaint();
     }
 }
+
+// The link without a log: what the window adds to it is all that differs.
+class TQuietView final : public ICommView {
+public:
+    bool DebugChecked() const override { return false; }
+    bool RecHexChecked() const override { return false; }
+    void ShowBuffer(const std::uint8_t*, std::uint16_t, bool) override {}
+    void ShowWeight(char16_t, std::int32_t) override {}
+};
+
+void BM_Link(benchmark::State& state)
+{
+    QProcess sim;
+    sim.start(QStringLiteral(MODULE_SIM), {"--flood", "--baud", "115200", "--load", "1500"});
+    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
+        state.SkipWithError("module-sim did not start");
+        return;
+    }
+    const QString port = QString::fromLocal8Bit(sim.readLine().trimmed());
+
+    TQuietView view;
+    TCommThread link(&view, std::make_unique<TSilentSound>());
+    std::unique_ptr<TfrmTrend> window;
+    std::int64_t readings = 0;
+    link.AddReadingListener([&](const TReading&, system_clock::time_point) { ++readings; });
+    if (state.range(0) != 0) {
+        window = NewWindow(QString());
+        window->SetSpan(TfrmTrend::spn10s);
+        window->show();
+        TfrmTrend* w = window.get();
+        link.AddReadingListener([w](const TReading& r, system_clock::time_point t) { w->AddReading(r, t); });
+    }
+    link.StartComm(port, 115200);
+
+    TCpuShare share;
+    for (auto _ : state)
+        state.SetIterationTime(share.Idle(SliceMs));
+    link.StopComm();
+    link.Terminate();
+    sim.write("quit\n");
+    if (!sim.waitForFinished(5000))
+        sim.kill();
+    state.counters["cpu_share"] = share.Share();
+    state.counters["records_per_s"] = double(readings) / share.WallSeconds();
+}
+
+BENCHMARK(BM_Feed)->Name("Feed")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Window)
+    ->Name("Window")
+    ->ArgNames({"span", "record"})
+    ->ArgsProduct({{0, 1, 2}, {0, 1}})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+BENCHMARK(BM_Hidden)->Name("Hidden")->ArgName("record")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Redraw)->Name("Redraw")->ArgName("span")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Link)->Name("Link")->ArgName("window")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 }  // namespace
 
