@@ -108,6 +108,7 @@ void TBlockReader::Sealed(const TBlockPtr& block, std::vector<std::uint8_t>&& ra
             e->Own = std::move(raw);
             e->Bytes = e->Own.data();
             e->bFromCompressed = block->bCompressed;
+            Parse(*e);  // the records added since it was last read
             return;
         }
 }

@@ -34,14 +34,13 @@ void RenderLine(const TDecodedBlock& d, std::uint32_t i, TLogLine& out)
     out.Text.clear();
     const std::uint8_t* b = d.Bytes + l.Begin;
     const std::uint8_t* e = d.Bytes + l.End;
-    std::string s;
+    thread_local std::string s;  // no allocation per line drawn or searched
+    s.clear();
     switch (r.Kind) {
     case TRecordKind::HexChunk:
-        s.reserve(50);
         AppendHexLogLine(s, b, std::size_t(e - b));
         break;
     case TRecordKind::TextChunk:
-        s.reserve(std::size_t(e - b));
         AppendTextLogLine(s, b, e);
         break;
     case TRecordKind::Line:
@@ -51,9 +50,9 @@ void RenderLine(const TDecodedBlock& d, std::uint32_t i, TLogLine& out)
         out.Text.resize(std::min(out.Text.size(), out.Text.find(u'\0')));
         return;
     }
-    const std::string_view shown = ShownLogText(s);
-    out.Text.assign(shown.begin(), shown.end());
     // Latin-1: each byte is the code unit of the same value.
+    const std::string_view shown = ShownLogText(s);
+    out.Text.resize(shown.size());
     for (std::size_t k = 0; k < shown.size(); ++k)
         out.Text[k] = char16_t(std::uint8_t(shown[k]));
 }

@@ -35,11 +35,18 @@ std::string SendBufferLine(const std::uint8_t* data, std::uint16_t n)
 
 void AppendHexLogLine(std::string& out, const std::uint8_t* bytes, std::size_t n)
 {
+    // Built in place: a log line is rendered each time it is drawn or searched.
+    char line[HexBytesPerLine * 3 + 2];
+    char* p = line;
+    n = std::min(n, HexBytesPerLine);
     for (std::size_t i = 0; i < n; ++i) {
-        AppendHex(out, bytes[i]);
+        *p++ = HexDigits[bytes[i] >> 4];
+        *p++ = HexDigits[bytes[i] & 0x0F];
+        *p++ = ' ';
         if ((i & 7) == 7)
-            out.push_back(' ');
+            *p++ = ' ';
     }
+    out.append(line, std::size_t(p - line));
 }
 
 std::vector<std::string> HexLogLines(const std::uint8_t* buffer, std::uint16_t length)

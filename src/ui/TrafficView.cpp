@@ -35,7 +35,12 @@ using namespace scales;
 namespace {
 
 constexpr int Margin = 4;          // as a plain text edit's document margin
-constexpr int RefreshMs = 40;      // new lines show at most 25 times a second
+// New lines show at once after a pause, then at most ten times a second:
+// at line rate every frame is a new screen, and drawing it is most of what
+// the log costs.
+constexpr int FirstRefreshMs = 15;
+constexpr int RefreshMs = 100;
+constexpr int BarRefreshMs = 500;
 constexpr std::size_t LayoutCacheMax = 512;
 constexpr int ProgressShowMs = 400;
 
@@ -356,11 +361,15 @@ TTrafficView::TTrafficView(QWidget* parent) : QAbstractScrollArea(parent), FProm
 
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
+    // paintEvent fills what it draws on; nothing beneath needs drawing first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setAttribute(Qt::WA_InputMethodEnabled, false);
 
     FRefresh.setSingleShot(true);
-    FRefresh.setInterval(RefreshMs);
     connect(&FRefresh, &QTimer::timeout, this, [this] { Refresh(); });
+    FBarRefresh.setSingleShot(true);
+    FBarRefresh.setInterval(BarRefreshMs);
+    connect(&FBarRefresh, &QTimer::timeout, this, [this] { UpdateScrollBar(); });
     FAutoScroll.setInterval(50);
     connect(&FAutoScroll, &QTimer::timeout, this, [this] { AutoScroll(); });
 
@@ -432,12 +441,16 @@ void TTrafficView::AppendLine(const QString& text, TLogClock::time_point at)
 void TTrafficView::Appended()
 {
     if (!FRefresh.isActive())
-        FRefresh.start();
+        FRefresh.start(FSinceRefresh.isValid() && FSinceRefresh.elapsed() < 2 * RefreshMs ? RefreshMs : FirstRefreshMs);
 }
 
+// Drawing what arrived is most of the log's cost at line rate; the scroll
+// bar, whose thumb barely moves on a long log, is redrawn less often.
 void TTrafficView::Refresh()
 {
-    UpdateScrollBar();
+    FSinceRefresh.start();
+    if (!FBarRefresh.isActive())
+        FBarRefresh.start();
     viewport()->update();
     if (QAccessible::isActive()) {
         QAccessibleEvent event(this, QAccessible::VisibleDataChanged);
@@ -453,6 +466,7 @@ void TTrafficView::Clear()
     FFollow = true;
     FAnchor = FCursor = {};
     SelectionChanged();
+    UpdateScrollBar();
     Refresh();
 }
 
@@ -505,14 +519,23 @@ void TTrafficView::ClearSelection()
 
 QString TTrafficView::SelectedText() const
 {
+    return SelectedText(std::string::npos).value_or(QString());
+}
+
+std::optional<QString> TTrafficView::SelectedText(std::size_t limit) const
+{
     if (!HasSelection())
-        return {};
+        return QString();
     const TLogRange r = Selection();
     std::string utf8;
-    FStore.Snapshot().WriteText(r.From, r.To, FStamps, [&](std::string_view s) {
+    const TLogWork work = FStore.Snapshot().WriteText(r.From, r.To, FStamps, [&](std::string_view s) {
+        if (utf8.size() + s.size() > limit)
+            return false;
         utf8.append(s);
         return true;
     });
+    if (work != TLogWork::Done)
+        return std::nullopt;
     return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
 }
 
@@ -756,15 +779,28 @@ void TTrafficView::scrollContentsBy(int, int)
 
 // ---- drawing ----
 
-void TTrafficView::paintEvent(QPaintEvent*)
+void TTrafficView::paintEvent(QPaintEvent* event)
 {
-    if (FLayouts.size() > LayoutCacheMax || FLayoutWidth != TextWidth())
+    if (FLayoutWidth != TextWidth())
         InvalidateLayouts();
+    if (FLayouts.size() > LayoutCacheMax) {
+        // Lines scrolled far out of sight go; those around the screen stay.
+        const std::uint64_t top = Top().Line;
+        const auto rows = std::uint64_t(ViewRows());
+        std::erase_if(FLayouts, [&](const auto& l) { return l.first + rows < top || l.first > top + 2 * rows; });
+        if (FLayouts.size() > LayoutCacheMax / 2)
+            FLayouts.clear();
+    }
     QPainter painter(viewport());
+    const QRect area = event->rect();
+    painter.fillRect(area, palette().brush(viewport()->backgroundRole()));
     painter.setPen(palette().color(QPalette::Text));
+    const int height = RowHeight();
     const TLogRange sel = Selection();
     const bool bCaret = hasFocus();
     for (const TVisibleLine& v : Layout()) {
+        if (v.Y >= area.bottom() + 1 || v.Y + std::max(1, v.Layout->lineCount()) * height <= area.top())
+            continue;
         QList<QTextLayout::FormatRange> ranges;
         if (HasSelection() && v.Line >= sel.From.Line && v.Line <= sel.To.Line) {
             const qsizetype size = v.Layout->text().size();
@@ -964,10 +1000,12 @@ void TTrafficView::mouseMoveEvent(QMouseEvent* event)
 
 void TTrafficView::AutoScroll()
 {
+    // Faster the farther the pointer is out of the view.
+    const int height = viewport()->height();
     if (FDragPoint.y() < 0)
-        ScrollRows(-1);
-    else if (FDragPoint.y() >= viewport()->height())
-        ScrollRows(1);
+        ScrollRows(-1 - (-FDragPoint.y()) / RowHeight());
+    else if (FDragPoint.y() >= height)
+        ScrollRows(1 + (FDragPoint.y() - height) / RowHeight());
     else
         return;
     const QPoint inside(FDragPoint.x(), std::clamp(FDragPoint.y(), 0, viewport()->height() - 1));
@@ -980,10 +1018,11 @@ void TTrafficView::mouseReleaseEvent(QMouseEvent* event)
         return;
     FDragging = false;
     FAutoScroll.stop();
+    // The X11 primary selection, for a middle-click paste elsewhere.
     QClipboard* clipboard = QGuiApplication::clipboard();
-    const TLogRange r = Selection();
-    if (HasSelection() && clipboard->supportsSelection() && r.To.Line - r.From.Line < DirectCopyLines)
-        clipboard->setText(SelectedText(), QClipboard::Selection);
+    if (HasSelection() && clipboard->supportsSelection())
+        if (const auto text = SelectedText(FCopyLimit))
+            clipboard->setText(*text, QClipboard::Selection);
 }
 
 void TTrafficView::mouseDoubleClickEvent(QMouseEvent* event)

@@ -9,6 +9,7 @@
 #include "LogStore.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QString>
@@ -160,6 +161,8 @@ private:
     TRow RowOf(scales::TLogPos pos) const;
     void EnsureVisible(scales::TLogPos pos);
     void UpdateScrollBar();
+    // Nothing when the text would be longer than limit UTF-8 bytes.
+    std::optional<QString> SelectedText(std::size_t limit) const;
     std::vector<TVisibleLine> Layout() const;
     scales::TLogPos PosAt(QPoint point) const;
     scales::TLogPos LineEnd(std::uint64_t line) const;
@@ -189,7 +192,9 @@ private:
     QPoint FDragPoint;
     int FWheelRest = 0;  // eighths of a degree not yet scrolled
     QTimer FAutoScroll;
-    QTimer FRefresh;  // repaints after appends, at most this often
+    QTimer FRefresh;     // repaints after appends
+    QTimer FBarRefresh;  // and the scroll bar, less often
+    QElapsedTimer FSinceRefresh;
     bool FScrollBarBusy = false;
     int FLayoutWidth = -1;
     mutable std::unordered_map<std::uint64_t, std::unique_ptr<QTextLayout>> FLayouts;

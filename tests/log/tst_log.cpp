@@ -108,6 +108,8 @@ private slots:
     void lines();
     void randomChunksAsRendered_data();
     void randomChunksAsRendered();
+    void readWhileAppending_data();
+    void readWhileAppending();
     void compressionFailureKeepsBlocksRaw();
     void ownLinesAndStamps();
     void find_data();
@@ -203,6 +205,40 @@ void TestLog::randomChunksAsRendered()
         QCOMPARE(Q(line.Text), expected[qsizetype(i)]);
     }
     QCOMPARE(SnapshotLines(store.Snapshot()), expected);
+}
+
+void TestLog::readWhileAppending_data()
+{
+    QTest::addColumn<bool>("compress");
+    QTest::newRow("zstd") << true;
+    QTest::newRow("compression failing") << false;
+}
+
+// As a view following the end reads: the newest lines after every chunk,
+// while blocks fill, seal and compress under the reader's cache.
+void TestLog::readWhileAppending()
+{
+    QFETCH(bool, compress);
+    TLogStore::TOptions o = Blocks(200);
+    if (!compress)
+        o.Compress = [](const std::uint8_t*, std::size_t, std::vector<std::uint8_t>&) { return false; };
+    TLogStore store(o);
+    std::mt19937 random{5};
+    TChunks chunks;
+    QStringList expected;
+    TLogLine line;
+    for (int i = 0; i < 2000; ++i) {
+        const TChunk c{QByteArray(qsizetype(random() % 60 + 1), char('A' + i % 26)) + (i % 3 ? "\n" : ""), i % 2 == 0};
+        chunks.push_back(c);
+        expected += Reference({c});
+        Fill(store, {c});
+        QCOMPARE(store.LineCount(), std::uint64_t(expected.size()));
+        for (std::uint64_t back = 1; back <= std::min<std::uint64_t>(3, store.LineCount()); ++back) {
+            QVERIFY(store.Line(store.LineCount() - back, line));
+            QCOMPARE(Q(line.Text), expected[qsizetype(store.LineCount() - back)]);
+        }
+    }
+    QCOMPARE(StoreLines(store), expected);
 }
 
 void TestLog::compressionFailureKeepsBlocksRaw()
