@@ -5,14 +5,14 @@
 //
 //   Flood/0       as fast as the pseudo-terminal carries: bytes/s the console takes
 //   Flood/115200  the fastest real line: the console's CPU share (cpu_share)
+#include "EventLoop.h"
+#include "Fakes.h"
 #include "TrafficRendering.h"
 #include "uCommThread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QProcess>
-#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
@@ -35,11 +35,6 @@ public:
     std::int64_t Lines = 0;
 };
 
-class TSilence : public IInfoSound {
-public:
-    void Play() override {}
-};
-
 double CpuSeconds()
 {
     rusage usage{};
@@ -60,10 +55,10 @@ void BM_Flood(benchmark::State& state)
     const QString port = QString::fromLocal8Bit(sim.readLine().trimmed());
 
     TRenderingView view;
-    TCommThread link(&view, std::make_unique<TSilence>());
+    TCommThread link(&view, std::make_unique<TSilentSound>());
     std::int64_t bytes = 0;
     std::int64_t chunks = 0;
-    link.Com->OnReceiveData = [&](TComm* sender, const std::uint8_t* buffer, std::uint16_t length) {
+    link.Com().OnReceiveData = [&](TComm* sender, const std::uint8_t* buffer, std::uint16_t length) {
         bytes += length;
         ++chunks;
         link.CommReceiveData(sender, buffer, length);
@@ -79,9 +74,7 @@ void BM_Flood(benchmark::State& state)
         const double cpuBefore = CpuSeconds();
         QElapsedTimer clock;
         clock.start();
-        QEventLoop loop;
-        QTimer::singleShot(SliceMs, &loop, &QEventLoop::quit);
-        loop.exec();
+        Idle(SliceMs);
         const double seconds = double(clock.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
         wall += seconds;

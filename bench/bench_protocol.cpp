@@ -2,12 +2,12 @@
 // weight records at the line rate, an acknowledgement now and then, and noise.
 #include "ReplyParser.h"
 #include "TrafficRendering.h"
+#include "WeightRecord.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,7 +20,6 @@ std::vector<std::uint8_t> ModuleStream(std::size_t size)
     std::vector<std::uint8_t> out;
     out.reserve(size + 32);
     const char statuses[] = "SSSSSSUUO";
-    char rec[16];
     while (out.size() < size) {
         const unsigned r = rng() % 100;
         if (r < 3) {
@@ -31,8 +30,8 @@ std::vector<std::uint8_t> ModuleStream(std::size_t size)
                 out.push_back(std::uint8_t(rng()));
         } else {
             const int w = int(rng() % 300000) - 1000;
-            std::snprintf(rec, sizeof rec, "W%c%c%06d\r\n", statuses[rng() % 9], w < 0 ? '-' : '+', w < 0 ? -w : w);
-            out.insert(out.end(), rec, rec + 11);
+            const QByteArray record = WeightRecord(statuses[rng() % 9], w);
+            out.insert(out.end(), record.begin(), record.end());
         }
     }
     out.resize(size);
@@ -50,7 +49,7 @@ void BM_Parse(benchmark::State& state)
             const std::size_t n = std::min(chunk, stream.size() - at);
             parser.Parse(stream.data() + at, std::uint16_t(n));
         }
-        benchmark::DoNotOptimize(parser.Weight.load());
+        benchmark::DoNotOptimize(parser.Latest().Weight);
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(stream.size()));
 }

@@ -4,10 +4,10 @@
 // its end or scrolled back to its top.
 //
 //   bench_view --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
-#include "Dialogs.h"
-#include "InfoSound.h"
+#include "Fakes.h"
 #include "TrafficRendering.h"
 #include "UniMain.h"
+#include "WeightRecord.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,33 +17,19 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-class TSilence final : public IInfoSound {
-public:
-    void Play() override {}
-};
-
-class TNoDialogs final : public IDialogs {
-public:
-    void ShowMessage(const QString&) override {}
-    std::optional<QString> InputPassword(const QString&) override { return std::nullopt; }
-};
-
-// Weight records as a module streams them: "W", status, sign, six digits, CR LF.
+// Stable weight records, as a module streams them.
 std::vector<std::uint8_t> Records(std::size_t size)
 {
     std::vector<std::uint8_t> out;
-    char rec[16];
     for (int i = 0; out.size() < size; ++i) {
-        std::snprintf(rec, sizeof rec, "WS+%06d\r\n", (i * 37) % 300000);
-        out.insert(out.end(), rec, rec + 11);
+        const QByteArray record = WeightRecord('S', (i * 37) % 300000);
+        out.insert(out.end(), record.begin(), record.end());
     }
     out.resize(size);
     return out;
@@ -151,11 +137,7 @@ int main(int argc, char** argv)
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
 
-    TFormEnv env;
-    env.PortSource = [] { return std::vector<TPortEntry>{}; };
-    env.SoundFactory = [] { return std::make_unique<TSilence>(); };
-    env.Dialogs = std::make_unique<TNoDialogs>();
-    TfrmMain window(nullptr, std::move(env));
+    TfrmMain window(nullptr, TestFormEnv());
     window.show();
     QCoreApplication::processEvents();
     TheWindow = &window;

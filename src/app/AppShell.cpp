@@ -1,5 +1,6 @@
 #include "AppShell.h"
 
+#include "Exceptions.h"
 #include "Reinit.h"
 #include "Settings.h"
 
@@ -15,7 +16,16 @@ void TAppShell::WriteCommSettings(const QString& iniPath, const QString& com, co
 
 bool TAppShell::LoadLanguageModule(std::uint32_t localeId)
 {
-    return Reinit::LoadLanguageModule(localeId) != nullptr;
+    // A broken module is reported after the two-letter one took its place;
+    // the windows show that one's texts behind the report.
+    QTranslator* const before = Reinit::CurrentLanguageModule();
+    try {
+        return Reinit::LoadLanguageModule(localeId) != nullptr;
+    } catch (const Exception&) {
+        if (Reinit::CurrentLanguageModule() != before)
+            ReloadAllForms();
+        throw;
+    }
 }
 
 void TAppShell::ReloadAllForms()

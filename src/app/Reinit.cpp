@@ -2,13 +2,13 @@
 
 #include "Exceptions.h"
 #include "LocaleNames.h"
+#include "QmCheck.h"
+#include "RegularFile.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
-#include <QFileInfo>
 #include <QTranslator>
 #include <QWidget>
 #include <QWindow>
@@ -24,20 +24,21 @@ namespace {
 // guessing (adding ".qm", cutting at "_" and ".") from picking another file.
 class TLanguageModule : public QTranslator {
 public:
-    bool LoadFile(const QString& path)
+    explicit TLanguageModule(QByteArray data) : FData(std::move(data)) {}
+    bool Load()
     {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return false;
-        FData = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            return false;
-        return load(reinterpret_cast<const uchar*>(FData.constData()), int(FData.size()));
+        const auto* bytes = reinterpret_cast<const uchar*>(FData.constData());
+        return qm::IsSound(bytes, std::size_t(FData.size())) && load(bytes, int(FData.size()));
     }
 
 private:
     QByteArray FData;
 };
+
+QString UnableToRead(const QString& path)
+{
+    return QCoreApplication::translate("Reinit", "Unable to read %1").arg(QDir::toNativeSeparators(path));
+}
 
 std::unique_ptr<QTranslator>& Held()
 {
@@ -67,18 +68,51 @@ QTranslator* LoadLanguageModule(std::uint32_t localeId)
     return LoadLanguageModule(localeId, QCoreApplication::applicationFilePath());
 }
 
+TModuleLoad LoadModuleData(QByteArray data, std::unique_ptr<QTranslator>& module)
+{
+    auto loaded = std::make_unique<TLanguageModule>(std::move(data));
+    if (!loaded->Load())
+        return TModuleLoad::Malformed;
+    module = std::move(loaded);
+    return TModuleLoad::Loaded;
+}
+
+TModuleLoad LoadModuleFile(const QString& path, std::unique_ptr<QTranslator>& module)
+{
+    TFileRead file = ReadRegularFile(path, kMaxModuleBytes);
+    switch (file.Status) {
+    case TFileReadStatus::Read:
+        return LoadModuleData(std::move(file.Data), module);
+    case TFileReadStatus::Missing:
+        return TModuleLoad::Missing;
+    case TFileReadStatus::NotRegular:
+    case TFileReadStatus::TooLarge:
+    case TFileReadStatus::Failed:
+        break;
+    }
+    return TModuleLoad::Unopenable;
+}
+
 QTranslator* LoadLanguageModule(std::uint32_t localeId, const QString& exePath)
 {
+    // A broken module is reported once the two-letter one has had its turn.
+    QString broken;
+    QTranslator* installed = nullptr;
     for (const QString& path : LanguageModuleCandidates(exePath, LocaleAbbreviation(localeId))) {
-        if (!QFileInfo::exists(path))
-            continue;
-        auto module = std::make_unique<TLanguageModule>();
-        if (!module->LoadFile(path))
-            throw Exception(QCoreApplication::translate("TfrmMain", "Unable to read %1")
-                                .arg(QDir::toNativeSeparators(path)));
-        return SwitchResourceModule(std::move(module));
+        std::unique_ptr<QTranslator> module;
+        const TModuleLoad result = LoadModuleFile(path, module);
+        if (result == TModuleLoad::Unopenable)
+            throw Exception(UnableToRead(path));
+        if (result == TModuleLoad::Malformed && broken.isEmpty())
+            broken = UnableToRead(path);
+        if (result == TModuleLoad::Loaded) {
+            installed = SwitchResourceModule(std::move(module));
+            break;
+        }
     }
-    return nullptr;
+    if (!broken.isEmpty())
+        throw Exception(broken);
+    return installed;
 }
 
 QTranslator* SwitchResourceModule(std::unique_ptr<QTranslator> module)

@@ -3,6 +3,7 @@
 // texts of every open window in place.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -18,10 +19,29 @@ namespace Reinit {
 // then the same with its first two letters. Empty without an abbreviation.
 QStringList LanguageModuleCandidates(const QString& exePath, const QString& abbreviation);
 
+// A module is data from outside; one larger than this is not read.
+constexpr std::int64_t kMaxModuleBytes = 64 << 20;
+
+// What became of one module file.
+enum class TModuleLoad {
+    Loaded,      // `module` holds it
+    Missing,     // no such file (a dangling link included)
+    Unopenable,  // there, but not a regular file that can be read whole
+    Malformed,   // read, but not a sound translation
+};
+
+// Reads the file at `path` (never blocking, see ReadRegularFile) and loads it
+// into `module` when it is a sound translation; installs nothing.
+TModuleLoad LoadModuleFile(const QString& path, std::unique_ptr<QTranslator>& module);
+// The same for bytes already read: Loaded or Malformed.
+TModuleLoad LoadModuleData(QByteArray data, std::unique_ptr<QTranslator>& module);
+
 // Finds the module for the locale beside the executable, installs it as the
 // program's one translation and returns it; nullptr when there is none.
-// Throws Exception when a module file exists but cannot be read; the texts
-// then stay as they were.
+// Throws Exception("Unable to read <path>") when a module file is there but
+// cannot be opened (the texts then stay as they were), or when it was read
+// but is malformed: then only after the two-letter module, if sound, has
+// been installed in its place.
 QTranslator* LoadLanguageModule(std::uint32_t localeId);
 QTranslator* LoadLanguageModule(std::uint32_t localeId, const QString& exePath);
 

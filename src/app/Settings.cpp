@@ -1,8 +1,9 @@
 #include "Settings.h"
 
+#include "RegularFile.h"
+
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -29,12 +30,12 @@ QString Shown(const QString& iniPath)
 
 [[noreturn]] void FailWrite(const QString& iniPath)
 {
-    throw EIniFileException(QCoreApplication::translate("TfrmMain", "Unable to write to %1").arg(Shown(iniPath)));
+    throw EIniFileException(QCoreApplication::translate("Settings", "Unable to write to %1").arg(Shown(iniPath)));
 }
 
 [[noreturn]] void FailRead(const QString& iniPath)
 {
-    throw EIniFileException(QCoreApplication::translate("TfrmMain", "Unable to read %1").arg(Shown(iniPath)));
+    throw EIniFileException(QCoreApplication::translate("Settings", "Unable to read %1").arg(Shown(iniPath)));
 }
 
 // The reader's notion of white space inside a line and of name equality
@@ -71,10 +72,13 @@ qsizetype IndexIn(const QByteArray& text, char c, qsizetype b, qsizetype e)
     return i < 0 ? -1 : b + i;
 }
 
+// A value as the reader gives it back: one line, without the blanks around
+// it, which the reader drops (kept, each rewrite would add another pair).
 QByteArray OneLine(QByteArray value)
 {
     value.removeIf([](char c) { return c == '\r' || c == '\n' || c == '\0'; });
-    return value;
+    const QByteArrayView v = Trimmed(value, 0, value.size());
+    return v.toByteArray();
 }
 
 struct TEdit {
@@ -96,41 +100,71 @@ QByteArray SetCommSettings(const QByteArray& text, const QByteArray& com, const 
         limit = text.size();
     const qsizetype start = text.startsWith("\xEF\xBB\xBF") ? 3 : 0;
 
-    std::array<std::optional<std::pair<qsizetype, qsizetype>>, 2> found;  // last value span per key
+    // Line breaks as the file has them, LF for a file without any.
     QByteArray eol = "\n";
-    bool eolKnown = false;
+    for (qsizetype i = start; i < limit; ++i) {
+        if (IsBreak(text[i])) {
+            eol = (text[i] == '\r' && i + 1 < limit && text[i + 1] == '\n') ? "\r\n" : text.mid(i, 1);
+            break;
+        }
+    }
+
+    std::array<std::optional<std::pair<qsizetype, qsizetype>>, 2> found;  // last value span per key
     bool inComm = false;      // inside a [COMMUNICATION] section
     bool inFirstComm = false; // ... the first one, where missing keys go
     qsizetype insertAt = -1;  // after the last key line (or the header) of that section
     bool insertNeedsBreak = false;
+    // Added lines end as the line they follow: a lone CR of the file's first
+    // line put before an LF would join it into one CRLF break.
+    QByteArray insertEol;
+    const auto insertAfter = [&](qsizetype lineEnd, qsizetype next) {
+        insertAt = next;
+        insertNeedsBreak = next == lineEnd;
+        insertEol = insertNeedsBreak ? eol : text.mid(lineEnd, next - lineEnd);
+    };
+    bool danglingOpen = false;  // the text ends in a '[' whose name is yet to come
 
     for (qsizetype pos = start; pos < limit;) {
-        qsizetype lineEnd = pos;
+        qsizetype b = pos;
+        while (b < limit && IsBlank(text[b]))
+            ++b;
+        qsizetype lineEnd = b;
         while (lineEnd < limit && !IsBreak(text[lineEnd]))
             ++lineEnd;
-        qsizetype next = lineEnd;
-        if (next < limit) {
-            next += (text[next] == '\r' && next + 1 < limit && text[next + 1] == '\n') ? 2 : 1;
-            if (!eolKnown) {
-                eol = text.mid(lineEnd, next - lineEnd);
-                eolKnown = true;
+
+        bool header = false;
+        qsizetype nameStart = 0, close = -1;
+        if (b < lineEnd && text[b] == '[') {
+            // The reader skips blanks and line breaks after '[': the name
+            // may stand lines below it. It runs to ']' or the end of its line.
+            header = true;
+            nameStart = b + 1;
+            while (nameStart < limit && (IsBlank(text[nameStart]) || IsBreak(text[nameStart])))
+                ++nameStart;
+            qsizetype q = nameStart;
+            while (q < limit && text[q] != ']' && !IsBreak(text[q]))
+                ++q;
+            if (q < limit && text[q] == ']') {
+                close = q;
+                lineEnd = q;
+                while (lineEnd < limit && !IsBreak(text[lineEnd]))
+                    ++lineEnd;
+            } else {
+                lineEnd = q;
+                danglingOpen = q == limit && nameStart == limit;
             }
         }
+        qsizetype next = lineEnd;
+        if (next < limit)
+            next += (text[next] == '\r' && next + 1 < limit && text[next + 1] == '\n') ? 2 : 1;
 
-        qsizetype b = pos;
-        while (b < lineEnd && IsBlank(text[b]))
-            ++b;
-        if (b < lineEnd && text[b] == '[') {
-            const qsizetype close = IndexIn(text, ']', b + 1, lineEnd);
-            // A '[' line without ']' leaves the reader in no named section.
-            const bool valid = close >= 0;
-            const bool comm = valid && SameName(Trimmed(text, b + 1, close), kComm);
+        if (header) {
+            // A '[' without ']' leaves the reader in no named section.
+            const bool comm = close >= 0 && SameName(Trimmed(text, nameStart, close), kComm);
             inFirstComm = comm && insertAt < 0;
             inComm = comm;
-            if (inFirstComm) {
-                insertAt = next;
-                insertNeedsBreak = next == lineEnd;
-            }
+            if (inFirstComm)
+                insertAfter(lineEnd, next);
         } else if (b < lineEnd && text[b] != ';' && text[b] != '#') {
             const qsizetype eq = IndexIn(text, '=', b, lineEnd);
             if (eq >= 0 && !Trimmed(text, b, eq).isEmpty()) {
@@ -148,16 +182,16 @@ QByteArray SetCommSettings(const QByteArray& text, const QByteArray& com, const 
                         }
                     }
                 }
-                if (inFirstComm) {
-                    insertAt = next;
-                    insertNeedsBreak = next == lineEnd;
-                }
+                if (inFirstComm)
+                    insertAfter(lineEnd, next);
             }
         }
         pos = next;
     }
 
     std::vector<TEdit> edits;
+    if (insertAt >= 0)
+        eol = insertEol;
     QByteArray added;
     for (std::size_t k = 0; k < kCommKeys.size(); ++k) {
         if (found[k])
@@ -170,7 +204,10 @@ QByteArray SetCommSettings(const QByteArray& text, const QByteArray& com, const 
             edits.push_back({insertAt, 0, (insertNeedsBreak ? eol : QByteArray()) + added});
         } else {
             const bool needsBreak = limit > start && !IsBreak(text[limit - 1]);
-            edits.push_back({limit, 0, (needsBreak ? eol : QByteArray()) + "[" + kComm + "]" + eol + added});
+            // A lone '[' at the end would take the new header for its name;
+            // a line of its own ends it first.
+            const QByteArray closeOpen = danglingOpen ? ";" + eol : QByteArray();
+            edits.push_back({limit, 0, (needsBreak ? eol : QByteArray()) + closeOpen + "[" + kComm + "]" + eol + added});
         }
     }
     // An added block can sit right where an empty last value ends; the
@@ -237,16 +274,13 @@ std::optional<TStartupSettings> SettingsFromText(const QByteArray& text)
 
 TStartupSettings ReadSettingsFile(const QString& iniPath)
 {
-    QFile file(iniPath);
-    if (!file.exists())
+    const TFileRead file = ReadRegularFile(iniPath, kMaxSettingsBytes);
+    if (file.Status == TFileReadStatus::Missing)
         return {};
-    if (!file.open(QIODevice::ReadOnly))
-        FailRead(iniPath);
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file.Status != TFileReadStatus::Read)
         FailRead(iniPath);
 
-    const std::optional<TStartupSettings> s = SettingsFromText(data);
+    const std::optional<TStartupSettings> s = SettingsFromText(file.Data);
     if (!s)
         FailRead(iniPath);
     return *s;
@@ -255,17 +289,12 @@ TStartupSettings ReadSettingsFile(const QString& iniPath)
 void WriteCommSettingsFile(const QString& iniPath, const QString& com, const QString& baudRate)
 {
     // A file that is there but cannot be read must not be replaced by the
-    // two lines alone.
-    QByteArray old;
-    QFile in(iniPath);
-    if (in.exists()) {
-        if (!in.open(QIODevice::ReadOnly))
-            FailWrite(iniPath);
-        old = in.readAll();
-        if (in.error() != QFileDevice::NoError)
-            FailWrite(iniPath);
-        in.close();
-    }
+    // two lines alone, nor a FIFO or a device by a file. A dangling link is
+    // a missing file: its target is created.
+    const TFileRead in = ReadRegularFile(iniPath, kMaxSettingsBytes);
+    if (in.Status != TFileReadStatus::Read && in.Status != TFileReadStatus::Missing)
+        FailWrite(iniPath);
+    const QByteArray& old = in.Data;
     const QByteArray text = SetCommSettings(old, com.toUtf8(), baudRate.toUtf8());
 
     // A temporary file renamed over the old one: a crash or a full disk

@@ -17,8 +17,13 @@ public:
     using Exception::Exception;
 };
 
-// Section and key names match without regard to case. A missing file gives
-// every default; a file that exists but cannot be read throws.
+// A settings file larger than this is not read (nor rewritten).
+constexpr std::int64_t kMaxSettingsBytes = 16 << 20;
+
+// Section and key names match without regard to case. A missing file (or a
+// dangling link) gives every default; anything else that is not a regular
+// file of at most kMaxSettingsBytes throws "Unable to read <path>", without
+// blocking on a FIFO or reading a device.
 TStartupSettings ReadSettingsFile(const QString& iniPath);
 
 // The values the reader takes from a file's text; none when it cannot be
@@ -33,7 +38,8 @@ void WriteCommSettingsFile(const QString& iniPath, const QString& com, const QSt
 // The text edit behind WriteCommSettingsFile: `text` with the values of the
 // two keys the reader would see replaced, missing ones added to the section,
 // a missing section appended. Line breaks and NULs in the values are dropped
-// so a typed text cannot add lines to the file.
+// so a typed text cannot add lines to the file, and so are blanks around
+// them, which the reader would not give back.
 QByteArray SetCommSettings(const QByteArray& text, const QByteArray& com, const QByteArray& baudRate);
 
 // "LANGUAGE" as the decimal (or $/0x hexadecimal) number it holds; the

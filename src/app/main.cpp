@@ -2,6 +2,7 @@
 #include "Exceptions.h"
 #include "TApplication.h"
 #include "UniMain.h"
+#include "uCommThread.h"
 
 #include <memory>
 
@@ -10,7 +11,14 @@ int main(int argc, char* argv[])
     TApplication app(argc, argv);
     std::unique_ptr<IShell> shell;
     Guarded([&] { shell = CreateAppShell(); });
-    TfrmMain window(shell.get());
-    window.show();
-    return app.exec();
+    int result = 0;
+    {
+        TfrmMain window(shell.get());
+        window.show();
+        result = app.exec();
+    }
+    // The link object outlives the window and goes while the application
+    // object, which its port and timers need, is still there.
+    CommThread.reset();
+    return result;
 }

@@ -23,13 +23,3 @@ QString PortToolTip(const TPortEntry& entry)
         return entry.Device;
     return entry.Device + QLatin1Char('\n') + entry.Description;
 }
-
-int RefreshedSelection(int previous, int newCount)
-{
-    int selection = previous < newCount ? previous : -1;
-    if (selection < -1)
-        selection = -1;
-    if (selection == -1 && newCount > 0)
-        selection = 0;
-    return selection;
-}

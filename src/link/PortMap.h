@@ -45,8 +45,3 @@ std::vector<TPortEntry> SerialPortEntries();
 
 // The text of an entry's tool tip: device path, then the description when known.
 QString PortToolTip(const TPortEntry& entry);
-
-// Selection after a refresh, by position: the previous one when still in
-// range (-1 stays -1), else -1; then the first item when nothing is selected
-// and the list is not empty.
-int RefreshedSelection(int previous, int newCount);

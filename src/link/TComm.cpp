@@ -23,19 +23,14 @@ TComm::~TComm()
     StopComm();
 }
 
-QString TComm::DevicePath(const QString& commName)
-{
-    return PortLocation(commName);
-}
-
 void TComm::StartComm()
 {
     if (FOpen)
-        throw ECommsError(QCoreApplication::translate("TfrmMain", "此串口已经打开"));
+        throw ECommsError(QCoreApplication::translate("TComm", "此串口已经打开"));
 
     // Open with settings every driver takes, then ask for the real ones: a
     // setting the driver refuses must not fail the open.
-    FPort.setPortName(DevicePath(CommName));
+    FPort.setPortName(PortLocation(CommName));
     FPort.setBaudRate(QSerialPort::Baud9600);
     FPort.setDataBits(QSerialPort::Data8);
     FPort.setParity(QSerialPort::NoParity);
@@ -44,7 +39,7 @@ void TComm::StartComm()
     FPort.setReadBufferSize(0);
     if (CommName.isEmpty() || !FPort.open(QIODevice::ReadWrite)) {
         FPort.clearError();
-        throw ECommsError(QCoreApplication::translate("TfrmMain", "打开串口出错\r\n此串口不存在或被占用"));
+        throw ECommsError(QCoreApplication::translate("TComm", "打开串口出错\r\n此串口不存在或被占用"));
     }
 
     FPort.setBaudRate(BaudRate);

@@ -47,10 +47,6 @@ public:
     // received or sent until StopComm and a new StartComm.
     bool DeviceLost() const { return FOpen && !FPort.isOpen(); }
 
-    // The device path a port name stands for: "/..." as typed, "COMn"
-    // through the port map, any other name under /dev/.
-    static QString DevicePath(const QString& commName);
-
 private:
     bool Gather();  // false when the port held nothing new
     QByteArray TakeChunk(qsizetype limit);

@@ -3,39 +3,28 @@
 #include <QMetaObject>
 #include <QPointer>
 
-#include <chrono>
+#include <algorithm>
 
-TCommThread* CommThread = nullptr;
+std::unique_ptr<TCommThread> CommThread;
 
 namespace {
 constexpr auto MonitorPeriod = std::chrono::milliseconds(100);
 }
 
-QString WeightCaption(char16_t status, std::int32_t weight)
-{
-    if (status == 0)
-        return QString();
-    return QChar(status) + QString::number(weight);
-}
-
 TCommThread::TCommThread(ICommView* view, std::unique_ptr<IInfoSound> sound)
-    : FView(view), FSound(sound ? std::move(sound) : CreateInfoSound()), FGui(std::make_unique<QObject>())
+    : FCom(std::make_unique<TComm>()),
+      FView(view),
+      FSound(sound ? std::move(sound) : CreateInfoSound()),
+      FGui(std::make_unique<QObject>())
 {
-    Com = std::make_unique<TComm>();
-    Com->OnReceiveData = [this](TComm* sender, const std::uint8_t* buffer, std::uint16_t length) {
+    FCom->OnReceiveData = [this](TComm* sender, const std::uint8_t* buffer, std::uint16_t length) {
         CommReceiveData(sender, buffer, length);
     };
-    Com->Inx_XonXoffFlow = false;
-    Com->Outx_XonXoffFlow = false;
-    Com->ReadIntervalTimeout = 5;
-    Com->DtrControl = DtrDisable;
-    Com->RtsControl = RtsDisable;
-    Parser.WtCount = 0;
-    Parser.bStable = false;
-    bLastStable = false;
-    ComActive = false;
-    LastWeightStatus = 1;
-    LastWeight = 100000000;
+    FCom->Inx_XonXoffFlow = false;
+    FCom->Outx_XonXoffFlow = false;
+    FCom->ReadIntervalTimeout = 5;
+    FCom->DtrControl = DtrDisable;
+    FCom->RtsControl = RtsDisable;
     FThread = std::thread([this] { Execute(); });
 }
 
@@ -49,29 +38,81 @@ TCommThread::~TCommThread()
 
 void TCommThread::StartComm(const QString& commName, std::int32_t baudrate)
 {
-    Com->CommName = commName;
-    Com->BaudRate = baudrate;
-    Com->StartComm();
-    ComActive = true;
+    FCom->CommName = commName;
+    FCom->BaudRate = baudrate;
+    FCom->StartComm();
+    FComActive = true;
 }
 
 void TCommThread::StopComm()
 {
-    Com->StopComm();
-    ComActive = false;
+    FCom->StopComm();
+    FComActive = false;
 }
 
 bool TCommThread::WriteCommData(const std::uint8_t* pDataToWrite, std::uint16_t dwSizeofDataToWrite)
 {
     SetRespond(scales::rspNone);
-    return Com->WriteCommData(pDataToWrite, dwSizeofDataToWrite);
+    return FCom->WriteCommData(pDataToWrite, dwSizeofDataToWrite);
 }
 
 void TCommThread::CommReceiveData(TComm* /*sender*/, const std::uint8_t* buffer, std::uint16_t bufferLength)
 {
-    Parser.Parse(buffer, bufferLength);
+    if (FListeners.empty()) {
+        FParser.Parse(buffer, bufferLength);
+    } else {
+        const auto received = std::chrono::system_clock::now();
+        // A copy of the list: listeners may add or remove listeners meanwhile.
+        const auto listeners = FListeners;
+        FParser.Parse(buffer, bufferLength, [&](const scales::TReading& r) { Notify(listeners, r, received); });
+    }
+    Publish(FParser.Latest());
     if (FView && FView->DebugChecked())
         FView->ShowBuffer(buffer, bufferLength, FView->RecHexChecked());
+}
+
+void TCommThread::Publish(const scales::TReading& latest)
+{
+    std::lock_guard lock(FReadingLock);
+    FLatest = latest;
+}
+
+void TCommThread::Notify(const TListeners& listeners, const scales::TReading& reading,
+                         std::chrono::system_clock::time_point received)
+{
+    for (const auto& [id, listener] : listeners) {
+        if (!listener->bRemoved)
+            listener->Call(reading, received);
+    }
+}
+
+std::uint64_t TCommThread::AddReadingListener(TReadingListener listener)
+{
+    const std::uint64_t id = ++FLastListenerId;
+    FListeners.emplace_back(id, std::make_shared<TListener>(TListener{std::move(listener)}));
+    return id;
+}
+
+void TCommThread::RemoveReadingListener(std::uint64_t id)
+{
+    const auto it = std::find_if(FListeners.begin(), FListeners.end(), [id](const auto& l) { return l.first == id; });
+    if (it == FListeners.end())
+        return;
+    it->second->bRemoved = true;
+    FListeners.erase(it);
+}
+
+scales::TReading TCommThread::LatestReading() const
+{
+    std::lock_guard lock(FReadingLock);
+    return FLatest;
+}
+
+void TCommThread::InjectReading(const scales::TReading& reading)
+{
+    Publish(reading);
+    if (!FListeners.empty())
+        Notify(TListeners(FListeners), reading, std::chrono::system_clock::now());
 }
 
 void TCommThread::Terminate()
@@ -98,19 +139,17 @@ void TCommThread::WatchWeight()
     std::unique_lock lock(FLock);
     while (!FTerminated) {
         lock.unlock();
-        const char16_t status = Parser.WeightStatus.load();
-        const std::int32_t weight = Parser.Weight.load();
-        const bool stable = Parser.bStable.load();
+        const scales::TReading reading = LatestReading();
 
-        if (status != LastWeightStatus || weight != LastWeight) {
-            if (!SynchronizeShowWeight(status, weight))
+        if (reading.Status != FLastWeightStatus || reading.Weight != FLastWeight) {
+            if (!SynchronizeShowWeight(reading.Status, reading.Weight))
                 break;
-            LastWeightStatus = status;
-            LastWeight = weight;
+            FLastWeightStatus = reading.Status;
+            FLastWeight = reading.Weight;
         }
-        if (stable && !bLastStable)
+        if (reading.bStable && !FLastStable)
             FSound->Play();
-        bLastStable = stable;
+        FLastStable = reading.bStable;
 
         lock.lock();
         FWake.wait_for(lock, MonitorPeriod, [this] { return FTerminated; });

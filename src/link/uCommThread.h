@@ -1,5 +1,6 @@
 // The link object: owns the serial port, routes received bytes into the reply
-// parser and the log, and runs the weight monitor on its own thread.
+// parser and the log, publishes the readings, and runs the weight monitor on
+// its own thread.
 #pragma once
 
 #include "InfoSound.h"
@@ -9,11 +10,14 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 // What the link object needs of the window; the window implements it.
 class ICommView {
@@ -25,12 +29,12 @@ public:
     virtual void ShowWeight(char16_t status, std::int32_t weight) = 0;  // GUI thread
 };
 
-// Caption of the weight label: status letter then weight; a status of code 0
-// ends the caption before it starts (empty).
-QString WeightCaption(char16_t status, std::int32_t weight);
-
 class TCommThread {
 public:
+    // Called on the GUI thread for each reading decoded, with its chunk's receive time.
+    using TReadingListener =
+        std::function<void(const scales::TReading&, std::chrono::system_clock::time_point received)>;
+
     // Starts the monitor at once. The thread that constructs the object is
     // the GUI thread: received data and display steps are delivered there.
     // Without a sound, CreateInfoSound() is used. view must live until
@@ -51,25 +55,52 @@ public:
     // Safe to call twice; call it on the GUI thread before the view goes away.
     void Terminate();
 
-    std::int32_t Respond() const { return Parser.Respond(); }
-    void SetRespond(std::int32_t v) { Parser.SetRespond(v); }
+    std::int32_t Respond() const { return FParser.Respond(); }
+    void SetRespond(std::int32_t v) { FParser.SetRespond(v); }
 
-    std::unique_ptr<TComm> Com;
-    bool ComActive = false;
-    scales::TReplyParser Parser;  // Respond, LastByte, WtBuffer, WtCount, Weight, WeightStatus, bStable
+    // GUI thread only; a listener may remove itself or others while called.
+    std::uint64_t AddReadingListener(TReadingListener listener);  // returns an id
+    void RemoveReadingListener(std::uint64_t id);
+    scales::TReading LatestReading() const;  // any thread
 
-    // Monitor state (monitor thread only).
-    std::int32_t LastWeight = 100000000;
-    char16_t LastWeightStatus = 1;
-    bool bLastStable = false;
+    // Test hook: a reading as if decoded now, for the monitor and the listeners.
+    void InjectReading(const scales::TReading& reading);
+
+    TComm& Com() { return *FCom; }
+    const TComm& Com() const { return *FCom; }
+    // Open from a successful StartComm until StopComm, also after the device was lost.
+    bool ComActive() const { return FComActive; }
 
 private:
+    struct TListener {
+        TReadingListener Call;
+        bool bRemoved = false;
+    };
+
+    void Publish(const scales::TReading& latest);
+    using TListeners = std::vector<std::pair<std::uint64_t, std::shared_ptr<TListener>>>;
+    void Notify(const TListeners& listeners, const scales::TReading& reading,
+                std::chrono::system_clock::time_point received);
     void Execute();
     void WatchWeight();
     // Hands ShowWeight to the GUI thread and waits for it; false when a
     // terminate request came first.
     bool SynchronizeShowWeight(char16_t status, std::int32_t weight);
     void ShowWeight(char16_t status, std::int32_t weight);
+
+    std::unique_ptr<TComm> FCom;
+    bool FComActive = false;
+    scales::TReplyParser FParser;  // GUI thread only
+
+    mutable std::mutex FReadingLock;
+    scales::TReading FLatest;  // under FReadingLock
+    TListeners FListeners;  // GUI thread only, in the order added
+    std::uint64_t FLastListenerId = 0;
+
+    // Monitor state (monitor thread only).
+    std::int32_t FLastWeight = 100000000;
+    char16_t FLastWeightStatus = 1;
+    bool FLastStable = false;
 
     ICommView* FView;
     std::unique_ptr<IInfoSound> FSound;
@@ -83,5 +114,7 @@ private:
     std::thread FThread;
 };
 
-// The process-wide link object, created by the window's creation handler.
-extern TCommThread* CommThread;
+// The process-wide link object, created by the window's creation handler. It
+// outlives the window: the program frees it after the window is gone, while
+// the application object still exists.
+extern std::unique_ptr<TCommThread> CommThread;

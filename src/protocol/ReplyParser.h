@@ -2,8 +2,8 @@
 // acknowledgements and 11-byte weight records ("W", status, sign, 6 digits, 2 spare).
 #pragma once
 
-#include <atomic>
 #include <cstdint>
+#include <functional>
 
 namespace scales {
 
@@ -11,26 +11,42 @@ enum TRespond : std::int32_t { rspNone = 0, rspOK = 1, rspError = 2 };
 
 constexpr int WeightRecordSize = 11;
 
+// One decoded weight record.
+struct TReading {
+    char16_t Status = 0;  // the record's status byte
+    std::int32_t Weight = 0;
+    bool bStable = false;  // status "S"
+
+    bool operator==(const TReading&) const = default;
+};
+
+// A plain value: copies decode on independently; two parsers compare equal
+// when they are in the same state.
 class TReplyParser {
 public:
-    // Runs every byte of the chunk through the state machine, in order.
-    void Parse(const std::uint8_t* buffer, std::uint16_t length);
-    void ParseByte(std::uint8_t b);
+    // Decodes the chunk in order; onReading (may be empty) is called for every
+    // weight record completed in it.
+    void Parse(const std::uint8_t* buffer, std::uint16_t length,
+               const std::function<void(const TReading&)>& onReading = {});
 
     std::int32_t Respond() const { return FRespond; }
     void SetRespond(std::int32_t value) { FRespond = value; }
+    // Acknowledgements ("OK"/"ER") seen so far.
+    std::uint32_t AckCount() const { return FAckCount; }
+    // The last reading decoded (all zero before the first).
+    const TReading& Latest() const { return FLatest; }
+    // Bytes of a record under way, 0 between records.
+    int PendingRecordBytes() const { return FCount; }
 
-    // Touched by the receiving (GUI) thread only.
+    bool operator==(const TReplyParser&) const = default;
+
+private:
     std::int32_t FRespond = rspNone;
-    std::uint8_t LastByte = 0;
-    std::uint8_t WtBuffer[WeightRecordSize] = {};
-    std::int32_t WtCount = 0;
-
-    // Also read by the monitor thread; each is one whole value, no ordering
-    // between them.
-    std::atomic<std::int32_t> Weight{0};
-    std::atomic<char16_t> WeightStatus{0};
-    std::atomic<bool> bStable{false};
+    std::uint32_t FAckCount = 0;
+    std::uint8_t FLast = 0;
+    std::int32_t FCount = 0;
+    std::uint8_t FRecord[WeightRecordSize] = {};
+    TReading FLatest;
 };
 
 }  // namespace scales

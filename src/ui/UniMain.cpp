@@ -1,60 +1,24 @@
 #include "UniMain.h"
 
-#include "CalPassword.h"
 #include "Exceptions.h"
 #include "TextToInt.h"
-#include "TrafficRendering.h"
+#include "WindowRules.h"
 #include "ui_UniMain.h"
 
 #include <QAbstractEventDispatcher>
-#include <QComboBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFont>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QResizeEvent>
 #include <QScreen>
-#include <QStatusBar>
-#include <QTextDocument>
-
-#include <algorithm>
-#include <string>
 
 TfrmMain* frmMain = nullptr;
 
 namespace {
 
 using namespace scales;
-
-// Families the form was designed with, each followed by installed stand-ins:
-// a metric or style match first, then a CJK family so Chinese texts get real
-// glyphs. The design name stays first, so a machine that has it uses it.
-struct TFamilyFallback {
-    const char* Design;
-    const char* Stand;
-    const char* Cjk;
-};
-constexpr TFamilyFallback FamilyFallbacks[] = {
-    {"Courier New", "Liberation Mono", "Noto Sans Mono CJK SC"},
-    {"Consolas", "DejaVu Sans Mono", "Noto Sans Mono CJK SC"},
-    {"MS Sans Serif", "DejaVu Sans", "Noto Sans CJK SC"},
-};
-
-void SetPixelSize(QWidget* w, int px)
-{
-    QFont f = w->font();
-    f.setPixelSize(px);
-    w->setFont(f);
-}
-
-// What the log shows of a line: a NUL ends it.
-QLatin1String ShownPart(const std::string& line)
-{
-    const auto nul = line.find('\0');
-    return QLatin1String(line.data(), static_cast<qsizetype>(nul == std::string::npos ? line.size() : nul));
-}
 
 // The information sound; where the desktop cannot play it, the display's
 // bell, rung on the GUI thread since the monitor thread plays the sound.
@@ -65,23 +29,15 @@ std::unique_ptr<IInfoSound> DesktopSound()
     });
 }
 
-// An editable box keeps its list position while the operator types over it
-// (inline completion included), so the position alone may name an item the
-// box no longer shows. Typed over a selection, the box selects the item whose
-// text it now shows, or none.
-int SelectedPosition(const QComboBox* box)
+// The item whose text matches, in any case, or -1.
+int FindItem(const QComboBox* box, const QString& text)
 {
-    const int index = box->currentIndex();
-    if (index < 0 || box->currentText() == box->itemText(index))
-        return index;
-    return box->findText(box->currentText(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
 }
-
-struct TWaitDepth {
-    explicit TWaitDepth(int& depth) : FDepth(depth) { ++FDepth; }
-    ~TWaitDepth() { --FDepth; }
-    int& FDepth;
-};
 
 }  // namespace
 
@@ -95,9 +51,11 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
         FEnv.Dialogs = CreateStdDialogs(this);
 
     ui->setupUi(this);
-    ApplyDesignFonts();
-    FitAutoSizeLabels();
+    ApplyDesignFonts(*this, *ui);
+    FitAutoSizeLabels(*ui);
     FSendBufferDesignText = ui->edtSendBuffer->text();
+    FCommands = std::make_unique<TCommandWait>(this, ui->edtSendBuffer, *FEnv.Dialogs,
+                                               [this]() -> TCommThread& { return Link(); });
 
     // uic selects the index last, which would clear these typed texts.
     ui->cbbFilterLevel->setEditText(QStringLiteral("6"));
@@ -105,20 +63,7 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
     ui->cbbMaxWeight->setEditText(QStringLiteral("30000"));
     ui->cbbFullkg->setEditText(QStringLiteral("15000"));
 
-    FStatusPanel0 = new QLabel(ui->StatusBar1);
-    FStatusPanel0->setObjectName(QStringLiteral("StatusPanel0"));
-    FStatusPanel0->setFixedWidth(50);
-    FStatusPanel1 = new QLabel(ui->StatusBar1);
-    FStatusPanel1->setObjectName(QStringLiteral("StatusPanel1"));
-    FStatusPanel1->setFixedWidth(50);
-    ui->StatusBar1->addWidget(FStatusPanel0);
-    ui->StatusBar1->addWidget(FStatusPanel1);
-
-    // A wait must never end early: coarse timers may fire up to 5 % ahead.
-    Timer1.setTimerType(Qt::PreciseTimer);
-    Timer1.setInterval(1000);
-    Timer1.start();
-
+    FStatusPanels = std::make_unique<TStatusPanels>(ui->StatusBar1);
     ConnectHandlers();
 
     if (QScreen* s = screen())
@@ -129,7 +74,7 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
     // Idle-time update of the action, from here on: the window is complete.
     FIdleUpdate = connect(QAbstractEventDispatcher::instance(thread()), &QAbstractEventDispatcher::aboutToBlock,
                           this, [this] {
-                              if (FWaitDepth == 0)
+                              if (!FCommands->Waiting())
                                   Guarded([this] { actComUpdate(); });
                           });
 }
@@ -139,40 +84,6 @@ TfrmMain::~TfrmMain()
     FormDestroy();
     if (frmMain == this)
         frmMain = nullptr;
-}
-
-void TfrmMain::ApplyDesignFonts()
-{
-    QList<QWidget*> widgets = findChildren<QWidget*>();
-    widgets.prepend(this);
-    for (QWidget* w : widgets) {
-        if (!w->testAttribute(Qt::WA_SetFont))
-            continue;
-        const QFont own = w->font();
-        for (const auto& fb : FamilyFallbacks) {
-            if (own.family() != QLatin1String(fb.Design))
-                continue;
-            // Only what the form set: the rest (the size) stays inherited.
-            QFont f;
-            f.setFamilies({QString::fromLatin1(fb.Design), QString::fromLatin1(fb.Stand), QString::fromLatin1(fb.Cjk)});
-            f.setBold(own.bold());
-            w->setFont(f);
-            break;
-        }
-    }
-    // Designer fonts carry point sizes only; the design sizes are pixels.
-    SetPixelSize(this, 13);
-    for (QWidget* group : {static_cast<QWidget*>(ui->grpPort), static_cast<QWidget*>(ui->grpFactory),
-                           static_cast<QWidget*>(ui->grpWeight)})
-        SetPixelSize(group, 15);
-    SetPixelSize(ui->lblWeight, 133);
-    SetPixelSize(ui->Memo1, 19);
-}
-
-void TfrmMain::FitAutoSizeLabels()
-{
-    for (QLabel* l : {ui->Label1, ui->Label2, ui->lblEvalueUnit, ui->lblMaxWeight, ui->lblkg})
-        l->adjustSize();
 }
 
 void TfrmMain::ConnectHandlers()
@@ -211,61 +122,47 @@ void TfrmMain::ConnectHandlers()
     });
 
     connect(ui->ComboPort, &TDropDownComboBox::DropDown, this, [this] { Guarded([this] { ComboPortDropDown(); }); });
-    connect(&Timer1, &QTimer::timeout, this, [this] { Guarded([this] { Timer1Timer(); }); });
 }
 
 // Creation order: executable folder, status bar, port list, settings,
-// language module, link object, calibration lock. A failing step is shown and
-// the next one runs, so the link object exists once the window is open.
+// language module, link object; the calibration lock starts closed. A failing
+// step is shown and the next one runs, so the link object exists once the
+// window is open.
 void TfrmMain::FormCreate()
 {
-    Guarded([this] { ExePath = QCoreApplication::applicationDirPath() + QLatin1Char('/'); });
+    Guarded([this] { FExePath = QCoreApplication::applicationDirPath() + QLatin1Char('/'); });
     Guarded([this] { FormResize(); });
     Guarded([this] { RefreshPortList(); });
     Guarded([this] { ReadStartupSettings(); });
     Guarded([this] {
         // The locale read from LANGUAGE, so that the setting means what it says.
-        if (FShell && FShell->LoadLanguageModule(Language))
+        if (FShell && FShell->LoadLanguageModule(FLanguage))
             FShell->ReloadAllForms();
     });
     try {
-        CommThread = new TCommThread(this, FEnv.SoundFactory ? FEnv.SoundFactory() : DesktopSound());
+        CommThread = std::make_unique<TCommThread>(this, FEnv.SoundFactory ? FEnv.SoundFactory() : DesktopSound());
+    } catch (const Exception& e) {
+        FLinkFailure = e.Message();
+        HandleCurrentException();
     } catch (const std::exception& e) {
         FLinkFailure = QString::fromLocal8Bit(e.what());
         HandleCurrentException();
     } catch (...) {
         HandleCurrentException();
     }
-    bAuthorised = false;
 }
 
 void TfrmMain::ReadStartupSettings()
 {
-    const TStartupSettings settings = FShell ? FShell->ReadSettings(ExePath + QStringLiteral("iap.ini"))
+    const TStartupSettings settings = FShell ? FShell->ReadSettings(FExePath + QStringLiteral("iap.ini"))
                                              : TStartupSettings{};
-
-    int port = -1;
-    for (int i = 0; i < ui->ComboPort->count(); ++i) {
-        if (ui->ComboPort->itemText(i).compare(settings.Com, Qt::CaseInsensitive) == 0) {
-            port = i;
-            break;
-        }
-    }
+    const int port = FindItem(ui->ComboPort, settings.Com);
     ui->ComboPort->setCurrentIndex(port);
     if (port < 0)
         ui->ComboPort->setEditText(QString());
-
-    int baud = -1;
-    for (int i = 0; i < ui->ComboBaudRate->count(); ++i) {
-        if (ui->ComboBaudRate->itemText(i).compare(settings.BaudRate, Qt::CaseInsensitive) == 0) {
-            baud = i;
-            break;
-        }
-    }
-    ui->ComboBaudRate->setCurrentIndex(baud);
-
-    Language = settings.Language;
-    CalPassword = settings.CalPassword;
+    ui->ComboBaudRate->setCurrentIndex(FindItem(ui->ComboBaudRate, settings.BaudRate));
+    FLanguage = settings.Language;
+    FCommands->SetCalPassword(settings.CalPassword);
 }
 
 // Save the port choice, then stop the monitor before the controls go away;
@@ -273,10 +170,10 @@ void TfrmMain::ReadStartupSettings()
 void TfrmMain::FormDestroy()
 {
     disconnect(FIdleUpdate);
-    Timer1.stop();
+    FCommands->StopTimer();
     Guarded([this] {
         if (FShell)
-            FShell->WriteCommSettings(ExePath + QStringLiteral("iap.ini"), ui->ComboPort->currentText(),
+            FShell->WriteCommSettings(FExePath + QStringLiteral("iap.ini"), ui->ComboPort->currentText(),
                                       ui->ComboBaudRate->currentText());
     });
     Guarded([] {
@@ -297,197 +194,81 @@ void TfrmMain::ShowMessage(const QString& text)
     FEnv.Dialogs->ShowMessage(text);
 }
 
-// ---- open/close action and enable sets ----
+// ---- open/close action ----
 
 void TfrmMain::actComExecute()
 {
-    if (ComOpened) {
+    if (FComOpened) {
         Link().StopComm();
-        ComOpened = false;
+        FComOpened = false;
     } else {
-        PortName = ui->ComboPort->currentText();
-        BaudRate = StrToInt(ui->ComboBaudRate->currentText());
-        Link().StartComm(PortName, BaudRate);
-        ComOpened = true;
+        FPortName = ui->ComboPort->currentText();
+        FBaudRate = StrToInt(ui->ComboBaudRate->currentText());
+        Link().StartComm(FPortName, FBaudRate);
+        FComOpened = true;
     }
 }
 
 void TfrmMain::actComUpdate()
 {
-    if (ComOpened) {
-        ui->actCom->setText(tr("关闭串口"));
-        EnableAllButton();
-    } else {
-        ui->actCom->setText(tr("打开串口"));
-        DisableAllButton();
-    }
-}
-
-void TfrmMain::DisableAllButton()
-{
-    ui->btnEvalue->setEnabled(false);
-    ui->btnMaxWeight->setEnabled(false);
-    ui->btnStudyZero->setEnabled(false);
-    ui->btnStudyFull->setEnabled(false);
-    ui->btnTare->setEnabled(false);
-    ui->btnZero->setEnabled(false);
-    ui->lblWeight->setEnabled(false);
-    ui->btnCommonSpec->setEnabled(false);
-    ui->btnProtocol->setEnabled(false);
-    ui->btnDebug->setEnabled(false);
-    ui->btnFilterLevel->setEnabled(false);
-}
-
-void TfrmMain::EnableAllButton()
-{
-    ui->btnEvalue->setEnabled(true);
-    ui->btnMaxWeight->setEnabled(true);
-    ui->btnStudyZero->setEnabled(true);
-    ui->btnStudyFull->setEnabled(bAuthorised);
-    ui->btnTare->setEnabled(true);
-    ui->btnZero->setEnabled(true);
-    ui->lblWeight->setEnabled(true);
-    ui->btnCommonSpec->setEnabled(true);
-    ui->btnProtocol->setEnabled(true);
-    ui->btnDebug->setEnabled(true);
-    ui->btnFilterLevel->setEnabled(true);
+    ui->actCom->setText(FComOpened ? tr("关闭串口") : tr("打开串口"));
+    FCommands->EnableCommands(FComOpened);
 }
 
 void TfrmMain::FormResize()
 {
-    FStatusPanel0->setFixedWidth(std::max(0, frameGeometry().width() - 150));
+    FStatusPanels->Fit(frameGeometry().width());
 }
 
 void TfrmMain::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (FStatusPanel0)
+    if (FStatusPanels)
         Guarded([this] { FormResize(); });
-}
-
-// ---- acknowledgement wait ----
-
-void TfrmMain::StartTimer(int AMs)
-{
-    Timer1.stop();
-    Timer1.setInterval(AMs);
-    Timer1.start();
-}
-
-// Blocks on events rather than spinning: a received chunk and the timer are
-// both events, so either wakes the loop. A wait started inside this one
-// restarts the shared timer, and this one goes on with it.
-bool TfrmMain::WaitResult(int AMs)
-{
-    StartTimer(AMs);
-    const TWaitDepth depth(FWaitDepth);
-    while (Timer1.isActive()) {
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        const std::int32_t respond = Link().Respond();
-        if (respond == rspOK)
-            return true;
-        if (respond == rspError)
-            return false;
-    }
-    return false;
-}
-
-void TfrmMain::Timer1Timer()
-{
-    Timer1.stop();
 }
 
 // ---- command actions ----
 
-void TfrmMain::SendAndWait(const CommandFrame& frame)
-{
-    ShowSendBuffer(frame.data(), FrameSize);
-    Link().WriteCommData(frame.data(), FrameSize);
-    DisableAllButton();
-    if (!WaitResult(AckTimeoutMs))
-        ShowMessage(tr("ERROR!"));
-}
-
-void TfrmMain::btnZeroClick()
-{
-    SendAndWait(BuildFrame(cmdZero, TParamWidth::None));
-}
-
-void TfrmMain::btnTareClick()
-{
-    SendAndWait(BuildFrame(cmdTare, TParamWidth::None));
-}
-
-void TfrmMain::btnResetClick()
-{
-    SendAndWait(BuildFrame(cmdReset, TParamWidth::None));
-}
-
-void TfrmMain::btnDebugClick()
-{
-    SendAndWait(BuildFrame(cmdDebug, TParamWidth::Bits16, DebugParameter));
-}
-
-// The box's text as a value above zero; otherwise its message, and nothing is sent.
-void TfrmMain::SendPositive(const QComboBox* box, const QString& message, std::uint8_t code, TParamWidth width)
-{
-    const std::int32_t value = StrToInt(box->currentText());
-    if (value <= 0) {
-        ShowMessage(message);
-        return;
-    }
-    SendAndWait(BuildFrame(code, width, value));
-}
+void TfrmMain::btnZeroClick() { FCommands->SendAndWait(BuildFrame(cmdZero, TParamWidth::None)); }
+void TfrmMain::btnTareClick() { FCommands->SendAndWait(BuildFrame(cmdTare, TParamWidth::None)); }
+void TfrmMain::btnResetClick() { FCommands->SendAndWait(BuildFrame(cmdReset, TParamWidth::None)); }
+void TfrmMain::btnDebugClick() { FCommands->SendAndWait(BuildFrame(cmdDebug, TParamWidth::Bits16, DebugParameter)); }
 
 void TfrmMain::btnEvalueClick()
 {
-    SendPositive(ui->cbbEvalue, tr("分度值不能为小于等于零"), cmdSetDivision, TParamWidth::Bits16);
+    FCommands->SendPositive(ui->cbbEvalue, tr("分度值不能为小于等于零"), cmdSetDivision, TParamWidth::Bits16);
 }
 
 void TfrmMain::btnMaxWeightClick()
 {
-    SendPositive(ui->cbbMaxWeight, tr("最大秤量不能小于等于0！"), cmdSetCapacity, TParamWidth::Bits32);
+    FCommands->SendPositive(ui->cbbMaxWeight, tr("最大秤量不能小于等于0！"), cmdSetCapacity, TParamWidth::Bits32);
 }
 
 void TfrmMain::btnStudyFullClick()
 {
-    SendPositive(ui->cbbFullkg, tr("砝码重量不能小于等于0！！！"), cmdCalibrateSpan, TParamWidth::Bits32);
+    FCommands->SendPositive(ui->cbbFullkg, tr("砝码重量不能小于等于0！！！"), cmdCalibrateSpan, TParamWidth::Bits32);
 }
 
-// Asked once per run; the right password also unlocks full-span calibration.
 void TfrmMain::btnStudyZeroClick()
 {
-    if (!bAuthorised) {
-        const std::optional<QString> typed = FEnv.Dialogs->InputPassword(tr("请输入标定密码"));
-        if (!typed)
-            return;
-        if (!CalPasswordMatches(CalPassword, *typed)) {
-            ShowMessage(tr("密码错误"));
-            return;
-        }
-        bAuthorised = true;
-    }
-    SendAndWait(BuildFrame(cmdCalibrateZero, TParamWidth::None));
+    if (FCommands->Authorise())
+        FCommands->SendAndWait(BuildFrame(cmdCalibrateZero, TParamWidth::None));
 }
 
 void TfrmMain::btnCommonSpecClick()
 {
     const int position = SelectedPosition(ui->cbbCommonSpec);
-    if (position < 0) {
-        ShowMessage(tr("未选择分度值与最大秤量!"));
-        return;
-    }
-    SendAndWait(BuildFrame(cmdSetPreset, TParamWidth::Bits16, position));
+    if (position < 0)
+        return ShowMessage(tr("未选择分度值与最大秤量!"));
+    FCommands->SendAndWait(BuildFrame(cmdSetPreset, TParamWidth::Bits16, position));
 }
 
 void TfrmMain::btnProtocolClick()
 {
     const int position = SelectedPosition(ui->cbbProtocol);
-    if (position < 0) {
-        ShowMessage(tr("请选择通信协议"));
-        return;
-    }
-    SendAndWait(BuildFrame(cmdSetProtocol, TParamWidth::Bits32, position));
+    if (position < 0)
+        return ShowMessage(tr("请选择通信协议"));
+    FCommands->SendAndWait(BuildFrame(cmdSetProtocol, TParamWidth::Bits32, position));
 }
 
 void TfrmMain::btnFilterLevelClick()
@@ -497,15 +278,10 @@ void TfrmMain::btnFilterLevelClick()
         ui->cbbFilterLevel->setCurrentIndex(1);
         position = 1;
     }
-    SendAndWait(BuildFrame(cmdSetFilter, TParamWidth::Bits16, position));
+    FCommands->SendAndWait(BuildFrame(cmdSetFilter, TParamWidth::Bits16, position));
 }
 
-void TfrmMain::BtnJJWeightClick()
-{
-    const CommandFrame frame = BuildFrame(cmdReadWeight, TParamWidth::None);
-    ShowSendBuffer(frame.data(), FrameSize);
-    Link().WriteCommData(frame.data(), FrameSize);
-}
+void TfrmMain::BtnJJWeightClick() { FCommands->Send(BuildFrame(cmdReadWeight, TParamWidth::None)); }
 
 void TfrmMain::btnDjGetWeightClick()
 {
@@ -529,63 +305,22 @@ void TfrmMain::RefreshPortList()
         box->setEditText(QString());
 }
 
-void TfrmMain::ComboPortDropDown()
-{
-    RefreshPortList();
-}
+void TfrmMain::ComboPortDropDown() { RefreshPortList(); }
 
 // ---- traffic view ----
 
-bool TfrmMain::DebugChecked() const
-{
-    return ui->chkDebug->isChecked();
-}
+bool TfrmMain::DebugChecked() const { return ui->chkDebug->isChecked(); }
+bool TfrmMain::RecHexChecked() const { return ui->chkRecHex->isChecked(); }
+void TfrmMain::DebugString(const QString& str) { ui->Memo1->AppendLine(str, scales::TLogClock::now()); }
 
-bool TfrmMain::RecHexChecked() const
-{
-    return ui->chkRecHex->isChecked();
-}
-
-void TfrmMain::DebugString(const QString& str)
-{
-    const qsizetype nul = str.indexOf(QChar(0));
-    QString line = nul < 0 ? str : str.left(nul);
-    // appendPlainText adds no block to an empty document, which would merge
-    // an empty first line with the next one.
-    if (FLogStarted && ui->Memo1->document()->isEmpty())
-        line.prepend(QLatin1Char('\n'));
-    ui->Memo1->appendPlainText(line);
-    FLogStarted = true;
-}
-
-// One insertion per chunk: appending line by line costs about ten times the
-// CPU at full line rate.
+// The receive time is taken here: the chunk is delivered as it arrives.
 void TfrmMain::ShowBuffer(const std::uint8_t* buffer, std::uint16_t len, bool bHex)
 {
-    const std::vector<std::string> lines = ChunkLogLines(buffer, len, bHex);
-    if (lines.empty())
-        return;
-    qsizetype size = 0;
-    for (const std::string& l : lines)
-        size += static_cast<qsizetype>(l.size()) + 1;
-    QString text;
-    text.reserve(size);
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (i > 0)
-            text += QLatin1Char('\n');
-        text += ShownPart(lines[i]);
-    }
-    if (FLogStarted && ui->Memo1->document()->isEmpty())
-        text.prepend(QLatin1Char('\n'));
-    ui->Memo1->appendPlainText(text);
-    FLogStarted = true;
+    ui->Memo1->AppendChunk(buffer, len, bHex, scales::TLogClock::now());
 }
 
-void TfrmMain::ShowSendBuffer(const std::uint8_t* data, std::uint16_t n)
-{
-    const std::string line = SendBufferLine(data, n);
-    ui->edtSendBuffer->setText(QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size())));
-}
+const TTrafficView& TfrmMain::Log() const { return *ui->Memo1; }
+void TfrmMain::ShowSendBuffer(const std::uint8_t* data, std::uint16_t n) { FCommands->ShowSendBuffer(data, n); }
 
 // Runs as a display step queued by the monitor, which waits for it to finish.
 void TfrmMain::ShowWeight(char16_t status, std::int32_t weight)
@@ -597,7 +332,7 @@ void TfrmMain::ShowWeight(char16_t status, std::int32_t weight)
 
 void TfrmMain::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::LanguageChange && FStatusPanel0)
+    if (event->type() == QEvent::LanguageChange && FStatusPanels)
         Guarded([this] { Retranslate(); });
     QMainWindow::changeEvent(event);
 }
@@ -632,5 +367,5 @@ void TfrmMain::Retranslate()
     FSendBufferDesignText = ui->edtSendBuffer->text();
     if (frameShown)
         ui->edtSendBuffer->setText(sendBuffer);
-    FitAutoSizeLabels();
+    FitAutoSizeLabels(*ui);
 }

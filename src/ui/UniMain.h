@@ -2,24 +2,22 @@
 // settings and calibration commands, live weight, send box and log.
 #pragma once
 
-#include "CommandFrame.h"
+#include "CommandWait.h"
 #include "Dialogs.h"
+#include "FormStyle.h"
 #include "PortMap.h"
 #include "Shell.h"
+#include "TrafficView.h"
 #include "uCommThread.h"
 
-#include <QComboBox>
 #include <QMainWindow>
 #include <QMetaObject>
 #include <QString>
-#include <QTimer>
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
-
-class QLabel;
 
 namespace Ui {
 class TfrmMain;
@@ -36,7 +34,7 @@ struct TFormEnv {
 class TfrmMain : public QMainWindow, public ICommView {
     Q_OBJECT
 public:
-    static constexpr int AckTimeoutMs = 5000;
+    static constexpr int AckTimeoutMs = TCommandWait::AckTimeoutMs;
 
     // Runs FormCreate. shell may be nullptr: all defaults, no language module.
     explicit TfrmMain(IShell* shell, TFormEnv env = {}, QWidget* parent = nullptr);
@@ -44,25 +42,27 @@ public:
     ~TfrmMain() override;
 
     // State (see FormCreate for where each comes from).
-    bool ComOpened = false;
-    QString PortName;
-    std::int32_t BaudRate = 0;
-    bool bAuthorised = false;
-    QString ExePath;
-    std::uint32_t Language = 1033;
-    QString CalPassword;
+    bool ComOpened() const { return FComOpened; }
+    const QString& PortName() const { return FPortName; }  // as last opened
+    std::int32_t BaudRate() const { return FBaudRate; }
+    const QString& ExePath() const { return FExePath; }
+    std::uint32_t Language() const { return FLanguage; }
+    const QString& CalPassword() const { return FCommands->CalPassword(); }
+    bool IsAuthorised() const { return FCommands->IsAuthorised(); }
+
+    // Test hooks: the calibration setting, and the lock opened as if the
+    // password was typed.
+    void SetCalPassword(const QString& setting) { FCommands->SetCalPassword(setting); }
+    void Unlock() { FCommands->Unlock(); }
+
+    // The acknowledgement wait's timer and the traffic log, to look at.
+    const QTimer& Timer1() const { return FCommands->Timer1(); }
+    const TTrafficView& Log() const;
 
     // Open/close action.
     void actComExecute();
     void actComUpdate();
-    void DisableAllButton();
-    void EnableAllButton();
     void FormResize();
-
-    // Acknowledgement wait.
-    void StartTimer(int AMs);
-    bool WaitResult(int AMs);
-    void Timer1Timer();
 
     // Command actions.
     void btnZeroClick();
@@ -93,8 +93,6 @@ public:
     void ShowBuffer(const std::uint8_t* buffer, std::uint16_t len, bool bHex) override;
     void ShowWeight(char16_t status, std::int32_t weight) override;
 
-    QTimer Timer1;
-
 protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -103,23 +101,22 @@ private:
     void FormCreate();
     void FormDestroy();
     void ReadStartupSettings();
-    void ApplyDesignFonts();
-    void FitAutoSizeLabels();
     void ConnectHandlers();
     void Retranslate();
     TCommThread& Link() const;
     void ShowMessage(const QString& text);
-    void SendAndWait(const scales::CommandFrame& frame);
-    void SendPositive(const QComboBox* box, const QString& message, std::uint8_t code, scales::TParamWidth width);
 
     std::unique_ptr<Ui::TfrmMain> ui;
     IShell* FShell;
     TFormEnv FEnv;
-    QLabel* FStatusPanel0 = nullptr;
-    QLabel* FStatusPanel1 = nullptr;
+    std::unique_ptr<TStatusPanels> FStatusPanels;  // set once the form is complete
+    std::unique_ptr<TCommandWait> FCommands;
     QMetaObject::Connection FIdleUpdate;
-    int FWaitDepth = 0;            // nested WaitResult calls running
-    bool FLogStarted = false;      // a line has been added to Memo1
+    bool FComOpened = false;
+    QString FPortName;
+    std::int32_t FBaudRate = 0;
+    QString FExePath;
+    std::uint32_t FLanguage = 1033;
     QString FSendBufferDesignText; // the send box's text as the form set it
     QString FLinkFailure;          // why CommThread could not be created
 };

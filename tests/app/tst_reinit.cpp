@@ -1,11 +1,13 @@
 // Language modules: which file is taken for a locale, what a broken one
 // does, that one module at most is installed, and the in-place reload.
-#include "TestMain.h"
+#include "Watchdog.h"
 
 #include "AppShell.h"
 #include "Exceptions.h"
+#include "ExpectThrow.h"
 #include "LocaleNames.h"
 #include "Reinit.h"
+#include "TestRunner.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +20,8 @@
 #include <QTranslator>
 #include <QXmlStreamReader>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -73,7 +77,7 @@ private:
 
 }  // namespace
 
-class TTestReinit : public QObject {
+class TestReinit : public QObject {
     Q_OBJECT
 
 private slots:
@@ -86,6 +90,8 @@ private slots:
     void lookUp();
     void unreadable_data();
     void unreadable();
+    void malformed_data();
+    void malformed();
     void switchKeepsOneModule();
     void reloadAppliesNow();
     void englishModule();
@@ -93,12 +99,12 @@ private slots:
     void englishSourceComplete();
 };
 
-void TTestReinit::cleanup()
+void TestReinit::cleanup()
 {
     Reinit::FreeLanguageModule();
 }
 
-void TTestReinit::candidates_data()
+void TestReinit::candidates_data()
 {
     QTest::addColumn<QString>("exe");
     QTest::addColumn<QString>("abbreviation");
@@ -120,14 +126,14 @@ void TTestReinit::candidates_data()
     QTest::newRow("no abbreviation: no file") << "/a/scales" << "" << QStringList{};
 }
 
-void TTestReinit::candidates()
+void TestReinit::candidates()
 {
     QFETCH(QString, exe);
     QFETCH(QString, abbreviation);
     QTEST(Reinit::LanguageModuleCandidates(exe, abbreviation), "files");
 }
 
-void TTestReinit::abbreviations_data()
+void TestReinit::abbreviations_data()
 {
     QTest::addColumn<uint>("locale");
     QTest::addColumn<QString>("abbreviation");
@@ -140,13 +146,13 @@ void TTestReinit::abbreviations_data()
         QTest::addRow("%u", id) << id << name;
 }
 
-void TTestReinit::abbreviations()
+void TestReinit::abbreviations()
 {
     QFETCH(uint, locale);
     QTEST(LocaleAbbreviation(locale), "abbreviation");
 }
 
-void TTestReinit::lookUp_data()
+void TestReinit::lookUp_data()
 {
     // Files (name -> module) put into a temporary folder; the executable's
     // path inside it; the locale; which module comes out.
@@ -170,7 +176,7 @@ void TTestReinit::lookUp_data()
                                         << "Tare (first)";
 }
 
-void TTestReinit::lookUp()
+void TestReinit::lookUp()
 {
     QFETCH(QStringList, files);
     QFETCH(QString, exe);
@@ -187,28 +193,25 @@ void TTestReinit::lookUp()
     QCOMPARE(Reinit::CurrentLanguageModule(), module);
 }
 
-void TTestReinit::unreadable_data()
+void TestReinit::unreadable_data()
 {
-    QTest::addColumn<QByteArray>("content");
-    QByteArray qm = ReadAll(kModules + "/first.qm");
-    QVERIFY(qm.size() > 40);
-    QTest::newRow("not a module") << QByteArray("[COMMUNICATION]\nCOM=COM1\n");
-    QTest::newRow("empty file") << QByteArray();
-    QTest::newRow("cut short") << qm.left(qm.size() - 9);
-    QTest::newRow("a directory") << QByteArray("<dir>");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a directory") << "dir";
+    QTest::newRow("a FIFO") << "fifo";
 }
 
-void TTestReinit::unreadable()
+void TestReinit::unreadable()
 {
-    // The error names the file; the module held before and its texts stay,
-    // and the two-letter file is not tried instead.
-    QFETCH(QByteArray, content);
+    // A module that cannot be opened as a file: the error names it; the
+    // module held before and its texts stay, and the two-letter file is not
+    // tried instead. A FIFO is refused without waiting for a writer.
+    QFETCH(QString, kind);
     QTemporaryDir dir;
     const QString broken = dir.filePath("quorvane-scales.ENU");
-    if (content == "<dir>")
+    if (kind == "dir")
         QVERIFY(QDir().mkdir(broken));
     else
-        Put(broken, content);
+        QCOMPARE(mkfifo(QFile::encodeName(broken).constData(), 0644), 0);
     Put(dir.filePath("quorvane-scales.EN"), ReadAll(kModules + "/second.qm"));
     QTranslator* before = Reinit::SwitchResourceModule([] {
         auto t = std::make_unique<QTranslator>();
@@ -217,17 +220,71 @@ void TTestReinit::unreadable()
     }());
     QCOMPARE(Tare(), QStringLiteral("Tare (first)"));
 
+    QCOMPARE(ThrownMessage<Exception>([&] {
+                 const TWatchdog watchdog("loading " + kind.toStdString());
+                 Reinit::LoadLanguageModule(1033, dir.filePath("quorvane-scales"));
+             }),
+             QStringLiteral("Unable to read %1").arg(broken));
+    QCOMPARE(Reinit::CurrentLanguageModule(), before);
+    QCOMPARE(Tare(), QStringLiteral("Tare (first)"));
+}
+
+void TestReinit::malformed_data()
+{
+    // A module that was read but is no sound translation; with or without
+    // the two-letter module beside it.
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("twoLetter");
+    const QByteArray qm = ReadAll(kModules + "/first.qm");
+    QVERIFY(qm.size() > 40);
+    // One hash entry and a record whose source text claims 0x7FFFFFF0 bytes:
+    // Qt takes it and then reads far past the data on the first look-up.
+    const QByteArray badLength = QByteArray::fromHex(
+        "3cb86418caef9c95cd211cbf60a1bddd42000000080eeaa14e000000006900000005067ffffff0");
+    // The same in a real module: the length of the record that holds "去皮".
+    QByteArray bent = qm;
+    const qsizetype text = bent.indexOf("去皮");
+    QVERIFY(text > 4 && bent[text - 5] == 6);
+    bent[text - 4] = '\x7f';
+    bent[text - 3] = '\xff';
+
+    const std::pair<const char*, QByteArray> rows[] = {
+        {"not a module", "[COMMUNICATION]\nCOM=COM1\n"},
+        {"empty file", QByteArray()},
+        {"cut short", qm.left(qm.size() - 9)},
+        {"record length past the data", badLength},
+        {"a real module with two bytes changed", bent},
+    };
+    for (const auto& [name, content] : rows) {
+        QTest::addRow("%s, then EN", name) << content << true;
+        QTest::addRow("%s, alone", name) << content << false;
+    }
+}
+
+void TestReinit::malformed()
+{
+    // The error names the file, and the two-letter module, else the
+    // built-in texts, take its place; looking texts up never crashes.
+    QFETCH(QByteArray, content);
+    QFETCH(bool, twoLetter);
+    QTemporaryDir dir;
+    const QString broken = dir.filePath("quorvane-scales.ENU");
+    Put(broken, content);
+    if (twoLetter)
+        Put(dir.filePath("quorvane-scales.EN"), ReadAll(kModules + "/second.qm"));
+
     try {
         Reinit::LoadLanguageModule(1033, dir.filePath("quorvane-scales"));
         QFAIL("no exception");
     } catch (const Exception& e) {
         QCOMPARE(e.Message(), QStringLiteral("Unable to read %1").arg(broken));
     }
-    QCOMPARE(Reinit::CurrentLanguageModule(), before);
-    QCOMPARE(Tare(), QStringLiteral("Tare (first)"));
+    QCOMPARE(Reinit::CurrentLanguageModule() != nullptr, twoLetter);
+    QCOMPARE(Tare(), twoLetter ? QStringLiteral("Tare (second)") : QStringLiteral("去皮"));
+    QCOMPARE(Zero(), QStringLiteral("置零"));
 }
 
-void TTestReinit::switchKeepsOneModule()
+void TestReinit::switchKeepsOneModule()
 {
     QTemporaryDir one, two;
     Put(one.filePath("scales.ENU"), ReadAll(kModules + "/first.qm"));
@@ -251,7 +308,7 @@ void TTestReinit::switchKeepsOneModule()
     QCOMPARE(Tare(), QStringLiteral("去皮"));
 }
 
-void TTestReinit::reloadAppliesNow()
+void TestReinit::reloadAppliesNow()
 {
     TProbeWindow w;
     w.Typed->setText("COM9");
@@ -271,18 +328,18 @@ void TTestReinit::reloadAppliesNow()
     QCOMPARE(w.Typed->selectedText(), QStringLiteral("OM"));
 }
 
-void TTestReinit::englishModule()
+void TestReinit::englishModule()
 {
     // The module the build makes, found the way the program finds it.
     const QString exe = QStringLiteral(SCALES_LANG_BUILD_DIR "/quorvane-scales");
     QVERIFY2(QFileInfo::exists(exe + ".ENU"), "build the language_modules target");
     QVERIFY(Reinit::LoadLanguageModule(1033, exe));
-    QCOMPARE(QCoreApplication::translate("TfrmMain", "此串口已经打开"), QStringLiteral("This port is already open"));
-    QCOMPARE(QCoreApplication::translate("TfrmMain", "Unable to write to %1").arg("/x/iap.ini"),
+    QCOMPARE(QCoreApplication::translate("TComm", "此串口已经打开"), QStringLiteral("This port is already open"));
+    QCOMPARE(QCoreApplication::translate("Settings", "Unable to write to %1").arg("/x/iap.ini"),
              QStringLiteral("Unable to write to /x/iap.ini"));
 }
 
-void TTestReinit::englishSourceComplete_data()
+void TestReinit::englishSourceComplete_data()
 {
     // The source as kept, and a copy brought up to date with the code by
     // lupdate: a text added to the code without its translation shows up as
@@ -292,7 +349,7 @@ void TTestReinit::englishSourceComplete_data()
     QTest::newRow("against the code") << true;
 }
 
-void TTestReinit::englishSourceComplete()
+void TestReinit::englishSourceComplete()
 {
     // Every text has a finished translation without Chinese characters, and
     // placeholders and line breaks match.
@@ -335,6 +392,6 @@ void TTestReinit::englishSourceComplete()
     QVERIFY(messages > 0);
 }
 
-SCALES_TEST_CLASS("reinit", TTestReinit);
+SCALES_TEST_CLASS("reinit", TestReinit);
 
 #include "tst_reinit.moc"

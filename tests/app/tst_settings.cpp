@@ -1,9 +1,11 @@
 // iap.ini: what start-up reads, what shutdown writes, and that writing never
 // loses or damages what the file held.
-#include "TestMain.h"
+#include "Watchdog.h"
 
 #include "AppShell.h"
+#include "ExpectThrow.h"
 #include "Settings.h"
+#include "TestRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +14,10 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstdio>
+#include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -89,15 +94,40 @@ private:
     void (*FOldHandler)(int) = nullptr;
 };
 
+// Makes a settings path that cannot be written; returns it.
+using TUnwritable = std::function<QString(const QTemporaryDir& dir)>;
+
+// Child of the kill test: rewrites iap.ini with alternating values and
+// reports each finished write on stdout until it is killed.
+int WriteLoop(int argc, char** argv)
+{
+    if (argc != 3)
+        return 2;
+    for (unsigned i = 0;; ++i) {
+        WriteCommSettingsFile(QString::fromLocal8Bit(argv[2]), i % 2 ? "COM1" : "COM22", i % 2 ? "9600" : "115200");
+        std::fputs("written\n", stdout);
+        std::fflush(stdout);
+    }
+}
+
 }  // namespace
 
-class TTestSettings : public QObject {
+Q_DECLARE_METATYPE(TUnwritable)
+// Puts what stands at the settings path before the test; false when it could not.
+using TIniSetUp = std::function<bool(const QString& ini)>;
+Q_DECLARE_METATYPE(TIniSetUp)
+SCALES_TEST_CHILD_MODE("--write-loop", WriteLoop);
+
+class TestSettings : public QObject {
     Q_OBJECT
 
 private slots:
     void read_data();
     void read();
     void readUnreadable();
+    void notRegular_data();
+    void notRegular();
+    void danglingLink();
     void write_data();
     void write();
     void writeFile_data();
@@ -110,7 +140,7 @@ private slots:
     void restartRestoresPortAndBaud();
 };
 
-void TTestSettings::read_data()
+void TestSettings::read_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("com");
@@ -152,7 +182,7 @@ void TTestSettings::read_data()
         QTest::addRow("LANGUAGE=%s", text) << (QByteArray("[PARA]\nLANGUAGE=") + text + "\n") << "" << "9600" << id << "";
 }
 
-void TTestSettings::read()
+void TestSettings::read()
 {
     QFETCH(QByteArray, file);
     QTemporaryDir dir;
@@ -167,21 +197,92 @@ void TTestSettings::read()
     QTEST(s.CalPassword, "password");
 }
 
-void TTestSettings::readUnreadable()
+void TestSettings::readUnreadable()
 {
     // Root reads everything, so the unreadable file is a directory.
     QTemporaryDir dir;
     const QString ini = dir.filePath("iap.ini");
     QVERIFY(QDir().mkdir(ini));
-    try {
-        ReadSettingsFile(ini);
-        QFAIL("no exception");
-    } catch (const EIniFileException& e) {
-        QCOMPARE(e.Message(), QStringLiteral("Unable to read %1").arg(ini));
-    }
+    QCOMPARE(ThrownMessage<EIniFileException>([&] { ReadSettingsFile(ini); }),
+             QStringLiteral("Unable to read %1").arg(ini));
 }
 
-void TTestSettings::write_data()
+void TestSettings::notRegular_data()
+{
+    // Each one hung the console or read until memory ran out.
+    QTest::addColumn<TIniSetUp>("setUp");
+    QTest::addColumn<QString>("kind");  // for the watchdog's message
+    QTest::newRow("FIFO") << TIniSetUp([](const QString& ini) {
+        return mkfifo(QFile::encodeName(ini).constData(), 0644) == 0;
+    }) << "FIFO";
+    QTest::newRow("link to /dev/zero") << TIniSetUp([](const QString& ini) {
+        return QFile::link("/dev/zero", ini);
+    }) << "link to /dev/zero";
+    QTest::newRow("larger than 16 MB") << TIniSetUp([](const QString& ini) {
+        QFile f(ini);
+        return f.open(QIODevice::WriteOnly) && f.resize(kMaxSettingsBytes + 1);  // sparse: no 16 MB written
+    }) << "larger than 16 MB";
+}
+
+void TestSettings::notRegular()
+{
+    // Unreadable at start, not replaced at shutdown, and neither call waits.
+    QFETCH(TIniSetUp, setUp);
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("iap.ini");
+    QVERIFY(setUp(ini));
+    const QFileInfo placed(ini);
+    const bool wasLink = placed.isSymLink();
+    const QString linkTarget = placed.symLinkTarget();
+    const qint64 placedSize = placed.isFile() ? placed.size() : -1;
+
+    {
+        const TWatchdog watchdog("reading " + kind.toStdString());
+        try {
+            ReadSettingsFile(ini);
+            QFAIL("no exception");
+        } catch (const EIniFileException& e) {
+            QCOMPARE(e.Message(), QStringLiteral("Unable to read %1").arg(ini));
+        }
+    }
+    {
+        const TWatchdog watchdog("writing " + kind.toStdString());
+        try {
+            WriteCommSettingsFile(ini, "COM3", "19200");
+            QFAIL("no exception");
+        } catch (const EIniFileException& e) {
+            QCOMPARE(e.Message(), WriteError(ini));
+        }
+    }
+    // Left as it was, and nothing beside it.
+    const QFileInfo after(ini);
+    QCOMPARE(after.isSymLink(), wasLink);
+    QCOMPARE(after.symLinkTarget(), linkTarget);
+    QCOMPARE(after.isFile() ? after.size() : -1, placedSize);
+    QVERIFY(after.exists());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot), QStringList{"iap.ini"});
+}
+
+void TestSettings::danglingLink()
+{
+    // A link whose target is not there yet reads as no file; the first
+    // shutdown creates the target and the link stays.
+    QTemporaryDir dir;
+    const QString target = dir.filePath("shared.ini");
+    const QString ini = dir.filePath("iap.ini");
+    QVERIFY(QFile::link(target, ini));
+
+    const TStartupSettings s = ReadSettingsFile(ini);
+    QCOMPARE(s.Com, QString());
+    QCOMPARE(s.BaudRate, QStringLiteral("9600"));
+    WriteCommSettingsFile(ini, "COM3", "19200");
+    QCOMPARE(QFileInfo(ini).symLinkTarget(), target);
+    QCOMPARE(ReadAll(target), QByteArray("[COMMUNICATION]\nCOM=COM3\nBAUDRATE=19200\n"));
+    QCOMPARE(ReadSettingsFile(ini).BaudRate, QStringLiteral("19200"));
+}
+
+void TestSettings::write_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QString>("com");
@@ -240,11 +341,26 @@ void TTestSettings::write_data()
     QTest::newRow("a typed text cannot add lines")
         << QByteArray("[PARA]\nCALPASSWORD=$argon2id$good\n") << "COM4\n[PARA]\r\nCALPASSWORD=" << "9600"
         << QByteArray("[PARA]\nCALPASSWORD=$argon2id$good\n[COMMUNICATION]\nCOM=COM4[PARA]CALPASSWORD=\nBAUDRATE=9600\n");
+    // A '[' alone on its line: the reader takes the next text for the name.
+    QTest::newRow("lone [ at the end: the new header stays whole")
+        << QByteArray("[") << "COM3" << "19200" << QByteArray("[\n;\n[COMMUNICATION]\nCOM=COM3\nBAUDRATE=19200\n");
+    QTest::newRow("header split over lines")
+        << QByteArray("[\n\n  COMMUNICATION]\nCOM=COM1\n") << "COM3" << "19200"
+        << QByteArray("[\n\n  COMMUNICATION]\nCOM=COM3\nBAUDRATE=19200\n");
+    QTest::newRow("split header repeats the section")
+        << QByteArray("[COMMUNICATION]\nCOM=COM1\nBAUDRATE=9600\n[\nCOMMUNICATION]\nBAUDRATE=4800\n") << "COM1" << "38400"
+        << QByteArray("[COMMUNICATION]\nCOM=COM1\nBAUDRATE=9600\n[\nCOMMUNICATION]\nBAUDRATE=38400\n");
+    QTest::newRow("blanks around a typed value: written as read back")
+        << QByteArray("[COMMUNICATION]\nCOM=COM1\n") << " COM5\t" << " 9600 "
+        << QByteArray("[COMMUNICATION]\nCOM=COM5\nBAUDRATE=9600\n");
+    QTest::newRow("mixed breaks: added lines end as the line before them")
+        << QByteArray("[PARA]\r[COMMUNICATION]\nCOM=COM1\n\n") << "COM2" << "1200"
+        << QByteArray("[PARA]\r[COMMUNICATION]\nCOM=COM2\nBAUDRATE=1200\n\n");
     QTest::newRow("UTF-8 port name") << QByteArray() << "串口一" << "9600"
                                      << QByteArray("[COMMUNICATION]\nCOM=串口一\nBAUDRATE=9600\n");
 }
 
-void TTestSettings::write()
+void TestSettings::write()
 {
     QFETCH(QByteArray, before);
     QFETCH(QString, com);
@@ -258,13 +374,14 @@ void TTestSettings::write()
     const std::optional<TStartupSettings> was = SettingsFromText(before);
     const std::optional<TStartupSettings> now = SettingsFromText(written);
     QVERIFY(was && now);
-    QCOMPARE(now->Com, com.remove('\n').remove('\r'));
-    QCOMPARE(now->BaudRate, baud);
+    QCOMPARE(SetCommSettings(written, com.toUtf8(), baud.toUtf8()), written);  // the same again: no change
+    QCOMPARE(now->Com, com.remove('\n').remove('\r').trimmed());
+    QCOMPARE(now->BaudRate, baud.trimmed());
     QCOMPARE(now->Language, was->Language);
     QCOMPARE(now->CalPassword, was->CalPassword);
 }
 
-void TTestSettings::writeFile_data()
+void TestSettings::writeFile_data()
 {
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("after");
@@ -275,7 +392,7 @@ void TTestSettings::writeFile_data()
     QTest::newRow("rich file") << kRich << after;
 }
 
-void TTestSettings::writeFile()
+void TestSettings::writeFile()
 {
     QFETCH(QByteArray, before);
     QTemporaryDir dir;
@@ -288,7 +405,7 @@ void TTestSettings::writeFile()
     QCOMPARE(Leftovers(dir.path()), QStringList{"iap.ini"});
 }
 
-void TTestSettings::writeSymlink()
+void TestSettings::writeSymlink()
 {
     // The link stays a link to the shared file, and the shared file is
     // updated with its permissions.
@@ -305,62 +422,60 @@ void TTestSettings::writeSymlink()
     QCOMPARE(QFileInfo(target).permissions() & ~QFile::Permissions(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser), QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
 }
 
-void TTestSettings::writeFails_data()
+void TestSettings::writeFails_data()
 {
     // Tests run as root, which ignores permissions: the failures are made
-    // with paths no one can write.
-    QTest::addColumn<QString>("case_");
-    QTest::newRow("iap.ini is a directory") << "directory";
-    QTest::newRow("folder missing") << "missing";
-    QTest::newRow("folder is a file") << "file";
+    // with paths no one can write. Each set-up returns the path to write
+    // (empty when it could not make it) and may leave a file, named in
+    // "kept", that must keep its "kept".
+    QTest::addColumn<TUnwritable>("setUp");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("iap.ini is a directory") << TUnwritable([](const QTemporaryDir& dir) {
+        const QString ini = dir.filePath("iap.ini");
+        if (!QDir().mkdir(ini))
+            return QString();
+        WriteFile(ini + "/keep", "kept");
+        return ini;
+    }) << "iap.ini/keep";
+    QTest::newRow("folder missing") << TUnwritable([](const QTemporaryDir& dir) {
+        return dir.filePath("gone/iap.ini");
+    }) << "";
+    QTest::newRow("folder is a file") << TUnwritable([](const QTemporaryDir& dir) {
+        WriteFile(dir.filePath("plain"), "kept");
+        return dir.filePath("plain/iap.ini");
+    }) << "plain";
 }
 
-void TTestSettings::writeFails()
+void TestSettings::writeFails()
 {
-    QFETCH(QString, case_);
+    QFETCH(TUnwritable, setUp);
+    QFETCH(QString, kept);
     QTemporaryDir dir;
-    QString ini = dir.filePath("iap.ini");
-    if (case_ == "directory") {
-        QVERIFY(QDir().mkdir(ini));
-        WriteFile(ini + "/keep", "kept");
-    } else if (case_ == "missing") {
-        ini = dir.filePath("gone/iap.ini");
-    } else {
-        WriteFile(dir.filePath("plain"), "kept");
-        ini = dir.filePath("plain/iap.ini");
-    }
+    const QString ini = setUp(dir);
+    QVERIFY(!ini.isEmpty());
     const QStringList before = Leftovers(dir.path());
 
-    try {
-        TAppShell().WriteCommSettings(ini, "COM3", "19200");
-        QFAIL("no exception");
-    } catch (const Exception& e) {
-        QCOMPARE(e.Message(), WriteError(ini));
-    }
+    QCOMPARE(ThrownMessage<Exception>([&] { TAppShell().WriteCommSettings(ini, "COM3", "19200"); }), WriteError(ini));
     QCOMPARE(Leftovers(dir.path()), before);
-    if (case_ == "directory")
-        QCOMPARE(ReadAll(ini + "/keep"), QByteArray("kept"));
-    else if (case_ == "file")
-        QCOMPARE(ReadAll(dir.filePath("plain")), QByteArray("kept"));
+    if (!kept.isEmpty())
+        QCOMPARE(ReadAll(dir.filePath(kept)), QByteArray("kept"));
 }
 
-void TTestSettings::writeDiskFull()
+void TestSettings::writeDiskFull()
 {
     QTemporaryDir dir;
     const QString ini = dir.filePath("iap.ini");
     WriteFile(ini, kRich);
-    try {
-        const TFileSizeLimit full(64);  // smaller than the file
-        WriteCommSettingsFile(ini, "COM3", "19200");
-        QFAIL("no exception");
-    } catch (const EIniFileException& e) {
-        QCOMPARE(e.Message(), WriteError(ini));
-    }
+    QCOMPARE(ThrownMessage<EIniFileException>([&] {
+                 const TFileSizeLimit full(64);  // smaller than the file
+                 WriteCommSettingsFile(ini, "COM3", "19200");
+             }),
+             WriteError(ini));
     QCOMPARE(ReadAll(ini), kRich);
     QCOMPARE(Leftovers(dir.path()), QStringList{"iap.ini"});
 }
 
-void TTestSettings::killedWhileWriting()
+void TestSettings::killedWhileWriting()
 {
     // A child rewrites the file over and over and is killed at some point
     // of a write; the file then holds one complete version.
@@ -391,7 +506,7 @@ void TTestSettings::killedWhileWriting()
     }
 }
 
-void TTestSettings::restartRestoresPortAndBaud()
+void TestSettings::restartRestoresPortAndBaud()
 {
     QTemporaryDir dir;
     const QString ini = dir.filePath("iap.ini");
@@ -404,6 +519,6 @@ void TTestSettings::restartRestoresPortAndBaud()
     QCOMPARE(next.CalPassword, QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA"));
 }
 
-SCALES_TEST_CLASS("settings", TTestSettings);
+SCALES_TEST_CLASS("settings", TestSettings);
 
 #include "tst_settings.moc"

@@ -1,24 +1,24 @@
 // The shell together with the real window: the creation order as TfrmMain
 // sees it, a restart through iap.ini, and the English module applied in place.
-#include "TestMain.h"
-
 #include "AppShell.h"
 #include "Exceptions.h"
+#include "Fakes.h"
 #include "Reinit.h"
+#include "TestRunner.h"
 #include "UniMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
 #include <QTemporaryDir>
-#include <QTextEdit>
 #include <QtTest>
 
 namespace {
@@ -26,26 +26,9 @@ namespace {
 const QString kEnglishExe = QStringLiteral(SCALES_LANG_BUILD_DIR "/quorvane-scales");
 const QRegularExpression kHan(QStringLiteral("\\p{Han}"));
 
-class TNoSound : public IInfoSound {
-public:
-    void Play() override {}
-};
-
-class TQuietDialogs : public IDialogs {
-public:
-    void ShowMessage(const QString&) override {}
-    std::optional<QString> InputPassword(const QString&) override { return std::nullopt; }
-};
-
 TFormEnv Env()
 {
-    TFormEnv env;
-    env.PortSource = [] {
-        return std::vector<TPortEntry>{{"COM1", "/dev/ttyS0", ""}, {"COM3", "/dev/ttyS2", ""}, {"COM33", "/dev/ttyUSB0", ""}};
-    };
-    env.SoundFactory = [] { return std::make_unique<TNoSound>(); };
-    env.Dialogs = std::make_unique<TQuietDialogs>();
-    return env;
+    return TestFormEnv({{"COM1", "/dev/ttyS0", ""}, {"COM3", "/dev/ttyS2", ""}, {"COM33", "/dev/ttyUSB0", ""}});
 }
 
 template <class T>
@@ -55,14 +38,6 @@ T* Child(QWidget& w, const char* name)
     if (!c)
         qFatal("no control %s", name);
     return c;
-}
-
-QString LogText(QWidget& w)
-{
-    QWidget* memo = Child<QWidget>(w, "Memo1");
-    if (auto* plain = qobject_cast<QPlainTextEdit*>(memo))
-        return plain->toPlainText();
-    return qobject_cast<QTextEdit*>(memo)->toPlainText();
 }
 
 // Every text the operator reads on the window, with the control it is on.
@@ -82,41 +57,33 @@ QList<std::pair<QString, QString>> VisibleTexts(QWidget& w)
     return out;
 }
 
-// Stands between the window and the real shell and notes what the window
-// asks, and in which state the window is at that moment.
-class TRecordingShell : public IShell {
-public:
-    explicit TRecordingShell(TStartupSettings settings, bool moduleFound = false, bool moduleBroken = false)
-        : FSettings(std::move(settings)), FModuleFound(moduleFound), FModuleBroken(moduleBroken)
+// The pixels a plain-text label's text covers at half strength or more (the
+// faint edges of antialiasing aside), in the label's coordinates: drawn as
+// QLabel draws it (contents rectangle, alignment) but unclipped.
+QRect DrawnText(const QLabel& l)
+{
+    constexpr int Margin = 64;
+    QImage image(l.size() + QSize(2 * Margin, 2 * Margin), QImage::Format_RGB32);
+    image.fill(Qt::white);
     {
+        QPainter p(&image);
+        p.setFont(l.font());
+        p.setPen(Qt::black);
+        int flags = int(QStyle::visualAlignment(l.layoutDirection(), l.alignment())) | Qt::TextDontClip;
+        if (l.wordWrap())
+            flags |= Qt::TextWordWrap;
+        p.drawText(l.contentsRect().translated(Margin, Margin), flags, l.text());
     }
-    QStringList Calls;
-
-    TStartupSettings ReadSettings(const QString& iniPath) override
-    {
-        Calls << QStringLiteral("ReadSettings %1 ports=%2 link=%3")
-                     .arg(iniPath)
-                     .arg(Child<QComboBox>(*frmMain, "ComboPort")->count())
-                     .arg(CommThread ? "yes" : "no");
-        return FSettings;
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qGray(row[x]) < 128)
+                ink |= QRect(x - Margin, y - Margin, 1, 1);
+        }
     }
-    void WriteCommSettings(const QString& iniPath, const QString& com, const QString& baudRate) override
-    {
-        Calls << QStringLiteral("WriteCommSettings %1 %2 %3").arg(iniPath, com, baudRate);
-    }
-    bool LoadLanguageModule(std::uint32_t localeId) override
-    {
-        Calls << QStringLiteral("LoadLanguageModule %1 link=%2").arg(localeId).arg(CommThread ? "yes" : "no");
-        if (FModuleBroken)
-            throw Exception("Unable to read /x/quorvane-scales.ENU");
-        return FModuleFound;
-    }
-    void ReloadAllForms() override { Calls << QStringLiteral("ReloadAllForms"); }
-
-private:
-    TStartupSettings FSettings;
-    bool FModuleFound, FModuleBroken;
-};
+    return ink;
+}
 
 // The real shell with iap.ini moved from the executable's folder into a
 // temporary one.
@@ -144,7 +111,7 @@ private:
 
 }  // namespace
 
-class TTestWindow : public QObject {
+class TestWindow : public QObject {
     Q_OBJECT
 
 private slots:
@@ -155,31 +122,29 @@ private slots:
     void restartRestoresPortAndBaud_data();
     void restartRestoresPortAndBaud();
     void englishInPlace();
-    void englishTextsFit();
+    void textsFit_data();
+    void textsFit();
 
 private:
-    QStringList FErrors;
+    TErrorLog FErrors;
 };
 
-void TTestWindow::init()
+void TestWindow::init()
 {
-    // The program never frees its link object; a test starts without one so
-    // that it sees when the window creates it.
-    delete std::exchange(CommThread, nullptr);
-    FErrors.clear();
-    SetExceptionHandler([this](const std::exception& e) {
-        const auto* ex = dynamic_cast<const Exception*>(&e);
-        FErrors << (ex ? ex->Message() : QString::fromLocal8Bit(e.what()));
-    });
+    // A test starts without a link object so that it sees when the window
+    // creates it.
+    CommThread.reset();
+    FErrors = {};
+    FErrors.Install();
 }
 
-void TTestWindow::cleanup()
+void TestWindow::cleanup()
 {
     Reinit::FreeLanguageModule();
     SetExceptionHandler({});
 }
 
-void TTestWindow::startupOrder_data()
+void TestWindow::startupOrder_data()
 {
     QTest::addColumn<bool>("found");
     QTest::addColumn<bool>("broken");
@@ -194,7 +159,7 @@ void TTestWindow::startupOrder_data()
         << QStringList{"Unable to read /x/quorvane-scales.ENU"};
 }
 
-void TTestWindow::startupOrder()
+void TestWindow::startupOrder()
 {
     QFETCH(bool, found);
     QFETCH(bool, broken);
@@ -206,7 +171,17 @@ void TTestWindow::startupOrder()
     settings.BaudRate = "19200";
     settings.Language = 2052;  // the start-up locale is the one read
     settings.CalPassword = "$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA";
-    TRecordingShell shell(settings, found, broken);
+    TRecordingShell shell;
+    shell.Settings = settings;
+    shell.ModuleFound = found;
+    shell.LoadError = broken ? "Unable to read /x/quorvane-scales.ENU" : "";
+    // What the window looked like when it asked.
+    shell.Snapshot = [](const QString& call) {
+        const QString link = QStringLiteral("link=%1").arg(CommThread ? "yes" : "no");
+        if (call == "ReadSettings")
+            return QStringLiteral("ports=%1 ").arg(Child<QComboBox>(*frmMain, "ComboPort")->count()) + link;
+        return call == "LoadLanguageModule" ? link : QString();
+    };
     {
         TfrmMain w(&shell, Env());
         // Port list filled before the settings, link object created after
@@ -217,17 +192,17 @@ void TTestWindow::startupOrder()
         QVERIFY(CommThread);
         QCOMPARE(Child<QComboBox>(w, "ComboPort")->currentText(), QStringLiteral("COM3"));
         QCOMPARE(Child<QComboBox>(w, "ComboBaudRate")->currentText(), QStringLiteral("19200"));
-        QCOMPARE(w.Language, 2052u);
-        QCOMPARE(w.CalPassword, settings.CalPassword);
-        QVERIFY(!w.bAuthorised);
-        QTEST(FErrors, "errors");
+        QCOMPARE(w.Language(), 2052u);
+        QCOMPARE(w.CalPassword(), settings.CalPassword);
+        QVERIFY(!w.IsAuthorised());
+        QTEST(FErrors.Messages, "errors");
         shell.Calls.clear();
         Child<QComboBox>(w, "ComboPort")->setEditText("/dev/pts/4");
     }
     QCOMPARE(shell.Calls, QStringList{QStringLiteral("WriteCommSettings %1 /dev/pts/4 19200").arg(ini)});
 }
 
-void TTestWindow::restartRestoresPortAndBaud_data()
+void TestWindow::restartRestoresPortAndBaud_data()
 {
     // What the operator leaves in the two boxes; what the next start shows.
     QTest::addColumn<QString>("port");
@@ -241,7 +216,7 @@ void TTestWindow::restartRestoresPortAndBaud_data()
     QTest::newRow("no baud rate chosen") << "COM33" << -1 << "COM33" << 2 << "";
 }
 
-void TTestWindow::restartRestoresPortAndBaud()
+void TestWindow::restartRestoresPortAndBaud()
 {
     QFETCH(QString, port);
     QFETCH(int, baudIndex);
@@ -262,10 +237,10 @@ void TTestWindow::restartRestoresPortAndBaud()
     QTEST(Child<QComboBox>(next, "ComboPort")->currentText(), "portNext");
     QTEST(Child<QComboBox>(next, "ComboPort")->currentIndex(), "portIndexNext");
     QTEST(Child<QComboBox>(next, "ComboBaudRate")->currentText(), "baudNext");
-    QVERIFY(FErrors.isEmpty());
+    QVERIFY(FErrors.Messages.isEmpty());
 }
 
-void TTestWindow::englishInPlace()
+void TestWindow::englishInPlace()
 {
     TfrmMain w(nullptr, Env());
     w.show();
@@ -289,7 +264,7 @@ void TTestWindow::englishInPlace()
     w.ShowWeight(u'S', 1234);
     w.actComUpdate();
     const QString sendText = send->text();
-    const QString log = LogText(w);
+    const QString log = w.Log().Text();
     const QString weight = Child<QLabel>(w, "lblWeight")->text();
     QVERIFY(!log.isEmpty());
 
@@ -316,7 +291,7 @@ void TTestWindow::englishInPlace()
     QCOMPARE(commonSpec->currentIndex(), -1);
     QVERIFY(!debug->isChecked());
     QCOMPARE(send->text(), sendText);
-    QCOMPARE(LogText(w), log);
+    QCOMPARE(w.Log().Text(), log);
     QCOMPARE(Child<QLabel>(w, "lblWeight")->text(), weight);
 
     // And back to the built-in texts.
@@ -328,14 +303,26 @@ void TTestWindow::englishInPlace()
     QCOMPARE(send->text(), sendText);
 }
 
-void TTestWindow::englishTextsFit()
+void TestWindow::textsFit_data()
 {
-    // Each English text fits the room its control gives it at the design
-    // size: buttons their contents rectangle, group boxes their width, combo
-    // boxes their edit field, and a label ends before the control to its right.
+    QTest::addColumn<bool>("english");
+    QTest::newRow("Chinese") << false;
+    QTest::newRow("English") << true;
+}
+
+void TestWindow::textsFit()
+{
+    // Each text fits the room its control gives it at the design size:
+    // buttons their contents rectangle, group boxes their width, combo boxes
+    // their edit field, and a label ends before the control to its right.
+    // What a label draws, where its alignment puts it, lies within the label
+    // and within its parent, which clips it too.
+    QFETCH(bool, english);
     TfrmMain w(nullptr, Env());
-    QVERIFY(Reinit::LoadLanguageModule(1033, kEnglishExe));
-    Reinit::ReloadAllForms();
+    if (english) {
+        QVERIFY(Reinit::LoadLanguageModule(1033, kEnglishExe));
+        Reinit::ReloadAllForms();
+    }
     w.show();
 
     for (QPushButton* b : w.findChildren<QPushButton*>()) {
@@ -369,8 +356,24 @@ void TTestWindow::englishTextsFit()
     }
     QLabel* hint = Child<QLabel>(w, "lblHint");
     QVERIFY2(hint->fontMetrics().horizontalAdvance(hint->text()) <= hint->width(), qPrintable(hint->text()));
+    for (QLabel* l : w.findChildren<QLabel*>()) {
+        if (l->text().isEmpty() || !l->isVisibleTo(&w))
+            continue;
+        const QRect ink = DrawnText(*l);
+        const QRect inParent = QRect(l->mapToParent(ink.topLeft()), ink.size());
+        const QString where = QStringLiteral("%1 \"%2\": drawn at %3,%4 %5x%6")
+                                  .arg(l->objectName(), l->text())
+                                  .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height());
+        QVERIFY2(!ink.isEmpty(), qPrintable(where));
+        QVERIFY2(l->rect().contains(ink), qPrintable(where + QStringLiteral(" in %1x%2").arg(l->width()).arg(l->height())));
+        QVERIFY2(l->parentWidget()->rect().contains(inParent),
+                 qPrintable(where + QStringLiteral(", in the parent at %1,%2 of %3x%4")
+                                        .arg(inParent.x()).arg(inParent.y())
+                                        .arg(l->parentWidget()->width()).arg(l->parentWidget()->height())));
+    }
 }
 
-SCALES_TEST_CLASS("window", TTestWindow);
+SCALES_TEST_APPLICATION(TWidgetsTestApplication);
+SCALES_TEST_CLASS("window", TestWindow);
 
 #include "tst_window.moc"

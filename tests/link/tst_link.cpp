@@ -1,13 +1,18 @@
 // The serial link against pseudo-terminals: TComm, the link object, the
 // weight monitor, and the port list rules.
+#include "BackgroundWriter.h"
 #include "CommandFrame.h"
+#include "EventLoop.h"
 #include "Exceptions.h"
+#include "ExpectThrow.h"
+#include "Fakes.h"
 #include "PortMap.h"
 #include "PtyModule.h"
 #include "TComm.h"
+#include "TestRunner.h"
+#include "WeightRecord.h"
 #include "uCommThread.h"
 
-#include <QEventLoop>
 #include <QProcess>
 #include <QThread>
 #include <QTimer>
@@ -17,10 +22,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -38,14 +43,6 @@ QByteArray AllByteValues()
     return bytes;
 }
 
-// "W", status, sign, six digits, CR LF.
-QByteArray Record(char status, int weight)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "W%c%c%06d\r\n", status, weight < 0 ? '-' : '+', weight < 0 ? -weight : weight);
-    return QByteArray(text, 11);
-}
-
 QByteArray Bytes(const scales::CommandFrame& frame)
 {
     return QByteArray(reinterpret_cast<const char*>(frame.data()), int(frame.size()));
@@ -57,32 +54,6 @@ double ProcessCpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-// Runs the event loop for ms without spinning (QTest::qWait polls).
-void RunEventLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Runs the event loop, which wakes for each byte that arrives, until done()
-// holds or the time is up (QTRY_ polls and would batch the reads itself).
-template <class F>
-bool RunUntil(F done, int timeoutMs)
-{
-    QEventLoop loop;
-    QTimer check;
-    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    check.start(20);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
-    if (!done())
-        loop.exec();
-    return done();
 }
 
 // Collects what a TComm delivers.
@@ -141,29 +112,16 @@ public:
     {
         if (QThread::currentThread() != QCoreApplication::instance()->thread())
             bOffGuiThread = true;
-        Caption = WeightCaption(status, weight);
+        // As the window shows it: status letter then weight, nothing for status 0.
+        Caption = status == 0 ? QString() : QChar(status) + QString::number(weight);
         Shown.push_back(Caption);
     }
     int TimesShown(const QString& caption) const { return int(std::count(Shown.begin(), Shown.end(), caption)); }
 };
 
-class TFakeSound : public IInfoSound {
-public:
-    explicit TFakeSound(std::atomic<int>& count) : FCount(count) {}
-    void Play() override { ++FCount; }
-
-private:
-    std::atomic<int>& FCount;
-};
-
-class TNoSound : public IInfoSound {
-public:
-    void Play() override {}
-};
-
 void Feed(TCommThread& link, const QByteArray& bytes)
 {
-    link.CommReceiveData(link.Com.get(), reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+    link.CommReceiveData(&link.Com(), reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                          std::uint16_t(bytes.size()));
 }
 
@@ -199,10 +157,9 @@ private slots:
     void openFailureKeepsComActive();
     void receiveRouting_data();
     void receiveRouting();
+    void readingListeners();
 
     // The weight monitor
-    void caption_data();
-    void caption();
     void firstCycleClearsLabel();
     void sameRecordsShownOnce();
     void unstableThenStableWithinCycle();
@@ -219,8 +176,6 @@ private slots:
     void comPrefix();
     void portEntries();
     void systemPorts();
-    void refreshedSelection_data();
-    void refreshedSelection();
 };
 
 // ---------------------------------------------------------------- TComm
@@ -275,7 +230,7 @@ void TestLink::chunkEndsAtSilence()
     TOpenPort port;
     auto& [pty, comm, log] = port;
 
-    const QByteArray parts[] = {"OK", QByteArray("\0W\0", 3), Record('S', 1234)};
+    const QByteArray parts[] = {"OK", QByteArray("\0W\0", 3), WeightRecord('S', 1234)};
     for (const QByteArray& part : parts) {
         const size_t before = log.Chunks.size();
         QVERIFY(pty.Send(part));
@@ -296,20 +251,13 @@ void TestLink::chunkGathersCloseBytes()
     constexpr int Pieces = 40;
     QByteArray expected;
     for (int i = 0; i < Pieces; ++i)
-        expected += Record('U', i);
-    std::thread writer([&] {
-        for (int i = 0; i < Pieces; ++i) {
-            const QByteArray r = Record('U', i);
-            for (qsizetype done = 0; done < r.size();) {
-                const ssize_t n = ::write(pty.MasterFd(), r.constData() + done, r.size() - done);
-                if (n > 0)
-                    done += n;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
-    RunUntil([&] { return log.All().size() >= expected.size(); }, 10000);
-    writer.join();
+        expected += WeightRecord('U', i);
+    QList<QByteArray> pieces;
+    for (int i = 0; i < Pieces; ++i)
+        pieces << WeightRecord('U', i);
+    TBackgroundWriter writer(pty.MasterFd(), pieces, std::chrono::milliseconds(1));
+    IdleUntil([&] { return log.All().size() >= expected.size(); }, 10000);
+    writer.Join();
     QCOMPARE(log.All(), expected);
     QVERIFY2(log.Chunks.size() < size_t(Pieces), qPrintable(QString::number(log.Chunks.size())));
 }
@@ -321,20 +269,12 @@ void TestLink::chunkCutAt4096()
 
     QByteArray stream;
     for (int i = 0; stream.size() < 64 * 1024; ++i)
-        stream += Record(i % 3 ? 'S' : 'U', i);
+        stream += WeightRecord(i % 3 ? 'S' : 'U', i);
     // A writer of its own keeps the line busy without a pause while the GUI
     // thread reads.
-    std::thread writer([&] {
-        for (qsizetype done = 0; done < stream.size();) {
-            const ssize_t n = ::write(pty.MasterFd(), stream.constData() + done, stream.size() - done);
-            if (n > 0)
-                done += n;
-            else
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    });
+    TBackgroundWriter writer(pty.MasterFd(), {stream});
     QTRY_COMPARE_WITH_TIMEOUT(log.All().size(), stream.size(), 20000);
-    writer.join();
+    writer.Join();
     QCOMPARE(log.All(), stream);
     QVERIFY(!log.bOffGuiThread);
     int full = 0;
@@ -361,32 +301,24 @@ void TestLink::chunksThroughNestedEventLoop()
         chunks.emplace_back(reinterpret_cast<const char*>(buffer), length);
         if (!nested && length == TComm::ReceiveChunkMax) {
             nested = true;
-            RunEventLoop(300);
+            Idle(300);
         }
     };
     comm.StartComm();
 
     QByteArray stream;
     for (int i = 0; stream.size() < 64 * 1024; ++i)
-        stream += Record('S', i);
-    std::thread writer([&] {
-        for (qsizetype done = 0; done < stream.size();) {
-            const ssize_t n = ::write(pty.MasterFd(), stream.constData() + done, stream.size() - done);
-            if (n > 0)
-                done += n;
-            else
-                std::this_thread::sleep_for(std::chrono::microseconds(200));
-        }
-    });
+        stream += WeightRecord('S', i);
+    TBackgroundWriter writer(pty.MasterFd(), {stream});
     const auto received = [&] {
         qsizetype n = 0;
         for (const QByteArray& c : chunks)
             n += c.size();
         return n;
     };
-    RunUntil([&] { return received() >= stream.size(); }, 20000);
-    writer.join();
-    RunEventLoop(100);  // nothing more arrives: what is held must not wait for it
+    IdleUntil([&] { return received() >= stream.size(); }, 20000);
+    writer.Join();
+    Idle(100);  // nothing more arrives: what is held must not wait for it
 
     QVERIFY(nested);
     QByteArray all;
@@ -412,14 +344,9 @@ void TestLink::openFails()
 {
     QFETCH(QString, name);
     TCommThread link(nullptr, nullptr);
-    try {
-        link.StartComm(name, 9600);
-        QFAIL("no exception");
-    } catch (const ECommsError& e) {
-        QCOMPARE(e.Message(), MsgOpenFailed);
-    }
-    QVERIFY(!link.ComActive);
-    QVERIFY(!link.Com->IsOpen());
+    QCOMPARE(ThrownMessage<ECommsError>([&] { link.StartComm(name, 9600); }), MsgOpenFailed);
+    QVERIFY(!link.ComActive());
+    QVERIFY(!link.Com().IsOpen());
 }
 
 void TestLink::openTwice()
@@ -430,12 +357,7 @@ void TestLink::openTwice()
     TChunkLog log;
     log.Attach(comm);
     comm.StartComm();
-    try {
-        comm.StartComm();
-        QFAIL("no exception");
-    } catch (const ECommsError& e) {
-        QCOMPARE(e.Message(), MsgAlreadyOpen);
-    }
+    QCOMPARE(ThrownMessage<ECommsError>([&] { comm.StartComm(); }), MsgAlreadyOpen);
     // The port it holds carries on.
     QVERIFY(comm.IsOpen());
     QVERIFY(pty.Send("OK"));
@@ -444,12 +366,7 @@ void TestLink::openTwice()
     // Another component cannot have it meanwhile.
     TComm other;
     other.CommName = pty.SlavePath();
-    try {
-        other.StartComm();
-        QFAIL("no exception");
-    } catch (const ECommsError& e) {
-        QCOMPARE(e.Message(), MsgOpenFailed);
-    }
+    QCOMPARE(ThrownMessage<ECommsError>([&] { other.StartComm(); }), MsgOpenFailed);
     QVERIFY(!other.IsOpen());
     comm.StopComm();
     other.StartComm();
@@ -460,19 +377,14 @@ void TestLink::portHeldElsewhere()
 {
     TPtyModule pty;
     QProcess holder;
-    holder.start(QCoreApplication::applicationFilePath(), {"--hold-port", pty.SlavePath()});
+    holder.start(TestExecutable(), {"--hold-port", pty.SlavePath()});
     QVERIFY(holder.waitForStarted());
     QVERIFY(holder.waitForReadyRead(10000));
     QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
 
     TComm comm;
     comm.CommName = pty.SlavePath();
-    try {
-        comm.StartComm();
-        QFAIL("no exception");
-    } catch (const ECommsError& e) {
-        QCOMPARE(e.Message(), MsgOpenFailed);
-    }
+    QCOMPARE(ThrownMessage<ECommsError>([&] { comm.StartComm(); }), MsgOpenFailed);
 
     holder.closeWriteChannel();
     QVERIFY(holder.waitForFinished(10000));
@@ -491,11 +403,11 @@ void TestLink::deviceLossLeavesProcessIdle_data()
 void TestLink::deviceLossLeavesProcessIdle()
 {
     QFETCH(bool, sending);
-    TCommThread link(nullptr, std::make_unique<TNoSound>());
+    TCommThread link(nullptr, std::make_unique<TSilentSound>());
     auto pty = std::make_unique<TPtyModule>();
     link.StartComm(pty->SlavePath(), 115200);
     int deliveries = 0;
-    link.Com->OnReceiveData = [&](TComm* c, const std::uint8_t* b, std::uint16_t n) {
+    link.Com().OnReceiveData = [&](TComm* c, const std::uint8_t* b, std::uint16_t n) {
         ++deliveries;
         link.CommReceiveData(c, b, n);
     };
@@ -503,48 +415,43 @@ void TestLink::deviceLossLeavesProcessIdle()
     // Records every millisecond from the far end when it goes.
     QTimer feed;
     int sent = 0;
-    QObject::connect(&feed, &QTimer::timeout, [&] { pty->Send(Record('S', ++sent)); });
+    QObject::connect(&feed, &QTimer::timeout, [&] { pty->Send(WeightRecord('S', ++sent)); });
     feed.start(1);
-    QTRY_VERIFY(link.Parser.Weight.load() > 20);
+    QTRY_VERIFY(link.LatestReading().Weight > 20);
     const auto frame = scales::BuildFrame(scales::cmdReadWeight, scales::TParamWidth::None);
     if (sending)
         QVERIFY(link.WriteCommData(frame.data(), 7));
     feed.stop();
     pty->CloseMaster();
 
-    QTRY_VERIFY(link.Com->DeviceLost());
+    QTRY_VERIFY(link.Com().DeviceLost());
     QTest::qWait(50);  // what was read before the loss is still delivered
-    QVERIFY(link.ComActive);        // nominally open until the operator closes it
-    QVERIFY(link.Com->IsOpen());
+    QVERIFY(link.ComActive());        // nominally open until the operator closes it
+    QVERIFY(link.Com().IsOpen());
     QVERIFY(!link.WriteCommData(frame.data(), 7));
 
     const int deliveriesAtLoss = deliveries;
     const double cpuBefore = ProcessCpuSeconds();
     QElapsedTimer wall;
     wall.start();
-    RunEventLoop(1000);
+    Idle(1000);
     const double cpu = ProcessCpuSeconds() - cpuBefore;
     const double elapsed = wall.elapsed() / 1000.0;
     QCOMPARE(deliveries, deliveriesAtLoss);
     QVERIFY2(cpu < 0.2 * elapsed, qPrintable(QStringLiteral("%1 s CPU in %2 s").arg(cpu).arg(elapsed)));
 
     // The operator closes and opens again, on another adapter.
-    try {
-        link.StartComm(pty->SlavePath(), 9600);
-        QFAIL("no exception");
-    } catch (const ECommsError& e) {
-        QCOMPARE(e.Message(), MsgAlreadyOpen);
-    }
+    QCOMPARE(ThrownMessage<ECommsError>([&] { link.StartComm(pty->SlavePath(), 9600); }), MsgAlreadyOpen);
     link.StopComm();
-    QVERIFY(!link.ComActive);
+    QVERIFY(!link.ComActive());
     pty = std::make_unique<TPtyModule>();
     link.StartComm(pty->SlavePath(), 9600);
-    QVERIFY(!link.Com->DeviceLost());
+    QVERIFY(!link.Com().DeviceLost());
     QVERIFY(link.WriteCommData(frame.data(), 7));
     QCOMPARE(pty->Receive(7), Bytes(frame));
-    QVERIFY(pty->Send("OK" + Record('U', -20)));
+    QVERIFY(pty->Send("OK" + WeightRecord('U', -20)));
     QTRY_COMPARE(link.Respond(), 1);
-    QTRY_COMPARE(link.Parser.Weight.load(), -20);
+    QTRY_COMPARE(link.LatestReading().Weight, -20);
     QVERIFY(deliveries > deliveriesAtLoss);
 }
 
@@ -563,7 +470,7 @@ void TestLink::devicePath()
 {
     QFETCH(QString, name);
     QFETCH(QString, path);
-    QCOMPARE(TComm::DevicePath(name), path);
+    QCOMPARE(PortLocation(name), path);
 }
 
 // ---------------------------------------------------------- link object
@@ -572,16 +479,16 @@ void TestLink::zeroFrameRoundTrip()
 {
     TFakeView view;
     std::atomic<int> beeps{0};
-    TCommThread link(&view, std::make_unique<TFakeSound>(beeps));
-    QVERIFY(!link.ComActive);
-    QCOMPARE(link.Com->ReadIntervalTimeout, 5);
-    QVERIFY(!link.Com->Inx_XonXoffFlow && !link.Com->Outx_XonXoffFlow);
-    QCOMPARE(link.Com->DtrControl, DtrDisable);
-    QCOMPARE(link.Com->RtsControl, RtsDisable);
+    TCommThread link(&view, std::make_unique<TCountingSound>(beeps));
+    QVERIFY(!link.ComActive());
+    QCOMPARE(link.Com().ReadIntervalTimeout, 5);
+    QVERIFY(!link.Com().Inx_XonXoffFlow && !link.Com().Outx_XonXoffFlow);
+    QCOMPARE(link.Com().DtrControl, DtrDisable);
+    QCOMPARE(link.Com().RtsControl, RtsDisable);
 
     TPtyModule pty;
     link.StartComm(pty.SlavePath(), 9600);
-    QVERIFY(link.ComActive);
+    QVERIFY(link.ComActive());
     QTRY_COMPARE(view.Caption, QString());  // the first cycle clears the label
 
     const auto frame = scales::BuildFrame(scales::cmdZero, scales::TParamWidth::None);
@@ -590,11 +497,11 @@ void TestLink::zeroFrameRoundTrip()
     QCOMPARE(link.Respond(), int(scales::rspNone));
     QCOMPARE(pty.Receive(7), QByteArray("\x01\x22\x00\x00\x00\x00\x23", 7));
 
-    QVERIFY(pty.Send("OK" + Record('S', 1234)));
+    QVERIFY(pty.Send("OK" + WeightRecord('S', 1234)));
     QTRY_COMPARE(link.Respond(), int(scales::rspOK));
-    QTRY_COMPARE(link.Parser.Weight.load(), 1234);
-    QCOMPARE(link.Parser.WeightStatus.load(), u'S');
-    QVERIFY(link.Parser.bStable.load());
+    QTRY_COMPARE(link.LatestReading().Weight, 1234);
+    QCOMPARE(link.LatestReading().Status, u'S');
+    QVERIFY(link.LatestReading().bStable);
     QTRY_COMPARE(view.Caption, QStringLiteral("S1234"));
     QTest::qWait(SettleMs);
     QCOMPARE(beeps.load(), 1);
@@ -606,12 +513,12 @@ void TestLink::zeroFrameRoundTrip()
         QVERIFY(hex);
         logged += chunk;
     }
-    QCOMPARE(logged, "OK" + Record('S', 1234));
+    QCOMPARE(logged, "OK" + WeightRecord('S', 1234));
 }
 
 void TestLink::framesReachLineInOrder()
 {
-    TCommThread link(nullptr, std::make_unique<TNoSound>());
+    TCommThread link(nullptr, std::make_unique<TSilentSound>());
     TPtyModule pty;
     link.StartComm(pty.SlavePath(), 115200);
     const auto tare = scales::BuildFrame(scales::cmdTare, scales::TParamWidth::None);
@@ -623,26 +530,26 @@ void TestLink::framesReachLineInOrder()
 
 void TestLink::writeWhileClosed()
 {
-    TCommThread link(nullptr, std::make_unique<TNoSound>());
+    TCommThread link(nullptr, std::make_unique<TSilentSound>());
     const auto frame = scales::BuildFrame(scales::cmdZero, scales::TParamWidth::None);
     link.SetRespond(scales::rspOK);
     QVERIFY(!link.WriteCommData(frame.data(), 7));
     QCOMPARE(link.Respond(), int(scales::rspNone));
     link.StopComm();  // closing what is not open changes nothing else
-    QVERIFY(!link.ComActive);
+    QVERIFY(!link.ComActive());
 }
 
 void TestLink::openFailureKeepsComActive()
 {
-    TCommThread link(nullptr, std::make_unique<TNoSound>());
+    TCommThread link(nullptr, std::make_unique<TSilentSound>());
     TPtyModule pty;
     link.StartComm(pty.SlavePath(), 9600);
     QVERIFY_THROWS_EXCEPTION(ECommsError, link.StartComm(pty.SlavePath(), 9600));
-    QVERIFY(link.ComActive);
+    QVERIFY(link.ComActive());
     link.StopComm();
-    QVERIFY(!link.ComActive);
+    QVERIFY(!link.ComActive());
     QVERIFY_THROWS_EXCEPTION(ECommsError, link.StartComm("/dev/quorvane-no-such-port", 9600));
-    QVERIFY(!link.ComActive);
+    QVERIFY(!link.ComActive());
 }
 
 void TestLink::receiveRouting_data()
@@ -661,14 +568,14 @@ void TestLink::receiveRouting()
     TFakeView view;
     view.bDebug = debug;
     view.bHex = hex;
-    TCommThread link(&view, std::make_unique<TNoSound>());
+    TCommThread link(&view, std::make_unique<TSilentSound>());
 
     // An "O" at the end of one chunk and "K" at the start of the next.
-    const QByteArray first = Record('U', 77) + "O";
+    const QByteArray first = WeightRecord('U', 77) + "O";
     Feed(link, first);
     Feed(link, "K");
     QCOMPARE(link.Respond(), int(scales::rspOK));
-    QCOMPARE(link.Parser.Weight.load(), 77);
+    QCOMPARE(link.LatestReading().Weight, 77);
     if (!debug) {
         QVERIFY(view.Logged.empty());
     } else {
@@ -679,41 +586,60 @@ void TestLink::receiveRouting()
     }
 }
 
+// Each reading reaches every listener in order, with its chunk's receive
+// time; a removed listener hears nothing more, even when it removes itself.
+void TestLink::readingListeners()
+{
+    using scales::TReading;
+    using Clock = std::chrono::system_clock;
+    struct THeard {
+        TReading Reading;
+        Clock::time_point Received;
+    };
+    TCommThread link(nullptr, std::make_unique<TSilentSound>());
+    std::vector<THeard> first, second;
+    const std::uint64_t firstId =
+        link.AddReadingListener([&](const TReading& r, Clock::time_point t) { first.push_back({r, t}); });
+    std::uint64_t secondId = 0;
+    secondId = link.AddReadingListener([&](const TReading& r, Clock::time_point t) {
+        second.push_back({r, t});
+        link.RemoveReadingListener(secondId);
+    });
+    QVERIFY(firstId != secondId);
+
+    const Clock::time_point before = Clock::now();
+    Feed(link, WeightRecord('U', 10) + "OK" + WeightRecord('S', -20));
+    const Clock::time_point after = Clock::now();
+    QCOMPARE(first.size(), size_t(2));
+    QVERIFY(first[0].Reading == (TReading{u'U', 10, false}));
+    QVERIFY(first[1].Reading == (TReading{u'S', -20, true}));
+    QVERIFY(first[0].Received == first[1].Received);  // one time per chunk
+    QVERIFY(before <= first[0].Received && first[0].Received <= after);
+    QCOMPARE(second.size(), size_t(1));
+    QVERIFY(link.LatestReading() == first[1].Reading);
+    QCOMPARE(link.Respond(), int(scales::rspOK));
+
+    link.RemoveReadingListener(firstId);
+    link.RemoveReadingListener(firstId);  // a second time changes nothing
+    Feed(link, WeightRecord('S', 5));
+    QCOMPARE(first.size(), size_t(2));
+    QCOMPARE(link.LatestReading().Weight, 5);  // still published for the monitor
+}
+
 // ------------------------------------------------------- weight monitor
-
-void TestLink::caption_data()
-{
-    QTest::addColumn<int>("status");
-    QTest::addColumn<int>("weight");
-    QTest::addColumn<QString>("caption");
-    QTest::newRow("stable") << int('S') << 1234 << "S1234";
-    QTest::newRow("unstable, negative") << int('U') << -20 << "U-20";
-    QTest::newRow("over range, zero") << int('O') << 0 << "O0";
-    QTest::newRow("largest record") << int('S') << 999999 << "S999999";
-    QTest::newRow("code 0 clears") << 0 << 1234 << "";
-    QTest::newRow("any byte as status") << 0xB0 << 5 << QString(QChar(0xB0)) + "5";
-}
-
-void TestLink::caption()
-{
-    QFETCH(int, status);
-    QFETCH(int, weight);
-    QFETCH(QString, caption);
-    QCOMPARE(WeightCaption(char16_t(status), weight), caption);
-}
 
 void TestLink::firstCycleClearsLabel()
 {
     TFakeView view;
     std::atomic<int> beeps{0};
-    TCommThread link(&view, std::make_unique<TFakeSound>(beeps));
+    TCommThread link(&view, std::make_unique<TCountingSound>(beeps));
     QTRY_COMPARE(view.Shown.size(), size_t(1));
     QCOMPARE(view.Caption, QString());
     QTest::qWait(SettleMs);
     QCOMPARE(view.Shown.size(), size_t(1));  // nothing changed since
     QCOMPARE(beeps.load(), 0);
 
-    Feed(link, Record('S', 0));
+    Feed(link, WeightRecord('S', 0));
     QTRY_COMPARE(view.Caption, QStringLiteral("S0"));
     QTest::qWait(SettleMs);
     QCOMPARE(beeps.load(), 1);
@@ -724,12 +650,12 @@ void TestLink::sameRecordsShownOnce()
 {
     TFakeView view;
     std::atomic<int> beeps{0};
-    TCommThread link(&view, std::make_unique<TFakeSound>(beeps));
+    TCommThread link(&view, std::make_unique<TCountingSound>(beeps));
     // Twenty-five records a second for well over a second.
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 1200) {
-        Feed(link, Record('S', 1500));
+        Feed(link, WeightRecord('S', 1500));
         QTest::qWait(40);
     }
     QTest::qWait(SettleMs);
@@ -742,10 +668,10 @@ void TestLink::unstableThenStableWithinCycle()
 {
     TFakeView view;
     std::atomic<int> beeps{0};
-    TCommThread link(&view, std::make_unique<TFakeSound>(beeps));
+    TCommThread link(&view, std::make_unique<TCountingSound>(beeps));
     QTRY_COMPARE(view.Shown.size(), size_t(1));
 
-    Feed(link, Record('U', 1480) + Record('S', 1500));
+    Feed(link, WeightRecord('U', 1480) + WeightRecord('S', 1500));
     QTRY_COMPARE(view.Caption, QStringLiteral("S1500"));
     QTest::qWait(SettleMs);
     QCOMPARE(view.TimesShown("U1480"), 0);
@@ -756,19 +682,19 @@ void TestLink::stableWeightsBeepOnlyAtFirst()
 {
     TFakeView view;
     std::atomic<int> beeps{0};
-    TCommThread link(&view, std::make_unique<TFakeSound>(beeps));
+    TCommThread link(&view, std::make_unique<TCountingSound>(beeps));
     for (int weight : {100, 250, -40}) {
-        Feed(link, Record('S', weight));
-        QTRY_COMPARE(view.Caption, WeightCaption(u'S', weight));
+        Feed(link, WeightRecord('S', weight));
+        QTRY_COMPARE(view.Caption, QStringLiteral("S%1").arg(weight));
     }
     QTest::qWait(SettleMs);
     QCOMPARE(beeps.load(), 1);
 
     // It sounds again only after another status was seen in between.
-    Feed(link, Record('U', -40));
+    Feed(link, WeightRecord('U', -40));
     QTRY_COMPARE(view.Caption, QStringLiteral("U-40"));
     QTest::qWait(SettleMs);
-    Feed(link, Record('S', -40));
+    Feed(link, WeightRecord('S', -40));
     QTRY_COMPARE(view.Caption, QStringLiteral("S-40"));
     QTest::qWait(SettleMs);
     QCOMPARE(beeps.load(), 2);
@@ -780,8 +706,8 @@ void TestLink::terminateWithdrawsPendingStep()
     // it before terminating, as a window being destroyed would not.
     TFakeView view;
     std::atomic<int> beeps{0};
-    TCommThread link(&view, std::make_unique<TFakeSound>(beeps));
-    Feed(link, Record('S', 5));
+    TCommThread link(&view, std::make_unique<TCountingSound>(beeps));
+    Feed(link, WeightRecord('S', 5));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     link.Terminate();  // must not wait for the step it withdraws
     QTest::qWait(SettleMs);
@@ -795,7 +721,7 @@ void TestLink::nothingReachesViewAfterTerminate()
     // port stays open and the line keeps talking, but its log and label are
     // going away.
     TFakeView view;
-    TCommThread link(&view, std::make_unique<TNoSound>());
+    TCommThread link(&view, std::make_unique<TSilentSound>());
     TPtyModule pty;
     link.StartComm(pty.SlavePath(), 9600);
     QVERIFY(pty.Send("OK"));
@@ -803,8 +729,8 @@ void TestLink::nothingReachesViewAfterTerminate()
     link.Terminate();
     const size_t shown = view.Shown.size();
 
-    QVERIFY(pty.Send("ER" + Record('S', 42)));
-    QTRY_COMPARE(link.Parser.Weight.load(), 42);  // still parsed
+    QVERIFY(pty.Send("ER" + WeightRecord('S', 42)));
+    QTRY_COMPARE(link.LatestReading().Weight, 42);  // still parsed
     QCOMPARE(link.Respond(), int(scales::rspError));
     QTest::qWait(SettleMs);
     QCOMPARE(view.Logged.size(), size_t(1));
@@ -917,32 +843,12 @@ void TestLink::systemPorts()
     }
 }
 
-void TestLink::refreshedSelection_data()
-{
-    QTest::addColumn<int>("previous");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<int>("selection");
-    QTest::newRow("no ports") << -1 << 0 << -1;
-    QTest::newRow("first refresh, three ports") << -1 << 3 << 0;
-    QTest::newRow("fourth of four, now two") << 3 << 2 << 0;
-    QTest::newRow("kept by position") << 1 << 3 << 1;
-    QTest::newRow("last still there") << 3 << 4 << 3;
-    QTest::newRow("selected, now none") << 0 << 0 << -1;
-    QTest::newRow("just out of range") << 2 << 2 << 0;
-}
-
-void TestLink::refreshedSelection()
-{
-    QFETCH(int, previous);
-    QFETCH(int, count);
-    QFETCH(int, selection);
-    QCOMPARE(RefreshedSelection(previous, count), selection);
-}
-
 // Child mode for portHeldElsewhere: holds the port open until standard input
 // closes.
 static int HoldPort(int argc, char** argv)
 {
+    if (argc != 3)
+        return 2;
     QCoreApplication app(argc, argv);
     TComm comm;
     comm.CommName = QString::fromLocal8Bit(argv[2]);
@@ -960,13 +866,7 @@ static int HoldPort(int argc, char** argv)
     return 0;
 }
 
-int main(int argc, char** argv)
-{
-    if (argc == 3 && std::strcmp(argv[1], "--hold-port") == 0)
-        return HoldPort(argc, argv);
-    QCoreApplication app(argc, argv);
-    TestLink test;
-    return QTest::qExec(&test, argc, argv);
-}
+SCALES_TEST_CHILD_MODE("--hold-port", HoldPort);
+SCALES_TEST_CLASS("link", TestLink);
 
 #include "tst_link.moc"

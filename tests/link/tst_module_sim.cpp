@@ -1,7 +1,11 @@
 // module-sim as the console meets it: through TComm on the port path it
-// prints, with load changes on its standard input.
+// prints, with load changes on its standard input. What the simulator does
+// with requests and commands is tested in-process; here is what only the
+// program shows: its command line, its loop, the pty and the link.
 #include "CommandFrame.h"
+#include "ModuleSimRecords.h"
 #include "TComm.h"
+#include "TestRunner.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -9,6 +13,9 @@
 #include <QtTest>
 
 #include <memory>
+
+using modulesimtest::LastRecordIn;
+using modulesimtest::RecordCount;
 
 namespace {
 
@@ -60,17 +67,7 @@ public:
     // What arrived after mark; records never hold "OK" or "ER".
     QByteArray Since(qsizetype mark) const { return Rx.mid(mark); }
 
-    // The last complete weight record, "WS+001500" without CR LF.
-    QByteArray LastRecord() const { return LastRecordIn(Rx); }
-    static QByteArray LastRecordIn(const QByteArray& bytes)
-    {
-        for (qsizetype i = bytes.size() - 11; i >= 0; --i) {
-            if (bytes[i] == 'W' && bytes[i + 9] == '\r' && bytes[i + 10] == '\n')
-                return bytes.mid(i, 9);
-        }
-        return {};
-    }
-    static int RecordCount(const QByteArray& bytes) { return int(bytes.count("\r\n")); }
+    QByteArray LastRecord() const { return modulesimtest::LastRecordIn(Rx); }
 
     QString Port;
     TComm Comm;
@@ -80,26 +77,19 @@ private:
     QProcess FProc;
 };
 
-QByteArray Frame(std::uint8_t code, std::int32_t value = 0)
-{
-    const auto f = scales::BuildFrame(code, scales::TParamWidth::Bits32, value);
-    return QByteArray(reinterpret_cast<const char*>(f.data()), int(f.size()));
-}
+// Puts something at a path; false if it could not.
+using TPlace = bool (*)(const QString& path);
 
 }  // namespace
+
+Q_DECLARE_METATYPE(TPlace)
 
 class TestModuleSim : public QObject {
     Q_OBJECT
 
 private slots:
     void help();
-    void answersFrames_data();
-    void answersFrames();
-    void weightModel_data();
-    void weightModel();
-    void filterSmoothsALoadStep();
-    void protocol16SendsOnRequest();
-    void silentAndForcedReplies();
+    void answersAndStreamsOnThePort();
     void scriptFile();
     void flood();
     void reopenFindsNoStaleRecords();
@@ -115,184 +105,36 @@ void TestModuleSim::help()
     QCOMPARE(p.exitCode(), 0);
     QVERIFY(p.readAllStandardOutput().contains("unstable"));
 
-    p.start(QStringLiteral(MODULE_SIM), {"--no-such-option"});
+    p.start(QStringLiteral(MODULE_SIM), {"--version"});
     QVERIFY(p.waitForFinished(5000));
-    QCOMPARE(p.exitCode(), 2);
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(p.readAllStandardOutput(), QByteArray("module-sim " PROJECT_VERSION "\n"));
+
+    // Bad input ends the program before it opens a port.
+    for (const QStringList& args : {QStringList{"--no-such-option"}, QStringList{"--rate", "0"},
+                                    QStringList{"--protocol", "17"}, QStringList{"--load", "heavy"},
+                                    QStringList{"stray"}, QStringList{"--script", "/nonexistent/bench.txt"}}) {
+        p.start(QStringLiteral(MODULE_SIM), args);
+        QVERIFY(p.waitForFinished(5000));
+        QVERIFY2(p.exitCode() == 2, qPrintable(args.join(' ')));
+        QCOMPARE(p.readAllStandardOutput(), QByteArray());
+    }
 }
 
-void TestModuleSim::answersFrames_data()
+void TestModuleSim::answersAndStreamsOnThePort()
 {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QByteArray>("reply");
-    QByteArray badCheck = Frame(scales::cmdZero);
-    badCheck[6] = char(badCheck[6] ^ 0x01);
-    QTest::newRow("zero") << Frame(scales::cmdZero) << QByteArray("OK");
-    QTest::newRow("filter level 6") << Frame(scales::cmdSetFilter, 6) << QByteArray("OK");
-    QTest::newRow("preset 1") << Frame(scales::cmdSetPreset, 1) << QByteArray("OK");
-    QTest::newRow("reset") << Frame(scales::cmdReset) << QByteArray("OK");
-    QTest::newRow("wrong check byte") << badCheck << QByteArray("ER");
-    QTest::newRow("unknown code") << Frame(0x30) << QByteArray("ER");
-    QTest::newRow("wrong lead") << QByteArray("\x02\x22\x00\x00\x00\x00\x20", 7) << QByteArray("ER");
-    QTest::newRow("filter level 10") << Frame(scales::cmdSetFilter, 10) << QByteArray("ER");
-    QTest::newRow("protocol 17") << Frame(scales::cmdSetProtocol, 17) << QByteArray("ER");
-    QTest::newRow("division 0") << Frame(scales::cmdSetDivision, 0) << QByteArray("ER");
-    QTest::newRow("incomplete frame") << QByteArray("\x01\x22\x00", 3) << QByteArray("ER");
-}
-
-void TestModuleSim::answersFrames()
-{
-    QFETCH(QByteArray, bytes);
-    QFETCH(QByteArray, reply);
+    // Standard input reaches the commands, the port the request reader, and
+    // the loop's timer expires an incomplete frame.
     TSim sim;
     QVERIFY(sim.IsRunning());
-    QTRY_VERIFY(!sim.LastRecord().isEmpty());  // it streams from the start
-    const qsizetype mark = sim.Rx.size();
-    sim.Send(bytes);
-    QTRY_VERIFY(sim.Since(mark).contains(reply));
-    QTest::qWait(300);
-    QCOMPARE(sim.Since(mark).count(reply), 1);
-    QVERIFY(!sim.Since(mark).contains(reply == "OK" ? "ER" : "OK"));
-}
-
-void TestModuleSim::weightModel_data()
-{
-    // Steps: stdin commands, or "frame CODE VALUE" (code in hex).
-    QTest::addColumn<QStringList>("steps");
-    QTest::addColumn<QByteArray>("record");
-    QTest::newRow("load settles") << QStringList{"load 1500"} << QByteArray("WS+001500");
-    QTest::newRow("negative") << QStringList{"load -20"} << QByteArray("WS-000020");
-    QTest::newRow("division value rounds") << QStringList{"load 1502", "frame 24 5"} << QByteArray("WS+001500");
-    QTest::newRow("division value rounds up") << QStringList{"load 1503", "frame 24 5"} << QByteArray("WS+001505");
-    QTest::newRow("tare") << QStringList{"load 800", "wait", "frame 23 0", "load 1000"} << QByteArray("WS+000200");
-    QTest::newRow("zero") << QStringList{"drift 30", "wait", "frame 22 0"} << QByteArray("WS+000000");
-    QTest::newRow("over capacity") << QStringList{"frame 25 1000", "load 1500"} << QByteArray("WO+001500");
-    QTest::newRow("within capacity") << QStringList{"frame 25 1000", "load 1000"} << QByteArray("WS+001000");
-    QTest::newRow("preset 6/15 kg, upper interval")
-        << QStringList{"frame 29 0", "load 7003"} << QByteArray("WS+007005");
-    QTest::newRow("preset 6/15 kg, lower interval")
-        << QStringList{"frame 29 0", "load 1000.6"} << QByteArray("WS+001000");
-    QTest::newRow("zero calibration")
-        << QStringList{"drift 50", "wait", "frame 26 0", "wait", "load 1000"} << QByteArray("WS+001000");
-    QTest::newRow("drift without calibration") << QStringList{"drift 50", "load 1000"} << QByteArray("WS+001050");
-    QTest::newRow("span calibration")
-        << QStringList{"sensitivity 1.1", "load 1000", "wait", "frame 27 1000", "wait", "load 500"}
-        << QByteArray("WS+000500");
-    QTest::newRow("sensitivity without calibration")
-        << QStringList{"sensitivity 1.1", "load 1000"} << QByteArray("WS+001100");
-    QTest::newRow("debug state") << QStringList{"frame 32 0"} << QByteArray("WD+000000");
-    QTest::newRow("forced status") << QStringList{"status I"} << QByteArray("WI+000000");
-    QTest::newRow("shaking") << QStringList{"load 300", "unstable 60000"} << QByteArray();  // "WU..."
-}
-
-void TestModuleSim::weightModel()
-{
-    QFETCH(QStringList, steps);
-    QFETCH(QByteArray, record);
-    TSim sim;
-    QVERIFY(sim.IsRunning());
-    for (const QString& step : steps) {
-        if (step == "wait") {
-            // Until the reading has settled on the last change: stable and
-            // the same for half a second.
-            QDeadlineTimer deadline(15000);
-            for (;;) {
-                const QByteArray before = sim.LastRecord();
-                QTest::qWait(500);
-                if (before.startsWith("WS") && sim.LastRecord() == before)
-                    break;
-                QVERIFY2(!deadline.hasExpired(), "the reading did not settle");
-            }
-        } else if (step.startsWith("frame ")) {
-            const QStringList parts = step.split(' ');
-            const qsizetype mark = sim.Rx.size();
-            sim.Send(Frame(std::uint8_t(parts[1].toInt(nullptr, 16)), parts[2].toInt()));
-            QTRY_VERIFY(sim.Since(mark).contains("OK"));
-        } else {
-            sim.Command(step);
-        }
-    }
-    if (record.isEmpty()) {
-        QTRY_VERIFY(sim.LastRecord().startsWith("WU"));
-        return;
-    }
-    QTRY_COMPARE_WITH_TIMEOUT(sim.LastRecord(), record, 10000);
-}
-
-void TestModuleSim::filterSmoothsALoadStep()
-{
-    TSim sim;
-    const qsizetype mark = sim.Rx.size();
-    sim.Send(Frame(scales::cmdSetFilter, 9));
-    QTRY_VERIFY(sim.Since(mark).contains("OK"));
-    sim.Command("load 2000");
-    QTRY_COMPARE_WITH_TIMEOUT(sim.LastRecord(), QByteArray("WS+002000"), 15000);
-
-    // On the way the reading passed through values between the two loads.
-    bool between = false;
-    const QByteArray seen = sim.Since(mark);
-    for (qsizetype i = 0; i + 11 <= seen.size(); ++i) {
-        if (seen[i] == 'W' && seen[i + 1] == 'U' && seen[i + 10] == '\n') {
-            const int w = seen.mid(i + 3, 6).toInt();
-            between = between || (w > 100 && w < 1900);
-        }
-    }
-    QVERIFY(between);
-}
-
-void TestModuleSim::protocol16SendsOnRequest()
-{
-    TSim sim;
     sim.Command("load 1200");
     QTRY_COMPARE_WITH_TIMEOUT(sim.LastRecord(), QByteArray("WS+001200"), 10000);
     qsizetype mark = sim.Rx.size();
-    sim.Send(Frame(scales::cmdSetProtocol, 16));
+    sim.SendFrame(scales::cmdZero);
     QTRY_VERIFY(sim.Since(mark).contains("OK"));
-    QTest::qWait(200);
-
     mark = sim.Rx.size();
-    QTest::qWait(500);
-    QCOMPARE(sim.Since(mark), QByteArray());  // quiet until asked
-
-    sim.SendFrame(scales::cmdReadWeight);
-    QTRY_COMPARE(sim.Since(mark), QByteArray("OKWS+001200\r\n"));
-    mark = sim.Rx.size();
-    sim.Send(QByteArray("\x05\x11", 2));  // the legacy request: a record, no acknowledgement
-    QTRY_COMPARE(sim.Since(mark), QByteArray("WS+001200\r\n"));
-
-    mark = sim.Rx.size();
-    sim.Send(Frame(scales::cmdSetProtocol, 0));
-    QTRY_VERIFY(TSim::RecordCount(sim.Since(mark)) >= 3);
-}
-
-void TestModuleSim::silentAndForcedReplies()
-{
-    TSim sim;
-    QTRY_VERIFY(!sim.LastRecord().isEmpty());
-    sim.Command("silent");
-    QTest::qWait(300);
-    qsizetype mark = sim.Rx.size();
-    sim.SendFrame(scales::cmdZero);
-    QTest::qWait(600);
-    QCOMPARE(sim.Since(mark), QByteArray());
-
-    sim.Command("talk");
-    sim.Command("reply er");
-    mark = sim.Rx.size();
-    sim.SendFrame(scales::cmdZero);
+    sim.Send(QByteArray("\x01\x22\x00", 3));
     QTRY_VERIFY(sim.Since(mark).contains("ER"));
-    QVERIFY(!sim.Since(mark).contains("OK"));
-
-    sim.Command("reply none");
-    sim.Command("stream off");
-    QTest::qWait(300);
-    mark = sim.Rx.size();
-    sim.SendFrame(scales::cmdTare);
-    QTest::qWait(600);
-    QCOMPARE(sim.Since(mark), QByteArray());
-
-    sim.Command("reply auto");
-    sim.Command("send OK\\r\\n");
-    QTRY_COMPARE(sim.Since(mark), QByteArray("OK\r\n"));
 }
 
 void TestModuleSim::scriptFile()
@@ -312,8 +154,8 @@ void TestModuleSim::flood()
     // against twenty when streaming normally.
     TSim sim({"--flood", "--baud", "115200", "--load", "42"});
     QTest::qWait(2000);
-    QVERIFY2(TSim::RecordCount(sim.Rx) > 500, qPrintable(QString::number(TSim::RecordCount(sim.Rx))));
-    QCOMPARE(TSim::LastRecordIn(sim.Rx), QByteArray("WS+000042"));
+    QVERIFY2(RecordCount(sim.Rx) > 500, qPrintable(QString::number(RecordCount(sim.Rx))));
+    QCOMPARE(LastRecordIn(sim.Rx), QByteArray("WS+000042"));
 }
 
 void TestModuleSim::reopenFindsNoStaleRecords()
@@ -341,37 +183,38 @@ void TestModuleSim::reopenFindsNoStaleRecords()
 
 void TestModuleSim::linkReplacesOnlyALink_data()
 {
-    QTest::addColumn<QString>("existing");  // what stands at the path before
-    QTest::newRow("nothing") << "";
-    QTest::newRow("a stale link") << "link";
-    QTest::newRow("a file") << "file";
+    QTest::addColumn<TPlace>("place");  // what stands at the path before
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("nothing") << TPlace([](const QString&) { return true; }) << false;
+    QTest::newRow("a stale link") << TPlace([](const QString& path) {
+        return QFile::link(QFileInfo(path).dir().filePath("gone"), path);
+    }) << false;
+    QTest::newRow("a file") << TPlace([](const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("keep me") == 7;
+    }) << true;
 }
 
 void TestModuleSim::linkReplacesOnlyALink()
 {
     // A mistyped --link must not cost the operator a file.
-    QFETCH(QString, existing);
+    QFETCH(TPlace, place);
+    QFETCH(bool, kept);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("scale-port");
-    if (existing == "link") {
-        QVERIFY(QFile::link(dir.filePath("gone"), path));
-    } else if (existing == "file") {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write("keep me");
-    }
+    QVERIFY(place(path));
 
     {
         TSim sim({"--link", path});
         QVERIFY(sim.IsRunning());
-        if (existing == "file") {
+        if (kept) {
             QVERIFY(!QFileInfo(path).isSymLink());
         } else {
             QCOMPARE(QFileInfo(path).symLinkTarget(), QFileInfo(sim.Port).canonicalFilePath());
         }
     }
-    if (existing == "file") {
+    if (kept) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("keep me"));
@@ -380,5 +223,5 @@ void TestModuleSim::linkReplacesOnlyALink()
     }
 }
 
-QTEST_GUILESS_MAIN(TestModuleSim)
+SCALES_TEST_CLASS("module_sim", TestModuleSim);
 #include "tst_module_sim.moc"

@@ -1,6 +1,7 @@
 // The traffic log store against the rendering rules. The library has no Qt;
 // Qt Test only drives it.
 #include "LogStore.h"
+#include "TestRunner.h"
 #include "TrafficRendering.h"
 
 #include <QtTest>
@@ -474,5 +475,5 @@ void TestLog::hexBytes()
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(parsed->data()), qsizetype(parsed->size())), bytes);
 }
 
-QTEST_APPLESS_MAIN(TestLog)
+SCALES_TEST_CLASS("log", TestLog);
 #include "tst_log.moc"

@@ -2,9 +2,12 @@
 // no Qt; Qt Test only drives it.
 #include "CommandFrame.h"
 #include "ReplyParser.h"
+#include "TestRunner.h"
 #include "TrafficRendering.h"
 
 #include <QtTest>
+
+#include <vector>
 
 using namespace scales;
 
@@ -22,29 +25,24 @@ QStringList Lines(const std::vector<std::string>& v)
     return out;
 }
 
+// A parser's whole state and every reading it reported on the way.
 struct TParsed {
-    std::int32_t respond, weight, wtCount;
-    char16_t status;
-    bool stable;
-    std::uint8_t lastByte;
+    TReplyParser parser;
+    std::vector<TReading> reported;
     bool operator==(const TParsed&) const = default;
 };
 
-TParsed Snapshot(const TReplyParser& p)
-{
-    return {p.Respond(), p.Weight.load(), p.WtCount, p.WeightStatus.load(), p.bStable.load(), p.LastByte};
-}
-
 TParsed ParseSplit(const QByteArray& stream, const QList<int>& cuts)
 {
-    TReplyParser p;
+    TParsed p;
+    const auto report = [&p](const TReading& r) { p.reported.push_back(r); };
     int from = 0;
     for (int cut : cuts) {
-        p.Parse(U8(stream) + from, std::uint16_t(cut - from));
+        p.parser.Parse(U8(stream) + from, std::uint16_t(cut - from), report);
         from = cut;
     }
-    p.Parse(U8(stream) + from, std::uint16_t(stream.size() - from));
-    return Snapshot(p);
+    p.parser.Parse(U8(stream) + from, std::uint16_t(stream.size() - from), report);
+    return p;
 }
 
 }  // namespace
@@ -130,22 +128,24 @@ void TestProtocol::parser_data()
     QTest::addColumn<int>("weight");
     QTest::addColumn<int>("status");
     QTest::addColumn<bool>("stable");
+    QTest::addColumn<int>("acks");
+    QTest::addColumn<int>("readings");  // weight records reported
 
-    QTest::newRow("OK") << QByteArray("OK") << 1 << 0 << 0 << false;
-    QTest::newRow("ER") << QByteArray("ER") << 2 << 0 << 0 << false;
-    QTest::newRow("OKER last wins") << QByteArray("OKER") << 2 << 0 << 0 << false;
-    QTest::newRow("EROK last wins") << QByteArray("EROK") << 1 << 0 << 0 << false;
-    QTest::newRow("KO is nothing") << QByteArray("KO RE") << 0 << 0 << 0 << false;
-    QTest::newRow("stable negative") << QByteArray("WS-000150\r\n") << 0 << -150 << int('S') << true;
-    QTest::newRow("unstable") << QByteArray("WU+012345xy") << 0 << 12345 << int('U') << false;
-    QTest::newRow("spaces and colon") << QByteArray("WO+ :0 1 \r\n") << 0 << 100010 << int('O') << false;
-    QTest::newRow("W restarts mid record") << QByteArray("WS+12WS+000007\r\n") << 0 << 7 << int('S') << true;
-    QTest::newRow("W as 10th byte discards") << QByteArray("WS+000001W") << 0 << 0 << 0 << false;
-    QTest::newRow("W as 11th byte discards") << QByteArray("WS+000001\rW") << 0 << 0 << 0 << false;
-    QTest::newRow("noise before record") << QByteArray("\x00\xFFzzOKWU-000020\r\n", 17) << 1 << -20 << int('U') << false;
+    QTest::newRow("OK") << QByteArray("OK") << 1 << 0 << 0 << false << 1 << 0;
+    QTest::newRow("ER") << QByteArray("ER") << 2 << 0 << 0 << false << 1 << 0;
+    QTest::newRow("OKER last wins") << QByteArray("OKER") << 2 << 0 << 0 << false << 2 << 0;
+    QTest::newRow("EROK last wins") << QByteArray("EROK") << 1 << 0 << 0 << false << 2 << 0;
+    QTest::newRow("KO is nothing") << QByteArray("KO RE") << 0 << 0 << 0 << false << 0 << 0;
+    QTest::newRow("stable negative") << QByteArray("WS-000150\r\n") << 0 << -150 << int('S') << true << 0 << 1;
+    QTest::newRow("unstable") << QByteArray("WU+012345xy") << 0 << 12345 << int('U') << false << 0 << 1;
+    QTest::newRow("spaces and colon") << QByteArray("WO+ :0 1 \r\n") << 0 << 100010 << int('O') << false << 0 << 1;
+    QTest::newRow("W restarts mid record") << QByteArray("WS+12WS+000007\r\n") << 0 << 7 << int('S') << true << 0 << 1;
+    QTest::newRow("W as 10th byte discards") << QByteArray("WS+000001W") << 0 << 0 << 0 << false << 0 << 0;
+    QTest::newRow("W as 11th byte discards") << QByteArray("WS+000001\rW") << 0 << 0 << 0 << false << 0 << 0;
+    QTest::newRow("noise before record") << QByteArray("\x00\xFFzzOKWU-000020\r\n", 17) << 1 << -20 << int('U') << false << 1 << 1;
     // "O" and "K" inside a record count as an acknowledgement too.
-    QTest::newRow("OK inside record") << QByteArray("WOK000123\r\n") << 1 << 123 << int('O') << false;
-    QTest::newRow("two records, last wins") << QByteArray("WS+000010\r\nWU+000011\r\n") << 0 << 11 << int('U') << false;
+    QTest::newRow("OK inside record") << QByteArray("WOK000123\r\n") << 1 << 123 << int('O') << false << 1 << 1;
+    QTest::newRow("two records, last wins") << QByteArray("WS+000010\r\nWU+000011\r\n") << 0 << 11 << int('U') << false << 0 << 2;
 }
 
 // Every vector whole, then split into two chunks at every position.
@@ -156,12 +156,19 @@ void TestProtocol::parser()
     QFETCH(int, weight);
     QFETCH(int, status);
     QFETCH(bool, stable);
+    QFETCH(int, acks);
+    QFETCH(int, readings);
 
     const TParsed whole = ParseSplit(stream, {});
-    QCOMPARE(whole.respond, respond);
-    QCOMPARE(whole.weight, weight);
-    QCOMPARE(int(whole.status), status);
-    QCOMPARE(whole.stable, stable);
+    const TReading& latest = whole.parser.Latest();
+    QCOMPARE(whole.parser.Respond(), respond);
+    QCOMPARE(latest.Weight, weight);
+    QCOMPARE(int(latest.Status), status);
+    QCOMPARE(latest.bStable, stable);
+    QCOMPARE(int(whole.parser.AckCount()), acks);
+    QCOMPARE(int(whole.reported.size()), readings);
+    if (readings > 0)
+        QVERIFY(whole.reported.back() == latest);
     for (int cut = 0; cut <= stream.size(); ++cut)
         QVERIFY2(ParseSplit(stream, {cut}) == whole, qPrintable(QString("split at %1").arg(cut)));
     QList<int> everyByte;
@@ -174,13 +181,17 @@ void TestProtocol::parserHalfRecordWaits()
 {
     TReplyParser p;
     const QByteArray head("WS+0001");
-    p.Parse(U8(head), std::uint16_t(head.size()));
-    QCOMPARE(p.WtCount, 7);
-    QCOMPARE(p.WeightStatus.load(), char16_t(0));
+    int reported = 0;
+    const auto count = [&](const TReading&) { ++reported; };
+    p.Parse(U8(head), std::uint16_t(head.size()), count);
+    QCOMPARE(p.PendingRecordBytes(), 7);
+    QCOMPARE(p.Latest().Status, char16_t(0));
+    QCOMPARE(reported, 0);
     const QByteArray tail("23\r\n");
-    p.Parse(U8(tail), std::uint16_t(tail.size()));
-    QCOMPARE(p.Weight.load(), 123);
-    QCOMPARE(p.WtCount, 0);
+    p.Parse(U8(tail), std::uint16_t(tail.size()), count);
+    QCOMPARE(p.Latest().Weight, 123);
+    QCOMPARE(p.PendingRecordBytes(), 0);
+    QCOMPARE(reported, 1);
 }
 
 void TestProtocol::parserStateCarriesAcrossCalls()
@@ -191,8 +202,9 @@ void TestProtocol::parserStateCarriesAcrossCalls()
     p.SetRespond(rspNone);  // a write between the two bytes
     p.Parse(&k, 1);
     QCOMPARE(p.Respond(), std::int32_t(rspOK));
+    const TReplyParser before = p;
     p.Parse(nullptr, 0);
-    QCOMPARE(p.LastByte, std::uint8_t('K'));
+    QVERIFY(p == before);  // the last byte, "K", is still there
 }
 
 void TestProtocol::sendBuffer()
@@ -241,5 +253,5 @@ void TestProtocol::logLines()
     QCOMPARE(Lines(ChunkLogLines(U8(chunk), std::uint16_t(chunk.size()), hex)), lines);
 }
 
-QTEST_GUILESS_MAIN(TestProtocol)
+SCALES_TEST_CLASS("protocol", TestProtocol);
 #include "tst_protocol.moc"

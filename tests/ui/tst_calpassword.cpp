@@ -1,4 +1,5 @@
 #include "CalPassword.h"
+#include "TestRunner.h"
 
 #include <sodium.h>
 
@@ -137,9 +138,6 @@ void TestCalPassword::toolRefuses()
     QVERIFY(!tool.readAllStandardError().isEmpty());
 }
 
-QObject* NewTestCalPassword()
-{
-    return new TestCalPassword;
-}
+SCALES_TEST_CLASS("calpassword", TestCalPassword);
 
 #include "tst_calpassword.moc"

@@ -1,15 +1,15 @@
 // The command actions driven through the real window against a module on a
 // pseudo-terminal: enable rules, frames, send box, messages, the wait and the
 // calibration lock.
-#include "ModuleOnPty.h"
-#include "TestSupport.h"
+#include "AnsweringModule.h"
+#include "TestRunner.h"
+#include "WindowFixture.h"
 
 #include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QtTest>
 
@@ -22,9 +22,6 @@ namespace {
 const QString Cancel = QStringLiteral("<cancel>");
 const QString Initial = QStringLiteral("发送的数据");
 
-// The command controls that the port's state switches.
-const char* const CommandSet[] = {"btnEvalue", "btnMaxWeight", "btnStudyZero", "btnTare",     "btnZero",
-                                  "lblWeight", "btnCommonSpec", "btnProtocol", "btnDebug", "btnFilterLevel"};
 // Controls outside both sets: always enabled.
 const char* const OutsideSets[] = {"btnStartCom", "btnReset",     "BtnJJWeight",   "ComboPort",   "ComboBaudRate",
                                    "cbbEvalue",   "cbbMaxWeight", "cbbFullkg",     "cbbProtocol", "cbbCommonSpec",
@@ -66,7 +63,7 @@ private:
     QString SendBox() const { return F->Get<QLineEdit>("edtSendBuffer")->text(); }
 
     TErrorLog FErrors;
-    std::unique_ptr<TModuleOnPty> FModule;
+    std::unique_ptr<TAnsweringModule> FModule;
     std::unique_ptr<TWindowFixture> F;
 };
 
@@ -74,7 +71,7 @@ void TestCommands::init()
 {
     FErrors = {};
     FErrors.Install();
-    FModule = std::make_unique<TModuleOnPty>();
+    FModule = std::make_unique<TAnsweringModule>();
     QVERIFY(FModule->IsValid());
     F = std::make_unique<TWindowFixture>();
 }
@@ -96,7 +93,7 @@ TfrmMain* TestCommands::CreateAndOpen(bool realDialogs)
     F->Combo("ComboPort")->setEditText(FModule->Path());
     F->Button("btnStartCom")->click();
     Idle(20);
-    return w->ComOpened ? w : nullptr;
+    return w->ComOpened() ? w : nullptr;
 }
 
 void TestCommands::enableRules()
@@ -109,7 +106,7 @@ void TestCommands::enableRules()
 
     const auto check = [&](bool open, bool studyFull, const char* stage) {
         QCOMPARE(Caption(), open ? QStringLiteral("关闭串口") : QStringLiteral("打开串口"));
-        for (const char* name : CommandSet)
+        for (const char* name : CommandControls)
             QVERIFY2(Enabled(name) == open, qPrintable(QString(stage) + ": " + name));
         QVERIFY2(Enabled("btnStudyFull") == studyFull, stage);
         for (const char* name : OutsideSets)
@@ -125,22 +122,22 @@ void TestCommands::enableRules()
     F->Combo("ComboBaudRate")->setCurrentIndex(6);
     F->Button("btnStartCom")->click();
     QVERIFY(FErrors.Messages.isEmpty());
-    QVERIFY(w->ComOpened);
-    QCOMPARE(w->PortName, FModule->Path());  // a typed name is used as typed
-    QCOMPARE(w->BaudRate, 115200);
+    QVERIFY(w->ComOpened());
+    QCOMPARE(w->PortName(), FModule->Path());  // a typed name is used as typed
+    QCOMPARE(w->BaudRate(), 115200);
     Idle(20);
     check(true, false, "open");
 
-    w->CalPassword = "abc123";
+    w->SetCalPassword("abc123");
     F->Dialogs->Passwords = {QStringLiteral("abc123")};
     F->Button("btnStudyZero")->click();
-    QVERIFY(w->bAuthorised);
+    QVERIFY(w->IsAuthorised());
     Idle(20);
     check(true, true, "unlocked");
 
     F->Button("btnStartCom")->click();
-    QVERIFY(!w->ComOpened);
-    QVERIFY(!CommThread->ComActive);
+    QVERIFY(!w->ComOpened());
+    QVERIFY(!CommThread->ComActive());
     Idle(20);
     check(false, false, "closed");
 
@@ -158,7 +155,7 @@ void TestCommands::openFailure()
     F->Combo("ComboPort")->setEditText("/dev/no-such-port");
     F->Button("btnStartCom")->click();
     QCOMPARE(FErrors.Messages, QStringList{QString::fromUtf8("打开串口出错\r\n此串口不存在或被占用")});
-    QVERIFY(!w->ComOpened);
+    QVERIFY(!w->ComOpened());
     Idle(20);
     QCOMPARE(Caption(), QStringLiteral("打开串口"));
 }
@@ -264,7 +261,7 @@ void TestCommands::handlers()
     FModule->Answer = [answer](const QByteArray&) { return answer; };
     TfrmMain* w = CreateAndOpen();
     QVERIFY(w);
-    w->bAuthorised = true;  // the lock has its own test
+    w->Unlock();  // the lock has its own test
     Idle(20);
     if (!box.isEmpty()) {
         QComboBox* c = F->Combo(qPrintable(box));
@@ -316,7 +313,7 @@ void TestCommands::waitBlocksAndStaysLive()
     QStringList during;
     QTimer::singleShot(1500, this, [&] {
         during << F->Get<QLabel>("lblWeight")->text();
-        during << F->Get<QPlainTextEdit>("Memo1")->toPlainText().trimmed();
+        during << w->Log().Text().trimmed();
         for (const char* name : {"btnZero", "btnTare", "btnStudyZero", "btnReset", "BtnJJWeight", "btnStartCom"})
             during << QStringLiteral("%1=%2").arg(name).arg(Enabled(name));
     });
@@ -361,7 +358,7 @@ void TestCommands::nestedWaits()
     QStringList order;
     bool innerReturned = false;
     QList<bool> timerRunningAtMessage;
-    F->Dialogs->OnMessage = [&](const QString&) { timerRunningAtMessage << w->Timer1.isActive(); };
+    F->Dialogs->OnMessage = [&](const QString&) { timerRunningAtMessage << w->Timer1().isActive(); };
     QTimer::singleShot(300, this, [&] {
         order << "inner starts";
         F->Button("btnReset")->click();  // outside the enable sets: clickable during a wait
@@ -396,7 +393,7 @@ void TestCommands::closePortDuringWait()
     QTimer::singleShot(300, this, [&] { F->Button("btnStartCom")->click(); });
     QTimer::singleShot(600, this, [&] {
         during << QStringLiteral("open=%1 zero=%2 tare=%3 caption=%4")
-                      .arg(w->ComOpened)
+                      .arg(w->ComOpened())
                       .arg(Enabled("btnZero"))
                       .arg(Enabled("btnTare"))
                       .arg(Caption());
@@ -406,7 +403,7 @@ void TestCommands::closePortDuringWait()
 
     QCOMPARE(during, (QStringList{"open=0 zero=1 tare=1 caption=关闭串口", "messages=0"}));
     QCOMPARE(F->Dialogs->Messages, QStringList{"ERROR!"});
-    QVERIFY(!CommThread->ComActive);
+    QVERIFY(!CommThread->ComActive());
     Idle(20);
     QCOMPARE(Caption(), QStringLiteral("打开串口"));
     QVERIFY(!Enabled("btnZero"));
@@ -445,7 +442,7 @@ void TestCommands::passwordLock()
 
     TfrmMain* w = CreateAndOpen();
     QVERIFY(w);
-    w->CalPassword = setting;
+    w->SetCalPassword(setting);
     if (typed != Cancel)
         F->Dialogs->Passwords = {typed};
     Idle(20);
@@ -453,7 +450,7 @@ void TestCommands::passwordLock()
 
     QCOMPARE(F->Dialogs->Captions, QStringList{"请输入标定密码"});
     QCOMPARE(F->Dialogs->Messages, messages);
-    QCOMPARE(w->bAuthorised, unlocked);
+    QCOMPARE(w->IsAuthorised(), unlocked);
     Idle(50);
     QCOMPARE(FModule->Received.toHex(), unlocked ? QByteArray("01260000000027") : QByteArray());
     QCOMPARE(SendBox(), unlocked ? QStringLiteral("01 26 00 00 00 00 27 ") : Initial);
@@ -464,7 +461,7 @@ void TestCommands::passwordAskedOnce()
 {
     TfrmMain* w = CreateAndOpen();
     QVERIFY(w);
-    w->CalPassword = "abc123";
+    w->SetCalPassword("abc123");
     F->Dialogs->Passwords = {QStringLiteral("nope"), QStringLiteral("abc123")};
     Idle(20);
     for (int i = 0; i < 3; ++i) {
@@ -482,7 +479,7 @@ void TestCommands::realBoxes()
     FModule->Answer = [](const QByteArray&) { return QByteArray("ER"); };
     TfrmMain* w = CreateAndOpen(true);
     QVERIFY(w);
-    w->CalPassword = "abc123";
+    w->SetCalPassword("abc123");
     Idle(20);
 
     // Each step answers the next modal box; what the boxes showed is noted.
@@ -550,13 +547,10 @@ void TestCommands::realBoxes()
     QCOMPARE(seen, (QStringList{input, "message text=密码错误 title= icon=none buttons=1", input, input,
                                 "message text=ERROR! title= icon=none buttons=1"}));
     QVERIFY(steps.isEmpty());
-    QVERIFY(w->bAuthorised);
+    QVERIFY(w->IsAuthorised());
     QCOMPARE(FModule->Requests.size(), 1);
 }
 
-QObject* NewTestCommands()
-{
-    return new TestCommands;
-}
+SCALES_TEST_CLASS("commands", TestCommands);
 
 #include "tst_commands.moc"

@@ -1,4 +1,6 @@
 #include "Exceptions.h"
+#include "ExpectThrow.h"
+#include "TestRunner.h"
 #include "TextToInt.h"
 
 #include <QtTest>
@@ -94,17 +96,9 @@ void TestTextToInt::failureMessage()
 {
     QFETCH(QString, text);
     QFETCH(QString, message);
-    try {
-        StrToInt(text);
-        QFAIL("no exception");
-    } catch (const Exception& e) {
-        QCOMPARE(e.Message(), message);
-    }
+    QCOMPARE(ThrownMessage<Exception>([&] { StrToInt(text); }), message);
 }
 
-QObject* NewTestTextToInt()
-{
-    return new TestTextToInt;
-}
+SCALES_TEST_CLASS("texttoint", TestTextToInt);
 
 #include "tst_texttoint.moc"

@@ -1,5 +1,6 @@
 // The traffic view on its own: following the end, selection and copy, find,
 // save, clear, time stamps and what assistive technology reads.
+#include "TestRunner.h"
 #include "TrafficView.h"
 
 #include <QAccessible>
@@ -436,5 +437,5 @@ void TestTrafficView::menu()
     QVERIFY(View->TimeStampsShown());
 }
 
-QTEST_MAIN(TestTrafficView)
+SCALES_TEST_CLASS("trafficview", TestTrafficView);
 #include "tst_trafficview.moc"

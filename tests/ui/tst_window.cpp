@@ -1,19 +1,19 @@
 // The window itself: layout and texts, creation and destruction order, the
 // port list, the traffic view and the in-place language reload.
-#include "TestSupport.h"
+#include "TestRunner.h"
+#include "WindowFixture.h"
+#include "WindowRules.h"
 
 #include <QCheckBox>
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRawFont>
 #include <QScrollBar>
 #include <QScrollArea>
 #include <QStatusBar>
-#include <QTextDocument>
 #include <QTextLayout>
 #include <QTranslator>
 #include <QtTest>
@@ -60,6 +60,8 @@ private slots:
     void chineseHasGlyphs();
     void windowFrame();
     void weightLabelUntilFirstCycle();
+    void caption_data();
+    void caption();
 
     void startupSelection_data();
     void startupSelection();
@@ -67,9 +69,12 @@ private slots:
     void startupOrder();
     void destroySavesThenStopsMonitor_data();
     void destroySavesThenStopsMonitor();
+    void linkFailureShownAsRaised();
 
     void refreshPortList_data();
     void refreshPortList();
+    void refreshedSelection_data();
+    void refreshedSelection();
     void dropDownReplacesTypedText();
 
     void log_data();
@@ -112,7 +117,7 @@ void TestWindow::controls_data()
     row("grpFactory", "QGroupBox", "pnlMain", {0, 58, 1127, 190}, "[出厂设置]");
     row("grpWeight", "QGroupBox", "pnlMain", {0, 248, 1127, 161}, QString::fromUtf8("[重\u3000\u3000量]"));
     row("edtSendBuffer", "QLineEdit", "pnlMain", {0, 409, 1127, 28}, "发送的数据");
-    row("Memo1", "QPlainTextEdit", "pnlMain", {0, 464, 1127, 245}, "");
+    row("Memo1", "TTrafficView", "pnlMain", {0, 464, 1127, 245}, "");
 
     row("Label1", "QLabel", "grpPort", {10, 27, -1, -1}, "串口:");
     row("ComboPort", "TDropDownComboBox", "grpPort", {66, 25, 88, 26}, "");
@@ -181,8 +186,8 @@ void TestWindow::controls()
         shown = e->text();
     else if (auto* c = qobject_cast<QComboBox*>(w))
         shown = c->currentText();
-    else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
-        shown = m->toPlainText();
+    else if (auto* m = qobject_cast<TTrafficView*>(w))
+        shown = m->Text();
     QCOMPARE(shown, text);
 }
 
@@ -356,14 +361,24 @@ void TestWindow::windowFrame()
     QVERIFY(F->Get<QCheckBox>("chkDebug")->isChecked());
     QVERIFY(F->Get<QCheckBox>("chkRecHex")->isChecked());
 
-    auto* memo = F->Get<QPlainTextEdit>("Memo1");
+    auto* memo = F->Get<TTrafficView>("Memo1");
     QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    QCOMPARE(memo->maximumBlockCount(), 0);  // the log keeps every line
+    // Lines wrap at the log's width: nothing to scroll sideways, even for
+    // the longest chunk as one line.
+    const QByteArray wide(65535, 'x');
+    w->ShowBuffer(reinterpret_cast<const std::uint8_t*>(wide.constData()), std::uint16_t(wide.size()), false);
+    QCOMPARE(memo->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(memo->LineText(0).size(), wide.size());
+    // The log keeps every line (chunks of whole records: one line each).
+    const QByteArray many = QByteArray("WS+001500\r\n").repeated(20000);
+    for (qsizetype at = 0; at < many.size(); at += 372 * 11)
+        w->ShowBuffer(reinterpret_cast<const std::uint8_t*>(many.constData()) + at,
+                      std::uint16_t(std::min<qsizetype>(372 * 11, many.size() - at)), false);
+    QCOMPARE(memo->LineCount(), std::uint64_t(1 + 20000));
 
-    QCOMPARE(w->Timer1.interval(), 1000);
-    QVERIFY(w->Timer1.isActive());
+    QCOMPARE(w->Timer1().interval(), 1000);
+    QVERIFY(w->Timer1().isActive());
 
     // Status bar: two panels, the first kept at the window's width less 150.
     auto* status = w->findChild<QStatusBar*>("StatusBar1");
@@ -390,10 +405,30 @@ void TestWindow::weightLabelUntilFirstCycle()
     QCOMPARE(label->text(), QStringLiteral("??????"));
     // Nothing decoded yet: the first cycle shows status 0, which is no caption.
     QVERIFY(IdleUntil([&] { return label->text().isEmpty(); }));
-    CommThread->Parser.WeightStatus = u'S';
-    CommThread->Parser.Weight = 1234;
+    CommThread->InjectReading({u'S', 1234, false});
     QVERIFY(IdleUntil([&] { return label->text() == "S1234"; }));
     Q_UNUSED(w);
+}
+
+void TestWindow::caption_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("weight");
+    QTest::addColumn<QString>("caption");
+    QTest::newRow("stable") << int('S') << 1234 << "S1234";
+    QTest::newRow("unstable, negative") << int('U') << -20 << "U-20";
+    QTest::newRow("over range, zero") << int('O') << 0 << "O0";
+    QTest::newRow("largest record") << int('S') << 999999 << "S999999";
+    QTest::newRow("code 0 clears") << 0 << 1234 << "";
+    QTest::newRow("any byte as status") << 0xB0 << 5 << QString(QChar(0xB0)) + "5";
+}
+
+void TestWindow::caption()
+{
+    QFETCH(int, status);
+    QFETCH(int, weight);
+    QFETCH(QString, caption);
+    QCOMPARE(WeightCaption(char16_t(status), weight), caption);
 }
 
 // Part of creation: the selections that the settings give.
@@ -432,7 +467,7 @@ void TestWindow::startupSelection()
     QFETCH(int, baudIndex);
     QFETCH(QString, baudText);
 
-    TFakeShell& shell = F->Shell;
+    TRecordingShell& shell = F->Shell;
     shell.Settings.Com = com;
     shell.Settings.BaudRate = baud;
     F->Ports = Ports(ports);
@@ -448,8 +483,8 @@ void TestWindow::startupSelection()
         F->Window->show();
         F->Button("btnStartCom")->click();
         QCOMPARE(FErrors.Messages, QStringList{"'' is not a valid integer value"});
-        QVERIFY(!F->Window->ComOpened);
-        QVERIFY(!CommThread->ComActive);
+        QVERIFY(!F->Window->ComOpened());
+        QVERIFY(!CommThread->ComActive());
     }
 }
 
@@ -488,16 +523,16 @@ void TestWindow::startupOrder()
     QFETCH(QStringList, calls);
     QFETCH(QStringList, errors);
 
-    TFakeShell& shell = F->Shell;
+    TRecordingShell& shell = F->Shell;
     shell.Settings.Com = "COM2";
     shell.Settings.BaudRate = "38400";
     shell.Settings.Language = 2052;
     shell.Settings.CalPassword = "pw";
-    shell.ThrowOnRead = throwOnRead;
-    shell.ThrowOnLoad = throwOnLoad;
+    shell.ReadError = throwOnRead ? "read failed" : "";
+    shell.LoadError = throwOnLoad ? "bad module" : "";
     shell.ModuleFound = moduleFound;
     F->Ports = Ports({"COM1", "COM2"});
-    shell.Snapshot = [f = F.get()] {
+    shell.Snapshot = [f = F.get()](const QString&) {
         QComboBox* port = frmMain->findChild<QComboBox*>("ComboPort");
         const QString link = CommThread ? "yes" : "no";
         // The settings are read with the list filled and its first item selected.
@@ -516,10 +551,10 @@ void TestWindow::startupOrder()
     QCOMPARE(seen, calls);
     QCOMPARE(FErrors.Messages, errors);
     QVERIFY(CommThread);  // the link object exists whatever failed
-    QVERIFY(!w->bAuthorised);
-    QCOMPARE(w->ExePath, QCoreApplication::applicationDirPath() + "/");
-    QCOMPARE(w->CalPassword, throwOnRead ? QString() : QStringLiteral("pw"));
-    QCOMPARE(w->Language, throwOnRead ? 1033u : 2052u);
+    QVERIFY(!w->IsAuthorised());
+    QCOMPARE(w->ExePath(), QCoreApplication::applicationDirPath() + "/");
+    QCOMPARE(w->CalPassword(), throwOnRead ? QString() : QStringLiteral("pw"));
+    QCOMPARE(w->Language(), throwOnRead ? 1033u : 2052u);
 }
 
 // Saving comes first and may fail; stopping the monitor happens regardless,
@@ -534,7 +569,7 @@ void TestWindow::destroySavesThenStopsMonitor_data()
 void TestWindow::destroySavesThenStopsMonitor()
 {
     QFETCH(bool, writeFails);
-    TFakeShell& shell = F->Shell;
+    TRecordingShell& shell = F->Shell;
     shell.ThrowOnWrite = writeFails;
     F->Ports = Ports({"COM1"});
     F->Create(&shell);
@@ -543,9 +578,9 @@ void TestWindow::destroySavesThenStopsMonitor()
     Idle(300);  // the monitor has shown its first weight
 
     // A running monitor beeps when the reading turns stable.
-    CommThread->Parser.bStable = true;
+    CommThread->InjectReading({0, 0, true});
     QVERIFY(IdleUntil([&] { return *F->Beeps == 1; }));
-    CommThread->Parser.bStable = false;
+    CommThread->InjectReading({0, 0, false});
     Idle(300);
 
     F->DestroyWindow();
@@ -558,9 +593,26 @@ void TestWindow::destroySavesThenStopsMonitor()
                         : QStringList{});
 
     // Stopped: a stable reading goes unnoticed.
-    CommThread->Parser.bStable = true;
+    CommThread->InjectReading({0, 0, true});
     Idle(400);
     QCOMPARE(int(*F->Beeps), 1);
+}
+
+// A link object that cannot be made is reported as raised, and again, with
+// the same message, by each action that needs it.
+void TestWindow::linkFailureShownAsRaised()
+{
+    const QString why = QString::fromUtf8("无法创建链接 \u00E9");
+    TFormEnv env;
+    env.PortSource = [] { return std::vector<TPortEntry>{}; };
+    env.SoundFactory = [why]() -> std::unique_ptr<IInfoSound> { throw Exception(why); };
+    env.Dialogs = std::make_unique<TRecordingDialogs>();
+    F->Window = std::make_unique<TfrmMain>(nullptr, std::move(env));
+    QVERIFY(!CommThread);
+    QCOMPARE(FErrors.Messages, QStringList{why});
+    F->Window->show();
+    F->Button("btnStartCom")->click();
+    QCOMPARE(FErrors.Messages, (QStringList{why, why}));
 }
 
 void TestWindow::refreshPortList_data()
@@ -605,6 +657,28 @@ void TestWindow::refreshPortList()
     QCOMPARE(items, after);
     QCOMPARE(box->currentIndex(), expected);
     QCOMPARE(box->currentText(), expected < 0 ? QString() : after[expected]);
+}
+
+void TestWindow::refreshedSelection_data()
+{
+    QTest::addColumn<int>("previous");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("selection");
+    QTest::newRow("no ports") << -1 << 0 << -1;
+    QTest::newRow("first refresh, three ports") << -1 << 3 << 0;
+    QTest::newRow("fourth of four, now two") << 3 << 2 << 0;
+    QTest::newRow("kept by position") << 1 << 3 << 1;
+    QTest::newRow("last still there") << 3 << 4 << 3;
+    QTest::newRow("selected, now none") << 0 << 0 << -1;
+    QTest::newRow("just out of range") << 2 << 2 << 0;
+}
+
+void TestWindow::refreshedSelection()
+{
+    QFETCH(int, previous);
+    QFETCH(int, count);
+    QFETCH(int, selection);
+    QCOMPARE(RefreshedSelection(previous, count), selection);
 }
 
 // Each drop-down rebuilds the list; the typed text gives way to the selection.
@@ -659,21 +733,32 @@ void TestWindow::log()
     TfrmMain* w = F->Create();
     for (const QByteArray& c : chunks)
         w->ShowBuffer(reinterpret_cast<const std::uint8_t*>(c.constData()), std::uint16_t(c.size()), hex);
-    QCOMPARE(F->Get<QPlainTextEdit>("Memo1")->toPlainText(), log);
+    QCOMPARE(w->Log().Text(), log);
 }
 
-// A chunk of many lines reaches the log as one edit, not one per line.
+// A chunk of many lines reaches the screen as one drawing, not one per line.
 void TestWindow::chunkIsOneInsertion()
 {
     TfrmMain* w = F->Create();
-    auto* memo = F->Get<QPlainTextEdit>("Memo1");
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto* memo = F->Get<TTrafficView>("Memo1");
     w->DebugString("first");
-    int edits = 0;
-    connect(memo->document(), &QTextDocument::contentsChanged, this, [&] { ++edits; });
+    Idle(300);
+    struct TPaints : QObject {
+        int Count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            Count += e->type() == QEvent::Paint;
+            return false;
+        }
+    } edits;
+    memo->viewport()->installEventFilter(&edits);
     QByteArray chunk(4096, '\x5A');
     w->ShowBuffer(reinterpret_cast<const std::uint8_t*>(chunk.constData()), std::uint16_t(chunk.size()), true);
-    QCOMPARE(edits, 1);
-    QCOMPARE(memo->document()->blockCount(), 1 + 4096 / 16);
+    Idle(300);
+    QCOMPARE(edits.Count, 1);
+    QCOMPARE(w->Log().Text().count('\n') + 1, 1 + 4096 / 16);
 }
 
 void TestWindow::sendBoxAndWeight()
@@ -729,7 +814,7 @@ void TestWindow::reloadKeepsState()
     QCOMPARE(F->Combo("ComboBaudRate")->currentIndex(), 5);
     QCOMPARE(F->Combo("ComboPort")->currentText(), QStringLiteral("/dev/pts/9"));
     QVERIFY(!F->Get<QCheckBox>("chkRecHex")->isChecked());
-    QCOMPARE(F->Get<QPlainTextEdit>("Memo1")->toPlainText(), QStringLiteral("line 1"));
+    QCOMPARE(w->Log().Text(), QStringLiteral("line 1"));
     QCOMPARE(F->Get<QLabel>("lblWeight")->text(), weight);
     QCOMPARE(F->Get<QLabel>("lblEvalueUnit")->text(), QStringLiteral("g"));
     QCOMPARE(w->windowTitle(), QStringLiteral("QUORVANE Scales"));
@@ -754,9 +839,6 @@ void TestWindow::reloadKeepsState()
     QCOMPARE(F->Button("btnStartCom")->text(), QStringLiteral("打开串口"));
 }
 
-QObject* NewTestWindow()
-{
-    return new TestWindow;
-}
+SCALES_TEST_CLASS("window", TestWindow);
 
 #include "tst_window.moc"

@@ -1,6 +1,7 @@
 // The application object: the error box that every handler's exception ends in.
 #include "Exceptions.h"
 #include "TApplication.h"
+#include "TestRunner.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -82,11 +83,7 @@ void TestApplication::errorBox()
     QVERIFY(after);
 }
 
-int main(int argc, char** argv)
-{
-    TApplication app(argc, argv);
-    TestApplication test;
-    return QTest::qExec(&test, argc, argv);
-}
+SCALES_TEST_APPLICATION(TApplication);
+SCALES_TEST_CLASS("application", TestApplication);
 
 #include "tst_application.moc"

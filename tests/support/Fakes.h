@@ -1,0 +1,85 @@
+// Stand-ins for what the program's parts get from outside: the sound, the
+// modal boxes, the application shell and the top-level error box.
+#pragma once
+
+#include "Dialogs.h"
+#include "InfoSound.h"
+#include "PortMap.h"
+#include "Shell.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <vector>
+
+struct TFormEnv;
+
+class TSilentSound final : public IInfoSound {
+public:
+    void Play() override {}
+};
+
+// Counts the beeps; the count must outlive the sound.
+class TCountingSound final : public IInfoSound {
+public:
+    explicit TCountingSound(std::atomic<int>& count) : FCount(count) {}
+    void Play() override { ++FCount; }
+
+private:
+    std::atomic<int>& FCount;
+};
+
+// Notes what the boxes would show and answers the password dialog from a list.
+class TRecordingDialogs final : public IDialogs {
+public:
+    QStringList Messages;
+    QStringList Captions;                     // of each password dialog
+    QList<std::optional<QString>> Passwords;  // answers in turn; none left is Cancel
+    std::function<void(const QString&)> OnMessage;
+
+    void ShowMessage(const QString& text) override;
+    std::optional<QString> InputPassword(const QString& caption) override;
+};
+
+// Stands in for the application shell and notes each call, with what the
+// caller looked like at that moment.
+class TRecordingShell final : public IShell {
+public:
+    TStartupSettings Settings;  // what ReadSettings gives
+    QString ReadError;          // set: ReadSettings throws it
+    QString LoadError;          // set: LoadLanguageModule throws it
+    bool ThrowOnWrite = false;  // WriteCommSettings throws "Unable to write to <path>", as the shell does
+    bool ModuleFound = false;   // LoadLanguageModule's answer
+
+    // "ReadSettings <path>", "WriteCommSettings <path> <com> <baud>",
+    // "LoadLanguageModule <locale>", "ReloadAllForms"; each followed by what
+    // Snapshot says then, after a space, unless it says nothing.
+    QStringList Calls;
+    std::function<QString(const QString& call)> Snapshot;
+    struct TWrite {
+        QString Path, Com, BaudRate;
+    };
+    std::vector<TWrite> Writes;
+
+    TStartupSettings ReadSettings(const QString& iniPath) override;
+    void WriteCommSettings(const QString& iniPath, const QString& com, const QString& baudRate) override;
+    bool LoadLanguageModule(std::uint32_t localeId) override;
+    void ReloadAllForms() override;
+
+private:
+    void Note(const QString& call, const QString& arguments);
+};
+
+// What reached the top-level error box, once installed as the handler.
+struct TErrorLog {
+    QStringList Messages;
+    void Install();
+};
+
+// A window's surroundings without devices: these ports, a silent sound and
+// boxes that answer nothing.
+TFormEnv TestFormEnv(std::vector<TPortEntry> ports = {});

@@ -1,0 +1,29 @@
+#include "WindowFixture.h"
+
+#include "TestRunner.h"
+
+SCALES_TEST_APPLICATION(TWidgetsTestApplication);
+
+TfrmMain* TWindowFixture::Create(IShell* shell, bool realDialogs)
+{
+    TFormEnv env;
+    env.PortSource = [this] { return Ports; };
+    // The link object holding the sound is freed before the count.
+    env.SoundFactory = [beeps = Beeps] { return std::make_unique<TCountingSound>(*beeps); };
+    Dialogs = nullptr;
+    if (!realDialogs) {
+        auto dialogs = std::make_unique<TRecordingDialogs>();
+        Dialogs = dialogs.get();
+        env.Dialogs = std::move(dialogs);
+    }
+    Window = std::make_unique<TfrmMain>(shell, std::move(env));
+    return Window.get();
+}
+
+void TWindowFixture::FreeLink()
+{
+    if (CommThread) {
+        CommThread->StopComm();
+        CommThread.reset();
+    }
+}

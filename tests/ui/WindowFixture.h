@@ -1,0 +1,48 @@
+// One window for the window tests, with the fakes around it.
+#pragma once
+
+#include "EventLoop.h"
+#include "Exceptions.h"
+#include "Fakes.h"
+#include "UniMain.h"
+#include "uCommThread.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+// One window with recording boxes, a counting sound and a port list the
+// test sets. The link object it creates is freed with it (the program never
+// does), after its port is closed, so no chunk reaches a window that is gone.
+class TWindowFixture {
+public:
+    std::vector<TPortEntry> Ports;
+    std::shared_ptr<std::atomic<int>> Beeps = std::make_shared<std::atomic<int>>(0);
+    TRecordingShell Shell;  // outlives the window, whose destruction writes to it
+    TRecordingDialogs* Dialogs = nullptr;
+    std::unique_ptr<TfrmMain> Window;
+
+    TfrmMain* Create(IShell* shell = nullptr, bool realDialogs = false);
+
+    // FormDestroy runs here; the link object outlives it as in the program
+    // until FreeLink.
+    void DestroyWindow() { Window.reset(); }
+    static void FreeLink();
+
+    ~TWindowFixture()
+    {
+        DestroyWindow();
+        FreeLink();
+    }
+
+    template <class T = QWidget>
+    T* Get(const char* name) const
+    {
+        return Window->findChild<T*>(QLatin1String(name));
+    }
+    QAbstractButton* Button(const char* name) const { return Get<QAbstractButton>(name); }
+    QComboBox* Combo(const char* name) const { return Get<QComboBox>(name); }
+};

@@ -1,0 +1,76 @@
+#include "Help.h"
+
+#include "CommandFrame.h"
+#include "RequestReader.h"
+
+#include <array>
+#include <utility>
+
+namespace modulesim {
+
+namespace {
+
+const char* const Commands = R"(
+Commands:
+  load GRAMS         put GRAMS on the platform; the reading settles through
+                     the filter (status U until it does)
+  unstable [MS]      shake the platform for MS ms (default 1000): status U
+  silent             stop answering and sending: the module is mute
+  talk               answer and send again
+  reply auto|ok|er|none
+                     answer frames normally, or every frame with OK, with
+                     ER, or not at all
+  stream on|off      continuous weight records on or off
+  flood on|off       records back to back at the line rate
+  rate N             records a second while streaming
+  status X|auto      force the status letter X (I, C, D, ...) or stop forcing
+  drift GRAMS        the load cell's zero drifts: the reading is off until a
+                     zero calibration
+  sensitivity F      the load cell's gain changes by the factor F: the
+                     reading is off until a span calibration
+  send TEXT          send TEXT as it is (\r \n \\ \xHH escapes)
+  wait MS            pause this command source for MS ms
+  quit               end the simulator
+)";
+
+std::string HexOf(const auto& bytes)
+{
+    std::string hex = Hex(std::string(bytes.begin(), bytes.end()));
+    hex.pop_back();
+    return hex;
+}
+
+}  // namespace
+
+std::string ReadWeightFrameHex()
+{
+    return HexOf(scales::BuildFrame(scales::cmdReadWeight, scales::TParamWidth::None));
+}
+
+std::string CommandsHelp()
+{
+    using namespace scales;
+    const std::pair<std::uint8_t, const char*> frames[] = {
+        {cmdZero, "zero"}, {cmdTare, "tare"}, {cmdSetDivision, "division value"}, {cmdSetCapacity, "capacity"},
+        {cmdCalibrateZero, "zero calibration"}, {cmdCalibrateSpan, "span calibration (test weight)"},
+        {cmdSetPreset, "preset 0/1"}, {cmdSetProtocol, "protocol 0-16"}, {cmdDebug, "debug state on/off"},
+        {cmdReset, "reset"}, {cmdSetFilter, "filter level 0-9"}, {cmdReadWeight, "read weight"}};
+    std::string text = std::string(Commands) + "\nFrames (lead " + HexOf(std::array{FrameLead}) +
+                       ", code, 4-byte little-endian parameter, XOR check byte):\n";
+    std::string line;
+    for (const auto& [code, name] : frames) {
+        const std::string item = HexOf(std::array{code}) + " " + name;
+        if (!line.empty() && line.size() + 3 + item.size() > 78) {
+            text += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "  " : "   ") + item;
+    }
+    return text + line + "\n" +
+           "A well-formed frame is answered \"OK\" (read weight: \"OK\" and a record); a bad\n"
+           "lead, an unknown code, a wrong check byte, a parameter out of range or a\n"
+           "frame left incomplete for 200 ms is answered \"ER\". The two bytes " +
+           HexOf(LegacyWeightRequest) + " ask\nfor one record.\n";
+}
+
+}  // namespace modulesim
