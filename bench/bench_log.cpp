@@ -8,23 +8,16 @@
 //
 //   bench_log --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //   SCALES_BENCH_LOG_MB=332   size of the long log (default 332)
+#include "BenchSupport.h"
 #include "TrafficView.h"
 
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTimer>
 
 #include <malloc.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <random>
 #include <vector>
@@ -41,22 +34,6 @@ std::size_t LongLogBytes()
 {
     const QByteArray mb = qgetenv("SCALES_BENCH_LOG_MB");
     return std::size_t(mb.isEmpty() ? 332 : mb.toLong()) << 20;
-}
-
-double ResidentBytes()
-{
-    long pages = 0;
-    long resident = 0;
-    std::ifstream("/proc/self/statm") >> pages >> resident;
-    return double(resident) * double(sysconf(_SC_PAGESIZE));
-}
-
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Weight records as a module on the bench sends them: a load held for about
@@ -313,21 +290,7 @@ void BM_LineRate(benchmark::State& state)
         log.Feeder.Now += ChunkPeriod;
     });
     line.start();
-    double cpu = 0;
-    double wall = 0;
-    for (auto _ : state) {
-        const double before = CpuSeconds();
-        QElapsedTimer clock;
-        clock.start();
-        QEventLoop loop;
-        QTimer::singleShot(1000, &loop, &QEventLoop::quit);
-        loop.exec();
-        const double seconds = double(clock.nsecsElapsed()) / 1e9;
-        state.SetIterationTime(seconds);
-        wall += seconds;
-        cpu += CpuSeconds() - before;
-    }
-    state.counters["cpu_share"] = wall > 0 ? cpu / wall : 0;
+    state.counters["cpu_share"] = EventLoopCpuShare(state, 1000);
 }
 BENCHMARK(BM_LineRate)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
@@ -338,14 +301,5 @@ BENCHMARK(BM_ResidentRandom)->Iterations(1)->Unit(benchmark::kSecond);
 
 int main(int argc, char** argv)
 {
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TheLongLog.reset();
-    return 0;
+    return BenchMain(argc, argv, {}, [] { TheLongLog.reset(); });
 }
