@@ -237,8 +237,15 @@ TLogFound TLogSnapshot::FindBytes(const TLogQuery& query, TLogPos from, bool bBa
     const std::vector<std::uint8_t>& needle = query.Bytes;
     if (needle.empty())
         return {};
-    const std::uint64_t lines = LineCount();
-    const std::size_t first = from.Line >= lines ? FBlocks.size() - 1 : BlockOfLine(from.Line);
+    // A block's bytes show from its first line to just past its last; those
+    // of a chunk without a line (CRs alone) where the next line would start.
+    std::size_t first = BlockOfLine(from.Line);
+    if (!bBackward)
+        first = std::size_t(std::lower_bound(FBlocks.begin(), FBlocks.end(), from.Line,
+                                             [](const TBlockPtr& b, std::uint64_t v) { return b->FirstLine + b->Lines < v; }) -
+                            FBlocks.begin());
+    if (first == FBlocks.size())
+        return {};
     std::uint64_t total = 0;
     for (std::size_t b = bBackward ? 0 : first; b <= (bBackward ? first : FBlocks.size() - 1); ++b)
         total += FBlocks[b]->RawSize;

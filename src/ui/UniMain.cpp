@@ -320,6 +320,7 @@ void TfrmMain::ShowBuffer(const std::uint8_t* buffer, std::uint16_t len, bool bH
 }
 
 const TTrafficView& TfrmMain::Log() const { return *ui->Memo1; }
+
 void TfrmMain::ShowSendBuffer(const std::uint8_t* data, std::uint16_t n) { FCommands->ShowSendBuffer(data, n); }
 
 // Runs as a display step queued by the monitor, which waits for it to finish.
