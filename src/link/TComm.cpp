@@ -5,6 +5,7 @@
 #include "PortMap.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <utility>
@@ -44,9 +45,13 @@ void TComm::Reopen(const QString& location)
 
 void TComm::OpenDevice(const QString& location)
 {
+    // The device itself, not a link to it: its lock file then has the name
+    // other programs look for.
+    const QString device = QFileInfo(location).canonicalFilePath();
+    FLocation = device.isEmpty() ? location : device;
     // Open with settings every driver takes, then ask for the real ones: a
     // setting the driver refuses must not fail the open.
-    FPort.setPortName(location);
+    FPort.setPortName(FLocation);
     FPort.setBaudRate(QSerialPort::Baud9600);
     FPort.setDataBits(QSerialPort::Data8);
     FPort.setParity(QSerialPort::NoParity);

@@ -43,8 +43,8 @@ public:
     // After a loss: the same settings on location (a path), which may be
     // another name than before. Throws ECommsError and stays lost.
     void Reopen(const QString& location);
-    // The path the device was opened at.
-    QString Location() const { return FPort.portName(); }
+    // The device opened, its links resolved.
+    const QString& Location() const { return FLocation; }
     // False when not open, for a count of 0, or once the device is lost.
     bool WriteCommData(const std::uint8_t* data, std::uint16_t size);
     // Open from a successful StartComm until StopComm, also after the device
@@ -65,6 +65,7 @@ private:
     void OpenDevice(const QString& location);  // throws ECommsError
 
     QSerialPort FPort;
+    QString FLocation;
     QTimer FGapTimer;
     QByteArray FGathered;
     bool FOpen = false;

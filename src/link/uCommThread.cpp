@@ -61,10 +61,9 @@ void TCommThread::StartComm(const QString& commName, std::int32_t baudrate)
     FLastCause.clear();
     // The adapter's identity now, while it is there: once pulled it is no
     // longer listed.
-    const QString opened = QFileInfo(FCom->Location()).canonicalFilePath();
     FAdapter = TSerialDevice{};
     for (const TSerialDevice& d : FDevices()) {
-        if (d.Location == FCom->Location() || (!opened.isEmpty() && d.Location == opened)) {
+        if (d.Location == FCom->Location() || QFileInfo(d.Location).canonicalFilePath() == FCom->Location()) {
             FAdapter = d;
             break;
         }
@@ -106,8 +105,7 @@ QString TCommThread::ReturnedLocation() const
         return {};
     }
     // The name as given, a symbolic link followed anew.
-    const QString location = PortLocation(FCommName);
-    return QFileInfo::exists(location) ? location : QString();
+    return QFileInfo(PortLocation(FCommName)).canonicalFilePath();
 }
 
 void TCommThread::TryReopen()
@@ -132,7 +130,8 @@ void TCommThread::TryReopen()
     FReopenTimer->stop();
     FState = TLineState::Open;
     FLastCause.clear();
-    const bool sameName = location == PortLocation(FCommName);
+    // Under another name the operator is told which.
+    const bool sameName = !FAdapter.HasIdentity() || location == QFileInfo(PortLocation(FCommName)).canonicalFilePath();
     Tell({TLineState::Open, sameName ? FCommName : location, {}, true});
 }
 

@@ -95,8 +95,9 @@ public:
     const TComm& Com() const { return *FCom; }
     // Open from a successful StartComm until StopComm, also after the device was lost.
     bool ComActive() const { return FComActive; }
-    // Test hook: one reopen attempt now, as the poll makes it.
+    // Test hooks: one reopen attempt now, as the poll makes it; another poll period.
     void PollReopen() { TryReopen(); }
+    void SetReopenPollMs(int ms) { FReopenTimer->setInterval(ms); }
 
 private:
     struct TListener {
