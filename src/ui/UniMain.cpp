@@ -337,9 +337,9 @@ void TfrmMain::ShowWeight(char16_t status, std::int32_t weight)
 void TfrmMain::LineChanged(const TLineEvent& event)
 {
     Guarded([&] {
-        FLine->Show(event);
         if (event.State == TLineState::Lost)
             FCommands->EnableCommands(false);
+        FLine->Show(event);
     });
 }
 
