@@ -31,6 +31,22 @@
         <translation>Error opening the port<byte value="xd"/>
 The port does not exist or is in use</translation>
     </message>
+    <message>
+        <source>没有权限：用户不在 %1 组中（加入该组后需重新登录）</source>
+        <translation>No permission: the user is not in the %1 group (log in again after adding it)</translation>
+    </message>
+    <message>
+        <source>设备不存在</source>
+        <translation>No such device</translation>
+    </message>
+    <message>
+        <source>已被另一个程序占用（进程号 %1）</source>
+        <translation>In use by another program (process %1)</translation>
+    </message>
+    <message>
+        <source>已被另一个程序占用</source>
+        <translation>In use by another program</translation>
+    </message>
 </context>
 <context>
     <name>TTrafficView</name>
@@ -340,6 +356,29 @@ The port does not exist or is in use</translation>
     <message>
         <source>请选择通信协议</source>
         <translation>Please choose a communication protocol</translation>
+    </message>
+    <message>
+        <source>串口已断开，等待重新连接：</source>
+        <translation>Port lost, waiting for it to return: </translation>
+    </message>
+    <message>
+        <source>（%1）</source>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <source>串口已重新连接：</source>
+        <translation>Port reconnected: </translation>
+    </message>
+    <message>
+        <source>分度值不能大于65535</source>
+        <translation>The division value cannot be greater than 65535</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Bench and factory set-up console for a load-cell weighing module on a serial line.</source>
+        <translation>Bench and factory set-up console for a load-cell weighing module on a serial line.</translation>
     </message>
 </context>
 </TS>

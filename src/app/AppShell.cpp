@@ -4,14 +4,40 @@
 #include "Reinit.h"
 #include "Settings.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+TAppShell::TAppShell(TSettingsLocator locate) : FLocate(std::move(locate)) {}
+
+const TSettingsFile& TAppShell::Locate(const QString& iniPath)
+{
+    if (!FFile || FFile->first != iniPath)
+        FFile.emplace(iniPath, FLocate ? FLocate(iniPath) : TSettingsFile{iniPath, iniPath, {}});
+    return FFile->second;
+}
+
 TStartupSettings TAppShell::ReadSettings(const QString& iniPath)
 {
-    return ReadSettingsFile(iniPath);
+    const TSettingsFile& file = Locate(iniPath);
+    qCInfo(lcFiles) << "settings read from" << file.ReadPath << "written to" << file.WritePath;
+    return ReadSettingsFile(file.ReadPath);
 }
 
 void TAppShell::WriteCommSettings(const QString& iniPath, const QString& com, const QString& baudRate)
 {
-    WriteCommSettingsFile(iniPath, com, baudRate);
+    const TSettingsFile& file = Locate(iniPath);
+    if (!file.SeedPath.isEmpty() && !QFileInfo::exists(file.WritePath)) {
+        // Failures here show as the write's own failure just below.
+        QDir().mkpath(QFileInfo(file.WritePath).absolutePath());
+        const QFileInfo seed(file.SeedPath);
+        if (seed.isFile() && QFile::copy(file.SeedPath, file.WritePath)) {
+            // The copy keeps the station file's mode, often read-only.
+            QFile::setPermissions(file.WritePath,
+                                  QFile::permissions(file.WritePath) | QFile::ReadOwner | QFile::WriteOwner);
+        }
+    }
+    WriteCommSettingsFile(file.WritePath, com, baudRate);
 }
 
 bool TAppShell::LoadLanguageModule(std::uint32_t localeId)
@@ -35,5 +61,6 @@ void TAppShell::ReloadAllForms()
 
 std::unique_ptr<IShell> CreateAppShell()
 {
-    return std::make_unique<TAppShell>();
+    return std::make_unique<TAppShell>(
+        [](const QString& iniPath) { return LocateSettingsFile(iniPath, UserSettingsPath()); });
 }

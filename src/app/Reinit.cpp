@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "LocaleNames.h"
+#include "Locations.h"
 #include "QmCheck.h"
 #include "RegularFile.h"
 
@@ -95,17 +96,22 @@ TModuleLoad LoadModuleFile(const QString& path, std::unique_ptr<QTranslator>& mo
 
 QTranslator* LoadLanguageModule(std::uint32_t localeId, const QString& exePath)
 {
-    // A broken module is reported once the two-letter one has had its turn.
+    const QString abbreviation = LocaleAbbreviation(localeId);
+    // Beside the executable first, so that a module put there wins over the
+    // installed one. A file that cannot be read (not a regular file, no
+    // permission) fails to load like a missing one and the next is tried; a
+    // broken module is reported once the others have had their turn.
+    const QStringList paths = LanguageModuleCandidates(exePath, abbreviation) +
+                              LanguageModuleCandidates(InstalledModuleStem(exePath), abbreviation);
     QString broken;
     QTranslator* installed = nullptr;
-    for (const QString& path : LanguageModuleCandidates(exePath, LocaleAbbreviation(localeId))) {
+    for (const QString& path : paths) {
         std::unique_ptr<QTranslator> module;
         const TModuleLoad result = LoadModuleFile(path, module);
-        if (result == TModuleLoad::Unopenable)
-            throw Exception(UnableToRead(path));
         if (result == TModuleLoad::Malformed && broken.isEmpty())
             broken = UnableToRead(path);
         if (result == TModuleLoad::Loaded) {
+            qCInfo(lcFiles) << "language module" << path;
             installed = SwitchResourceModule(std::move(module));
             break;
         }

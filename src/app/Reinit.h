@@ -1,6 +1,7 @@
-// Language modules: a Qt translation (.qm) beside the executable, named after
-// it with the locale's abbreviated language name as extension, replaces the
-// texts of every open window in place.
+// Language modules: a Qt translation (.qm) beside the executable or in the
+// installed data folder, named after the executable with the locale's
+// abbreviated language name as extension, replaces the texts of every open
+// window in place.
 #pragma once
 
 #include <QByteArray>
@@ -36,12 +37,12 @@ TModuleLoad LoadModuleFile(const QString& path, std::unique_ptr<QTranslator>& mo
 // The same for bytes already read: Loaded or Malformed.
 TModuleLoad LoadModuleData(QByteArray data, std::unique_ptr<QTranslator>& module);
 
-// Finds the module for the locale beside the executable, installs it as the
-// program's one translation and returns it; nullptr when there is none.
-// Throws Exception("Unable to read <path>") when a module file is there but
-// cannot be opened (the texts then stay as they were), or when it was read
-// but is malformed: then only after the two-letter module, if sound, has
-// been installed in its place.
+// Finds the module for the locale, beside the executable and then in the
+// installed data folder (InstalledModuleStem), installs it as the program's
+// one translation and returns it; nullptr when there is none. A file that is
+// there but cannot be opened counts as missing. Throws Exception("Unable to
+// read <path>") when a module file was read but is malformed: only after the
+// next sound module, if any, has been installed in its place.
 QTranslator* LoadLanguageModule(std::uint32_t localeId);
 QTranslator* LoadLanguageModule(std::uint32_t localeId, const QString& exePath);
 

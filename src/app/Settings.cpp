@@ -274,8 +274,12 @@ std::optional<TStartupSettings> SettingsFromText(const QByteArray& text)
 
 TStartupSettings ReadSettingsFile(const QString& iniPath)
 {
+    // A file that is there but cannot be read (no permission, an I/O error,
+    // no regular file) reads as a missing one: the window opens with the
+    // defaults.
     const TFileRead file = ReadRegularFile(iniPath, kMaxSettingsBytes);
-    if (file.Status == TFileReadStatus::Missing)
+    if (file.Status == TFileReadStatus::Missing || file.Status == TFileReadStatus::Failed ||
+        file.Status == TFileReadStatus::NotRegular)
         return {};
     if (file.Status != TFileReadStatus::Read)
         FailRead(iniPath);
@@ -302,8 +306,10 @@ void WriteCommSettingsFile(const QString& iniPath, const QString& com, const QSt
     // a link; its target is replaced. Unbuffered, because a short write while
     // QFileDevice flushes its buffer in commit() goes unnoticed and the cut
     // file would be renamed into place; written directly, it shows in the
-    // count.
+    // count. Where the folder takes no new file but the file itself may be
+    // written, it is written in place.
     QSaveFile out(iniPath);
+    out.setDirectWriteFallback(true);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || out.write(text) != text.size() || !out.commit())
         FailWrite(iniPath);
 }

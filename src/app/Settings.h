@@ -21,9 +21,10 @@ public:
 constexpr std::int64_t kMaxSettingsBytes = 16 << 20;
 
 // Section and key names match without regard to case. A missing file (or a
-// dangling link) gives every default; anything else that is not a regular
-// file of at most kMaxSettingsBytes throws "Unable to read <path>", without
-// blocking on a FIFO or reading a device.
+// dangling link) gives every default, and so does one that cannot be read:
+// no permission, an I/O error, no regular file (never blocking on a FIFO or
+// reading a device). A file larger than kMaxSettingsBytes throws "Unable to
+// read <path>".
 TStartupSettings ReadSettingsFile(const QString& iniPath);
 
 // The values the reader takes from a file's text; none when it cannot be
@@ -31,7 +32,8 @@ TStartupSettings ReadSettingsFile(const QString& iniPath);
 std::optional<TStartupSettings> SettingsFromText(const QByteArray& text);
 
 // Sets [COMMUNICATION] COM and BAUDRATE, keeping every other byte of the
-// file, and replaces the file atomically. Throws "Unable to write to <path>"
+// file, and replaces the file atomically (in place where its folder takes no
+// new file but the file may be written). Throws "Unable to write to <path>"
 // and leaves the file as it was.
 void WriteCommSettingsFile(const QString& iniPath, const QString& com, const QString& baudRate);
 

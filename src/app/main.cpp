@@ -1,14 +1,55 @@
 #include "AppShell.h"
 #include "Exceptions.h"
 #include "TApplication.h"
+#include "TerminationSignals.h"
 #include "UniMain.h"
 #include "uCommThread.h"
 
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <cstring>
 #include <memory>
+
+namespace {
+
+// Exits after --help or --version, and with a message on anything unknown.
+void ProcessCommandLine(const QCoreApplication& app)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QCoreApplication::translate(
+        "main", "Bench and factory set-up console for a load-cell weighing module on a serial line."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.process(app);
+}
+
+bool AsksForHelpOrVersion(int argc, char** argv)
+{
+    for (int i = 1; i < argc; ++i)
+        for (const char* option : {"-h", "-?", "--help", "--help-all", "-v", "--version"})
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+    return false;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("quorvane-scales"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(SCALES_VERSION));
+    // Help and version answer on a terminal without a display.
+    if (AsksForHelpOrVersion(argc, argv)) {
+        QCoreApplication plain(argc, argv);
+        ProcessCommandLine(plain);
+    }
     TApplication app(argc, argv);
+    ProcessCommandLine(app);
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorvane-scales"));
+    QuitOnTerminationSignals();
+
     std::unique_ptr<IShell> shell;
     Guarded([&] { shell = CreateAppShell(); });
     int result = 0;

@@ -64,6 +64,7 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
     ui->cbbFullkg->setEditText(QStringLiteral("15000"));
 
     FStatusPanels = std::make_unique<TStatusPanels>(ui->StatusBar1);
+    FLine = std::make_unique<TLineView>(FStatusPanels->Panel0(), ui->lblWeight, FEnv.Clock);
     ConnectHandlers();
 
     if (QScreen* s = screen())
@@ -89,7 +90,11 @@ TfrmMain::~TfrmMain()
 void TfrmMain::ConnectHandlers()
 {
     const auto onClick = [this](QAbstractButton* button, void (TfrmMain::*handler)()) {
-        connect(button, &QAbstractButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+        // One command waits at a time: a press meanwhile would take over its acknowledgement.
+        connect(button, &QAbstractButton::clicked, this, [this, handler] {
+            if (!FCommands->Waiting())
+                Guarded([this, handler] { (this->*handler)(); });
+        });
     };
     onClick(ui->btnZero, &TfrmMain::btnZeroClick);
     onClick(ui->btnTare, &TfrmMain::btnTareClick);
@@ -141,6 +146,7 @@ void TfrmMain::FormCreate()
     });
     try {
         CommThread = std::make_unique<TCommThread>(this, FEnv.SoundFactory ? FEnv.SoundFactory() : DesktopSound());
+        FFreshListener = CommThread->AddReadingListener([this](const TReading&, auto) { FLine->ReadingArrived(); });
     } catch (const Exception& e) {
         FLinkFailure = e.Message();
         HandleCurrentException();
@@ -176,9 +182,11 @@ void TfrmMain::FormDestroy()
             FShell->WriteCommSettings(FExePath + QStringLiteral("iap.ini"), ui->ComboPort->currentText(),
                                       ui->ComboBaudRate->currentText());
     });
-    Guarded([] {
-        if (CommThread)
+    Guarded([this] {
+        if (CommThread) {
+            CommThread->RemoveReadingListener(FFreshListener);
             CommThread->Terminate();
+        }
     });
 }
 
@@ -212,7 +220,8 @@ void TfrmMain::actComExecute()
 void TfrmMain::actComUpdate()
 {
     ui->actCom->setText(FComOpened ? tr("关闭串口") : tr("打开串口"));
-    FCommands->EnableCommands(FComOpened);
+    // A lost port has the closed port's set until it is back.
+    FCommands->EnableCommands(FComOpened && FLine->State() == TLineState::Open);
 }
 
 void TfrmMain::FormResize()
@@ -236,7 +245,8 @@ void TfrmMain::btnDebugClick() { FCommands->SendAndWait(BuildFrame(cmdDebug, TPa
 
 void TfrmMain::btnEvalueClick()
 {
-    FCommands->SendPositive(ui->cbbEvalue, tr("分度值不能为小于等于零"), cmdSetDivision, TParamWidth::Bits16);
+    FCommands->SendPositive(ui->cbbEvalue, tr("分度值不能为小于等于零"), cmdSetDivision, TParamWidth::Bits16,
+                            tr("分度值不能大于65535"));
 }
 
 void TfrmMain::btnMaxWeightClick()
@@ -329,6 +339,17 @@ void TfrmMain::ShowWeight(char16_t status, std::int32_t weight)
     Guarded([&] { ui->lblWeight->setText(WeightCaption(status, weight)); });
 }
 
+// The link's word on the line, shown at once: a wait for an acknowledgement
+// holds back the idle-time update.
+void TfrmMain::LineChanged(const TLineEvent& event)
+{
+    Guarded([&] {
+        if (event.State == TLineState::Lost)
+            FCommands->EnableCommands(false);
+        FLine->Show(event);
+    });
+}
+
 // ---- language reload ----
 
 void TfrmMain::changeEvent(QEvent* event)
@@ -369,4 +390,5 @@ void TfrmMain::Retranslate()
     if (frameShown)
         ui->edtSendBuffer->setText(sendBuffer);
     FitAutoSizeLabels(*ui);
+    FLine->Retranslate();
 }

@@ -5,6 +5,7 @@
 #include "CommandWait.h"
 #include "Dialogs.h"
 #include "FormStyle.h"
+#include "LineState.h"
 #include "PortMap.h"
 #include "Shell.h"
 #include "TrafficView.h"
@@ -29,6 +30,7 @@ struct TFormEnv {
     std::function<std::vector<TPortEntry>()> PortSource;          // SerialPortEntries
     std::function<std::unique_ptr<IInfoSound>()> SoundFactory;     // the desktop's sound
     std::unique_ptr<IDialogs> Dialogs;                             // QMessageBox, QInputDialog
+    TLineView::TClock Clock;                                       // steady_clock, for the weight's age
 };
 
 class TfrmMain : public QMainWindow, public ICommView {
@@ -58,6 +60,9 @@ public:
     // The acknowledgement wait's timer and the traffic log, to look at.
     const QTimer& Timer1() const { return FCommands->Timer1(); }
     const TTrafficView& Log() const;
+    // The line's state as shown; its StateChanged signal tells of a lost,
+    // returned or closed port.
+    TLineView& LineView() const { return *FLine; }
 
     // Open/close action.
     void actComExecute();
@@ -92,6 +97,7 @@ public:
     bool RecHexChecked() const override;
     void ShowBuffer(const std::uint8_t* buffer, std::uint16_t len, bool bHex) override;
     void ShowWeight(char16_t status, std::int32_t weight) override;
+    void LineChanged(const TLineEvent& event) override;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -111,6 +117,8 @@ private:
     TFormEnv FEnv;
     std::unique_ptr<TStatusPanels> FStatusPanels;  // set once the form is complete
     std::unique_ptr<TCommandWait> FCommands;
+    std::unique_ptr<TLineView> FLine;
+    std::uint64_t FFreshListener = 0;  // reading listener that keeps the weight live
     QMetaObject::Connection FIdleUpdate;
     bool FComOpened = false;
     QString FPortName;

@@ -88,8 +88,8 @@ private slots:
     void abbreviations();
     void lookUp_data();
     void lookUp();
-    void unreadable_data();
-    void unreadable();
+    void cannotRead_data();
+    void cannotRead();
     void malformed_data();
     void malformed();
     void switchKeepsOneModule();
@@ -174,6 +174,17 @@ void TestReinit::lookUp_data()
         << QStringList{"v1.2/quorvane-scales.ENU=first", "v1.ENU=second"} << "v1.2/quorvane-scales" << 1033u << "Tare (first)";
     QTest::newRow("extension replaced") << QStringList{"scales.ENU=first", "scales.exe.ENU=second"} << "scales.exe" << 1033u
                                         << "Tare (first)";
+    QTest::newRow("installed data folder")
+        << QStringList{"share/quorvane-scales/quorvane-scales.ENU=first"} << "bin/quorvane-scales" << 1033u
+        << "Tare (first)";
+    QTest::newRow("installed two-letter module")
+        << QStringList{"share/quorvane-scales/quorvane-scales.EN=first"} << "bin/quorvane-scales" << 1033u
+        << "Tare (first)";
+    QTest::newRow("beside the executable before installed")
+        << QStringList{"bin/quorvane-scales.EN=second", "share/quorvane-scales/quorvane-scales.ENU=first"}
+        << "bin/quorvane-scales" << 1033u << "Tare (second)";
+    QTest::newRow("installed under the executable's name")
+        << QStringList{"share/quorvane-scales/quorvane-scales.ENU=first"} << "bin/scales" << 1033u << built;
 }
 
 void TestReinit::lookUp()
@@ -193,40 +204,52 @@ void TestReinit::lookUp()
     QCOMPARE(Reinit::CurrentLanguageModule(), module);
 }
 
-void TestReinit::unreadable_data()
+void TestReinit::cannotRead_data()
 {
+    // The full-name module beside the executable exists but cannot be read
+    // (root reads any file, so these are files nobody can read); what is
+    // there besides; which texts come out.
     QTest::addColumn<QString>("kind");
-    QTest::newRow("a directory") << "dir";
-    QTest::newRow("a FIFO") << "fifo";
+    QTest::addColumn<QStringList>("others");
+    QTest::addColumn<QString>("tare");
+
+    const QStringList en{"bin/quorvane-scales.EN=second"};
+    const QStringList installed{"share/quorvane-scales/quorvane-scales.ENU=first"};
+    for (const char* kind : {"folder", "fifo", "read error"}) {
+        QTest::addRow("%s, two-letter module", kind) << kind << en << "Tare (second)";
+        QTest::addRow("%s, installed module", kind) << kind << installed << "Tare (first)";
+        QTest::addRow("%s alone: built-in texts", kind) << kind << QStringList{} << "去皮";
+    }
 }
 
-void TestReinit::unreadable()
+void TestReinit::cannotRead()
 {
-    // A module that cannot be opened as a file: the error names it; the
-    // module held before and its texts stay, and the two-letter file is not
-    // tried instead. A FIFO is refused without waiting for a writer.
+    // Counts as a module that failed to load: the next one is tried, and
+    // nothing is reported.
     QFETCH(QString, kind);
+    QFETCH(QStringList, others);
     QTemporaryDir dir;
-    const QString broken = dir.filePath("quorvane-scales.ENU");
-    if (kind == "dir")
-        QVERIFY(QDir().mkdir(broken));
+    const QString unreadable = dir.filePath("bin/quorvane-scales.ENU");
+    QVERIFY(QDir().mkpath(dir.filePath("bin")));
+    if (kind == "folder")
+        QVERIFY(QDir().mkdir(unreadable));
+    else if (kind == "fifo")
+        QCOMPARE(mkfifo(QFile::encodeName(unreadable).constData(), 0644), 0);
     else
-        QCOMPARE(mkfifo(QFile::encodeName(broken).constData(), 0644), 0);
-    Put(dir.filePath("quorvane-scales.EN"), ReadAll(kModules + "/second.qm"));
-    QTranslator* before = Reinit::SwitchResourceModule([] {
-        auto t = std::make_unique<QTranslator>();
-        (void)t->load(kModules + "/first.qm");
-        return t;
-    }());
-    QCOMPARE(Tare(), QStringLiteral("Tare (first)"));
+        QVERIFY(QFile::link("/proc/self/mem", unreadable));  // opens, then fails on read
+    for (const QString& f : others) {
+        const QStringList nameModule = f.split('=');
+        Put(dir.filePath(nameModule[0]), ReadAll(kModules + "/" + nameModule[1] + ".qm"));
+    }
 
+    QTranslator* module = nullptr;
     QCOMPARE(ThrownMessage<Exception>([&] {
-                 const TWatchdog watchdog("loading " + kind.toStdString());
-                 Reinit::LoadLanguageModule(1033, dir.filePath("quorvane-scales"));
+                 const TWatchdog watchdog("loading " + kind.toStdString());  // a FIFO must not block
+                 module = Reinit::LoadLanguageModule(1033, dir.filePath("bin/quorvane-scales"));
              }),
-             QStringLiteral("Unable to read %1").arg(broken));
-    QCOMPARE(Reinit::CurrentLanguageModule(), before);
-    QCOMPARE(Tare(), QStringLiteral("Tare (first)"));
+             QStringLiteral("<no exception>"));
+    QTEST(Tare(), "tare");
+    QCOMPARE(module != nullptr, !others.isEmpty());
 }
 
 void TestReinit::malformed_data()

@@ -124,6 +124,7 @@ class TestSettings : public QObject {
 private slots:
     void read_data();
     void read();
+    void readUnreadable_data();
     void readUnreadable();
     void notRegular_data();
     void notRegular();
@@ -197,14 +198,30 @@ void TestSettings::read()
     QTEST(s.CalPassword, "password");
 }
 
+void TestSettings::readUnreadable_data()
+{
+    // Root reads any file, so these are files nobody can read.
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("a directory") << "directory";
+    QTest::newRow("fails on read") << "read error";
+}
+
 void TestSettings::readUnreadable()
 {
-    // Root reads everything, so the unreadable file is a directory.
+    // Read as a missing file: every default, nothing reported.
+    QFETCH(QString, kind);
     QTemporaryDir dir;
     const QString ini = dir.filePath("iap.ini");
-    QVERIFY(QDir().mkdir(ini));
-    QCOMPARE(ThrownMessage<EIniFileException>([&] { ReadSettingsFile(ini); }),
-             QStringLiteral("Unable to read %1").arg(ini));
+    if (kind == "directory")
+        QVERIFY(QDir().mkdir(ini));
+    else
+        QVERIFY(QFile::link("/proc/self/mem", ini));  // opens, then fails on read
+    TStartupSettings s;
+    QCOMPARE(ThrownMessage<Exception>([&] { s = ReadSettingsFile(ini); }), QStringLiteral("<no exception>"));
+    QCOMPARE(s.Com, QString());
+    QCOMPARE(s.BaudRate, QStringLiteral("9600"));
+    QCOMPARE(s.Language, 1033u);
+    QCOMPARE(s.CalPassword, QString());
 }
 
 void TestSettings::notRegular_data()
@@ -212,21 +229,25 @@ void TestSettings::notRegular_data()
     // Each one hung the console or read until memory ran out.
     QTest::addColumn<TIniSetUp>("setUp");
     QTest::addColumn<QString>("kind");  // for the watchdog's message
+    // What start-up makes of it: no regular file cannot be read and gives
+    // the defaults, as a missing one does; an oversized one is reported.
+    QTest::addColumn<QString>("readError");
+    const QString defaults;
     QTest::newRow("FIFO") << TIniSetUp([](const QString& ini) {
         return mkfifo(QFile::encodeName(ini).constData(), 0644) == 0;
-    }) << "FIFO";
+    }) << "FIFO" << defaults;
     QTest::newRow("link to /dev/zero") << TIniSetUp([](const QString& ini) {
         return QFile::link("/dev/zero", ini);
-    }) << "link to /dev/zero";
+    }) << "link to /dev/zero" << defaults;
     QTest::newRow("larger than 16 MB") << TIniSetUp([](const QString& ini) {
         QFile f(ini);
         return f.open(QIODevice::WriteOnly) && f.resize(kMaxSettingsBytes + 1);  // sparse: no 16 MB written
-    }) << "larger than 16 MB";
+    }) << "larger than 16 MB" << "Unable to read %1";
 }
 
 void TestSettings::notRegular()
 {
-    // Unreadable at start, not replaced at shutdown, and neither call waits.
+    // Not taken in at start, not replaced at shutdown, and neither call waits.
     QFETCH(TIniSetUp, setUp);
     QFETCH(QString, kind);
     QTemporaryDir dir;
@@ -238,12 +259,16 @@ void TestSettings::notRegular()
     const qint64 placedSize = placed.isFile() ? placed.size() : -1;
 
     {
+        QFETCH(QString, readError);
         const TWatchdog watchdog("reading " + kind.toStdString());
-        try {
-            ReadSettingsFile(ini);
-            QFAIL("no exception");
-        } catch (const EIniFileException& e) {
-            QCOMPARE(e.Message(), QStringLiteral("Unable to read %1").arg(ini));
+        TStartupSettings s;
+        s.BaudRate = "<not read>";
+        const QString thrown = ThrownMessage<EIniFileException>([&] { s = ReadSettingsFile(ini); });
+        if (readError.isEmpty()) {
+            QCOMPARE(thrown, QStringLiteral("<no exception>"));
+            QCOMPARE(s.BaudRate, QStringLiteral("9600"));
+        } else {
+            QCOMPARE(thrown, readError.arg(ini));
         }
     }
     {

@@ -121,6 +121,7 @@ private slots:
     void startupOrder();
     void restartRestoresPortAndBaud_data();
     void restartRestoresPortAndBaud();
+    void unreadableSettings();
     void englishInPlace();
     void textsFit_data();
     void textsFit();
@@ -238,6 +239,27 @@ void TestWindow::restartRestoresPortAndBaud()
     QTEST(Child<QComboBox>(next, "ComboPort")->currentIndex(), "portIndexNext");
     QTEST(Child<QComboBox>(next, "ComboBaudRate")->currentText(), "baudNext");
     QVERIFY(FErrors.Messages.isEmpty());
+}
+
+void TestWindow::unreadableSettings()
+{
+    // An iap.ini that opens but fails on read (root reads any file): the
+    // window opens with the defaults and nothing is reported.
+    QTemporaryDir dir;
+    QVERIFY(QFile::link("/proc/self/mem", dir.filePath("iap.ini")));
+    TRedirectedShell shell(dir.path());
+    auto w = std::make_unique<TfrmMain>(&shell, Env());
+    w->show();
+    QVERIFY(FErrors.Messages.isEmpty());
+    QVERIFY(CommThread);
+    QCOMPARE(Child<QComboBox>(*w, "ComboPort")->currentIndex(), -1);
+    QCOMPARE(Child<QComboBox>(*w, "ComboBaudRate")->currentText(), QStringLiteral("9600"));
+    QCOMPARE(w->Language(), 1033u);
+    QVERIFY(Child<QPushButton>(*w, "btnStartCom")->isEnabled());
+    // The file is kept at shutdown: its text could not be read to keep it.
+    w.reset();
+    QCOMPARE(FErrors.Messages, QStringList{QStringLiteral("Unable to write to %1").arg(dir.filePath("iap.ini"))});
+    QVERIFY(QFileInfo(dir.filePath("iap.ini")).isSymLink());
 }
 
 void TestWindow::englishInPlace()

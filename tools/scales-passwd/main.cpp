@@ -6,6 +6,9 @@
 // Output: one line CALPASSWORD=$argon2id$..., to put under [PARA]. The
 // password is hashed as the bytes typed (UTF-8 on a UTF-8 terminal), which is
 // how the console encodes what the operator types in its password box.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
 #include <sodium.h>
 
 #include <termios.h>
@@ -13,7 +16,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -126,11 +128,23 @@ int Fail(const char* message, std::string& a, std::string& b)
 
 int main(int argc, char** argv)
 {
-    if (argc > 1) {
-        std::fprintf(stderr, "usage: %s\n  reads the calibration password (twice on a terminal, without echo)\n"
-                             "  and prints the line CALPASSWORD=$argon2id$... for [PARA] in iap.ini\n",
-                     argv[0]);
-        return std::strcmp(argv[1], "-h") == 0 || std::strcmp(argv[1], "--help") == 0 ? 0 : 2;
+    {
+        // Options only; the password never comes from the command line,
+        // where other users could see it.
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("scales-passwd"));
+        QCoreApplication::setApplicationVersion(QStringLiteral(SCALES_VERSION));
+        QCommandLineParser parser;
+        parser.setApplicationDescription(QStringLiteral(
+            "Reads the calibration password (twice on a terminal, without echo) and prints\n"
+            "the line CALPASSWORD=$argon2id$... to put under [PARA] in iap.ini."));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.process(app);
+        if (!parser.positionalArguments().isEmpty()) {
+            std::fputs("scales-passwd: takes no arguments (see --help)\n", stderr);
+            return 2;
+        }
     }
     if (sodium_init() < 0) {
         std::fputs("scales-passwd: libsodium could not be initialised\n", stderr);
