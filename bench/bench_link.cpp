@@ -5,9 +5,11 @@
 //
 //   Flood/0             as fast as the pseudo-terminal carries: bytes/s the console takes
 //   Flood/115200        the fastest real line: the link's CPU share (cpu_share)
-//   FloodWindow/0       the same into the window, shown, its log following the
-//   FloodWindow/115200  end with DEBUG and HEX ticked as at start: the console's
-//                       CPU share for receiving and logging, and its memory
+//   FloodWindow/baud:0/debug:1       the same into the window, shown, its log
+//   FloodWindow/baud:115200/debug:1  following the end with DEBUG and HEX ticked
+//                                    as at start: the console's CPU share for
+//                                    receiving and logging, and its memory
+//   FloodWindow/baud:115200/debug:0  DEBUG unticked: the same without the log
 #include "BenchSupport.h"
 #include "Fakes.h"
 #include "TrafficRendering.h"
@@ -15,6 +17,7 @@
 #include "uCommThread.h"
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QProcess>
 
@@ -95,6 +98,7 @@ BENCHMARK(BM_Flood)->Arg(0)->Arg(115200)->UseManualTime()->Unit(benchmark::kMill
 void BM_FloodWindow(benchmark::State& state)
 {
     const int baud = int(state.range(0));
+    const bool bDebug = state.range(1) != 0;
     QProcess sim;
     const QString port = StartFlood(sim, baud);
     if (port.isEmpty()) {
@@ -104,6 +108,7 @@ void BM_FloodWindow(benchmark::State& state)
     {
         TfrmMain window(nullptr, TestFormEnv());
         window.show();
+        window.findChild<QCheckBox*>("chkDebug")->setChecked(bDebug);
         Idle(100);
         window.findChild<QComboBox*>("ComboPort")->setEditText(port);
         window.findChild<QComboBox*>("ComboBaudRate")->setCurrentText("115200");
@@ -116,18 +121,27 @@ void BM_FloodWindow(benchmark::State& state)
             const double rss = ResidentBytes();
             const double share = EventLoopCpuShare(state, SliceMs);
             const auto logged = double(window.Log().Store().ReceivedBytes() - before);
-            state.counters["rss_B_per_byte"] = (ResidentBytes() - rss) / logged;
             const double wall = double(state.iterations()) * SliceMs / 1000.0;
             state.counters["cpu_share"] = share;
             state.counters["logged_bytes_per_s"] = logged / wall;
-            state.counters["following"] = window.Log().IsFollowing();
+            // Over a few seconds at line rate the first allocations of the
+            // drawing outweigh the log; bench_log has the long run.
+            if (logged > 10e6)
+                state.counters["rss_B_per_byte"] = (ResidentBytes() - rss) / logged;
         }
         CommThread->StopComm();
     }
     CommThread.reset();
     StopFlood(sim);
 }
-BENCHMARK(BM_FloodWindow)->Arg(0)->Arg(115200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(BM_FloodWindow)
+    ->ArgNames({"baud", "debug"})
+    ->Args({0, 1})
+    ->Args({115200, 1})
+    ->Args({115200, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
 
 }  // namespace
 

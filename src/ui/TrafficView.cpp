@@ -40,7 +40,7 @@ constexpr int Margin = 4;          // as a plain text edit's document margin
 // the log costs.
 constexpr int FirstRefreshMs = 15;
 constexpr int RefreshMs = 100;
-constexpr int BarRefreshMs = 500;
+constexpr int BarRefreshMs = 1000;
 constexpr std::size_t LayoutCacheMax = 512;
 constexpr int ProgressShowMs = 400;
 
@@ -575,6 +575,7 @@ void TTrafficView::SetTimeStampsShown(bool bShown)
 void TTrafficView::InvalidateLayouts()
 {
     FLayouts.clear();
+    FLayoutsByText.clear();
     FLayoutWidth = TextWidth();
 }
 
@@ -594,13 +595,23 @@ int TTrafficView::TextWidth() const
 }
 
 // Layouts are made only for lines that are drawn or scrolled over; a line
-// never changes once it is in the log.
+// never changes once it is in the log. Lines of the same text share one: a
+// module streaming a steady weight sends the same line again and again, and
+// laying it out is much of what drawing new lines costs.
 QTextLayout& TTrafficView::LayoutOf(std::uint64_t line) const
 {
     auto& slot = FLayouts[line];
     if (slot)
         return *slot;
-    slot = std::make_unique<QTextLayout>(LineText(line), font(), viewport());
+    const QString text = LineText(line);
+    if (const auto same = FLayoutsByText.constFind(text); same != FLayoutsByText.cend()) {
+        slot = *same;
+        return *slot;
+    }
+    if (FLayoutsByText.size() >= qsizetype(LayoutCacheMax))
+        FLayoutsByText.clear();  // the lines keep theirs
+    slot = std::make_shared<QTextLayout>(text, font(), viewport());
+    FLayoutsByText.insert(text, slot);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     slot->setTextOption(option);

@@ -10,6 +10,7 @@
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QString>
@@ -197,7 +198,8 @@ private:
     QElapsedTimer FSinceRefresh;
     bool FScrollBarBusy = false;
     int FLayoutWidth = -1;
-    mutable std::unordered_map<std::uint64_t, std::unique_ptr<QTextLayout>> FLayouts;
+    mutable std::unordered_map<std::uint64_t, std::shared_ptr<QTextLayout>> FLayouts;
+    mutable QHash<QString, std::shared_ptr<QTextLayout>> FLayoutsByText;
 
     bool FBusy = false;
     QPointer<QProgressDialog> FProgress;
