@@ -56,7 +56,6 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
     FSendBufferDesignText = ui->edtSendBuffer->text();
     FCommands = std::make_unique<TCommandWait>(this, ui->edtSendBuffer, *FEnv.Dialogs,
                                                [this]() -> TCommThread& { return Link(); });
-    FLog = std::make_unique<TTrafficLog>(ui->Memo1);
 
     // uic selects the index last, which would clear these typed texts.
     ui->cbbFilterLevel->setEditText(QStringLiteral("6"));
@@ -322,8 +321,16 @@ void TfrmMain::ComboPortDropDown() { RefreshPortList(); }
 
 bool TfrmMain::DebugChecked() const { return ui->chkDebug->isChecked(); }
 bool TfrmMain::RecHexChecked() const { return ui->chkRecHex->isChecked(); }
-void TfrmMain::DebugString(const QString& str) { FLog->AppendLine(str); }
-void TfrmMain::ShowBuffer(const std::uint8_t* buffer, std::uint16_t len, bool bHex) { FLog->AppendChunk(buffer, len, bHex); }
+void TfrmMain::DebugString(const QString& str) { ui->Memo1->AppendLine(str, scales::TLogClock::now()); }
+
+// The receive time is taken here: the chunk is delivered as it arrives.
+void TfrmMain::ShowBuffer(const std::uint8_t* buffer, std::uint16_t len, bool bHex)
+{
+    ui->Memo1->AppendChunk(buffer, len, bHex, scales::TLogClock::now());
+}
+
+const TTrafficView& TfrmMain::Log() const { return *ui->Memo1; }
+
 void TfrmMain::ShowSendBuffer(const std::uint8_t* data, std::uint16_t n) { FCommands->ShowSendBuffer(data, n); }
 
 // Runs as a display step queued by the monitor, which waits for it to finish.

@@ -8,7 +8,7 @@
 #include "LineState.h"
 #include "PortMap.h"
 #include "Shell.h"
-#include "TrafficLog.h"
+#include "TrafficView.h"
 #include "uCommThread.h"
 
 #include <QMainWindow>
@@ -59,7 +59,7 @@ public:
 
     // The acknowledgement wait's timer and the traffic log, to look at.
     const QTimer& Timer1() const { return FCommands->Timer1(); }
-    const TTrafficLog& Log() const { return *FLog; }
+    const TTrafficView& Log() const;
     // The line's state as shown; its StateChanged signal tells of a lost,
     // returned or closed port.
     TLineView& LineView() const { return *FLine; }
@@ -117,7 +117,6 @@ private:
     TFormEnv FEnv;
     std::unique_ptr<TStatusPanels> FStatusPanels;  // set once the form is complete
     std::unique_ptr<TCommandWait> FCommands;
-    std::unique_ptr<TTrafficLog> FLog;
     std::unique_ptr<TLineView> FLine;
     std::uint64_t FFreshListener = 0;  // reading listener that keeps the weight live
     QMetaObject::Connection FIdleUpdate;
