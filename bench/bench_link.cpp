@@ -3,17 +3,23 @@
 // parses every chunk and hands it to a view that renders the log lines as the
 // window does with DEBUG ticked, while the monitor thread runs beside it.
 //
-//   Flood/0       as fast as the pseudo-terminal carries: bytes/s the console takes
-//   Flood/115200  the fastest real line: the console's CPU share (cpu_share)
-#include "CpuShare.h"
+//   Flood/0             as fast as the pseudo-terminal carries: bytes/s the console takes
+//   Flood/115200        the fastest real line: the link's CPU share (cpu_share)
+//   FloodWindow/baud:0/debug:1       the same into the window, shown, its log
+//   FloodWindow/baud:115200/debug:1  following the end with DEBUG and HEX ticked
+//                                    as at start: the console's CPU share for
+//                                    receiving and logging, and its memory
+//   FloodWindow/baud:115200/debug:0  DEBUG unticked: the same without the log
+#include "BenchSupport.h"
 #include "Fakes.h"
 #include "TrafficRendering.h"
+#include "UniMain.h"
 #include "uCommThread.h"
 
-#include <QCoreApplication>
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QProcess>
-
-#include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
@@ -33,16 +39,19 @@ public:
     std::int64_t Lines = 0;
 };
 
+// Each iteration runs the event loop for a fixed time; the figures are
+// what arrived in it.
+constexpr int SliceMs = 250;
+
 void BM_Flood(benchmark::State& state)
 {
     const int baud = int(state.range(0));
     QProcess sim;
-    sim.start(QStringLiteral(MODULE_SIM), {"--flood", "--baud", QString::number(baud), "--load", "1500"});
-    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
+    const QString port = StartFlood(sim, QStringLiteral(MODULE_SIM), baud);
+    if (port.isEmpty()) {
         state.SkipWithError("module-sim did not start");
         return;
     }
-    const QString port = QString::fromLocal8Bit(sim.readLine().trimmed());
 
     TRenderingView view;
     TCommThread link(&view, std::make_unique<TSilentSound>());
@@ -54,35 +63,72 @@ void BM_Flood(benchmark::State& state)
         link.CommReceiveData(sender, buffer, length);
     };
     link.StartComm(port, baud > 0 ? baud : 115200);
-
-    // Each iteration runs the event loop for a fixed time; the figures are
-    // what arrived in it.
-    constexpr int SliceMs = 250;
-    TCpuShare share;
-    for (auto _ : state)
-        state.SetIterationTime(share.Idle(SliceMs));
+    const double share = EventLoopCpuShare(state, SliceMs);
+    const double wall = double(state.iterations()) * SliceMs / 1000.0;
     link.StopComm();
     link.Terminate();
-    sim.write("quit\n");
-    if (!sim.waitForFinished(5000))
-        sim.kill();
+    StopFlood(sim);
 
     state.SetBytesProcessed(bytes);
     state.counters["chunk_bytes"] = chunks ? double(bytes) / double(chunks) : 0.0;
-    state.counters["cpu_share"] = share.Share();
-    state.counters["records_per_s"] = share.WallSeconds() > 0 ? double(bytes) / 11.0 / share.WallSeconds() : 0.0;
+    state.counters["cpu_share"] = share;
+    state.counters["records_per_s"] = double(bytes) / 11.0 / wall;
 }
 BENCHMARK(BM_Flood)->Arg(0)->Arg(115200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+
+// The window opens the port as an operator does: the path typed into the
+// port box, 115200 picked, the port button pressed.
+void BM_FloodWindow(benchmark::State& state)
+{
+    const int baud = int(state.range(0));
+    const bool bDebug = state.range(1) != 0;
+    QProcess sim;
+    const QString port = StartFlood(sim, QStringLiteral(MODULE_SIM), baud);
+    if (port.isEmpty()) {
+        state.SkipWithError("module-sim did not start");
+        return;
+    }
+    {
+        TfrmMain window(nullptr, TestFormEnv());
+        window.show();
+        window.findChild<QCheckBox*>("chkDebug")->setChecked(bDebug);
+        Idle(100);
+        window.findChild<QComboBox*>("ComboPort")->setEditText(port);
+        window.findChild<QComboBox*>("ComboBaudRate")->setCurrentText("115200");
+        window.findChild<QAbstractButton*>("btnStartCom")->click();
+        Idle(500);
+        if (!window.ComOpened()) {
+            state.SkipWithError("the window did not open the port");
+        } else {
+            const std::uint64_t before = window.Log().Store().ReceivedBytes();
+            const double rss = ResidentBytes();
+            const double share = EventLoopCpuShare(state, SliceMs);
+            const auto logged = double(window.Log().Store().ReceivedBytes() - before);
+            const double wall = double(state.iterations()) * SliceMs / 1000.0;
+            state.counters["cpu_share"] = share;
+            state.counters["logged_bytes_per_s"] = logged / wall;
+            // Over a few seconds at line rate the first allocations of the
+            // drawing outweigh the log; bench_log has the long run.
+            if (logged > 10e6)
+                state.counters["rss_B_per_byte"] = (ResidentBytes() - rss) / logged;
+        }
+        CommThread->StopComm();
+    }
+    CommThread.reset();
+    StopFlood(sim);
+}
+BENCHMARK(BM_FloodWindow)
+    ->ArgNames({"baud", "debug"})
+    ->Args({0, 1})
+    ->Args({115200, 1})
+    ->Args({115200, 0})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(40);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain(argc, argv);
 }

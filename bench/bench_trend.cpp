@@ -9,25 +9,26 @@
 //                         writes the CSV recording
 //   Hidden/record         the window closed: buffer (and recording) only
 //   Redraw/span           one redraw and the repaint of the plot
-//   Link/window           end to end: module-sim --flood at 115200 baud
-//                         through TComm and TCommThread; window 1 adds the
-//                         shown window on the link's reading listener
+//   Console/trend         end to end: module-sim --flood at 115200 baud into
+//                         the main window (DEBUG unticked, so the log adds
+//                         nothing), the port opened as an operator does;
+//                         trend 1 also opens the trend window (span 60 s)
 //
 // cpu_share is CPU seconds over wall seconds of the whole process; the
-// window's extra share is its cpu_share less that of Feed (or of Link/0).
+// window's extra share is its cpu_share less that of Feed (or Console/0).
 //
 //   bench_trend --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
-#include "CpuShare.h"
+#include "BenchSupport.h"
 #include "Fakes.h"
+#include "TrendHost.h"
+#include "UniMain.h"
 #include "UniTrend.h"
 #include "uCommThread.h"
 
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QElapsedTimer>
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QGraphicsView>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -72,15 +73,13 @@ void Run(benchmark::State& state, const TListener& listener, const TfrmTrend* wi
     });
     feed.start();
 
-    TCpuShare share;
     const std::uint64_t redrawsBefore = window ? window->Redraws() : 0;
-    for (auto _ : state)
-        state.SetIterationTime(share.Idle(SliceMs));
+    state.counters["cpu_share"] = EventLoopCpuShare(state, SliceMs);
+    const double wall = double(state.iterations()) * SliceMs / 1000.0;
     feed.stop();
-    state.counters["cpu_share"] = share.Share();
     state.counters["records_per_s"] = double(n) / (double(sinceStart.nsecsElapsed()) / 1e9);
     if (window)
-        state.counters["redraws_per_s"] = double(window->Redraws() - redrawsBefore) / share.WallSeconds();
+        state.counters["redraws_per_s"] = double(window->Redraws() - redrawsBefore) / wall;
 }
 
 std::unique_ptr<TfrmTrend> NewWindow(const QString& recordPath)
@@ -159,49 +158,40 @@ void BM_Redraw(benchmark::State& state)
     }
 }
 
-// The link without a log: what the window adds to it is all that differs.
-class TQuietView final : public ICommView {
-public:
-    bool DebugChecked() const override { return false; }
-    bool RecHexChecked() const override { return false; }
-    void ShowBuffer(const std::uint8_t*, std::uint16_t, bool) override {}
-    void ShowWeight(char16_t, std::int32_t) override {}
-};
-
-void BM_Link(benchmark::State& state)
+void BM_Console(benchmark::State& state)
 {
     QProcess sim;
-    sim.start(QStringLiteral(MODULE_SIM), {"--flood", "--baud", "115200", "--load", "1500"});
-    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
+    const QString port = StartFlood(sim, QStringLiteral(MODULE_SIM), 115200);
+    if (port.isEmpty()) {
         state.SkipWithError("module-sim did not start");
         return;
     }
-    const QString port = QString::fromLocal8Bit(sim.readLine().trimmed());
-
-    TQuietView view;
-    TCommThread link(&view, std::make_unique<TSilentSound>());
-    std::unique_ptr<TfrmTrend> window;
-    std::int64_t readings = 0;
-    link.AddReadingListener([&](const TReading&, system_clock::time_point) { ++readings; });
-    if (state.range(0) != 0) {
-        window = NewWindow(QString());
-        window->SetSpan(TfrmTrend::spn10s);
-        window->show();
-        TfrmTrend* w = window.get();
-        link.AddReadingListener([w](const TReading& r, system_clock::time_point t) { w->AddReading(r, t); });
+    {
+        TfrmMain window(nullptr, TestFormEnv());
+        window.show();
+        window.findChild<QCheckBox*>("chkDebug")->setChecked(false);
+        window.findChild<QComboBox*>("ComboPort")->setEditText(port);
+        window.findChild<QComboBox*>("ComboBaudRate")->setCurrentText("115200");
+        window.findChild<QAbstractButton*>("btnStartCom")->click();
+        std::int64_t readings = 0;
+        CommThread->AddReadingListener([&](const TReading&, system_clock::time_point) { ++readings; });
+        if (state.range(0) != 0) {
+            window.Trend().Open();
+            window.Trend().Window()->SetSpan(TfrmTrend::spn60s);
+        }
+        Idle(500);
+        if (!window.ComOpened()) {
+            state.SkipWithError("the window did not open the port");
+        } else {
+            const std::int64_t before = readings;
+            state.counters["cpu_share"] = EventLoopCpuShare(state, SliceMs);
+            const double wall = double(state.iterations()) * SliceMs / 1000.0;
+            state.counters["records_per_s"] = double(readings - before) / wall;
+        }
+        CommThread->StopComm();
     }
-    link.StartComm(port, 115200);
-
-    TCpuShare share;
-    for (auto _ : state)
-        state.SetIterationTime(share.Idle(SliceMs));
-    link.StopComm();
-    link.Terminate();
-    sim.write("quit\n");
-    if (!sim.waitForFinished(5000))
-        sim.kill();
-    state.counters["cpu_share"] = share.Share();
-    state.counters["records_per_s"] = double(readings) / share.WallSeconds();
+    CommThread.reset();
+    StopFlood(sim);
 }
 
 BENCHMARK(BM_Feed)->Name("Feed")->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -214,20 +204,11 @@ BENCHMARK(BM_Window)
     ->Iterations(5);
 BENCHMARK(BM_Hidden)->Name("Hidden")->ArgName("record")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_Redraw)->Name("Redraw")->ArgName("span")->DenseRange(0, 2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_Link)->Name("Link")->ArgName("window")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_Console)->Name("Console")->ArgName("trend")->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // A window without a display: the offscreen platform unless told otherwise.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return BenchMain(argc, argv);
 }

@@ -1,19 +1,15 @@
-// Cost of the traffic view: TfrmMain::ShowBuffer per received chunk, in hex
-// and as text, against appending the same lines one appendPlainText at a
-// time; and the same on a log that already holds 100,000 lines, followed at
-// its end or scrolled back to its top.
+// Cost of the traffic log in the window: TfrmMain::ShowBuffer per received
+// chunk, in hex and as text, alone and with the screen drawn after it (the
+// most a chunk can cost, as if every chunk were drawn); on a fresh log and on
+// one that already holds 100,000 lines, followed at its end or scrolled back
+// to its top.
 //
 //   bench_view --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+#include "BenchSupport.h"
 #include "Fakes.h"
 #include "TrafficRendering.h"
 #include "UniMain.h"
 #include "WeightRecord.h"
-
-#include <benchmark/benchmark.h>
-
-#include <QApplication>
-#include <QPlainTextEdit>
-#include <QScrollBar>
 
 #include <algorithm>
 #include <cstdint>
@@ -44,43 +40,35 @@ TfrmMain& Window()
     return *TheWindow;
 }
 
-QPlainTextEdit& Memo()
+TTrafficView& Memo()
 {
-    return *Window().findChild<QPlainTextEdit*>(QStringLiteral("Memo1"));
-}
-
-// The way the log was first written: one appendPlainText per line.
-void ShowBufferPerLine(const std::uint8_t* buffer, std::uint16_t len, bool bHex)
-{
-    QPlainTextEdit& memo = Memo();
-    for (const std::string& line : scales::ChunkLogLines(buffer, len, bHex)) {
-        const auto nul = line.find('\0');
-        memo.appendPlainText(QLatin1String(line.data(), qsizetype(nul == std::string::npos ? line.size() : nul)));
-    }
+    return *Window().findChild<TTrafficView*>(QStringLiteral("Memo1"));
 }
 
 enum TLog { FreshLog, LargeLogAtEnd, LargeLogAtTop };
 constexpr int LargeLogLines = 100000;
-// The log is rebuilt after this many appended lines, so that it neither grows
-// without bound over a run nor strays far from the size under test.
-constexpr int LinesPerRefill = 20000;
+// The log is rebuilt after this many appended lines, so that it does not grow
+// without bound over a run; seldom, as the pause around a rebuild costs more
+// than an append and would be counted in part.
+constexpr int LinesPerRefill = 1000000;
 
 void PrepareLog(TLog log)
 {
-    QPlainTextEdit& memo = Memo();
-    memo.clear();
+    TTrafficView& memo = Memo();
+    memo.Clear();
     if (log != FreshLog) {
         const std::vector<std::uint8_t> bytes = Records(16 * LargeLogLines);
         for (std::size_t at = 0; at < bytes.size(); at += 4096)
             Window().ShowBuffer(bytes.data() + at, std::uint16_t(std::min<std::size_t>(4096, bytes.size() - at)), true);
     }
-    QCoreApplication::processEvents();
-    QScrollBar* bar = memo.verticalScrollBar();
-    bar->setValue(log == LargeLogAtTop ? bar->minimum() : bar->maximum());
+    if (log == LargeLogAtTop)
+        memo.ScrollToLine(0);
+    else
+        memo.ScrollToEnd();
     QCoreApplication::processEvents();
 }
 
-template <bool PerLine>
+template <bool Draw>
 void BM_Log(benchmark::State& state)
 {
     const auto chunk = std::uint16_t(state.range(0));
@@ -92,10 +80,9 @@ void BM_Log(benchmark::State& state)
     PrepareLog(log);
     int added = 0;
     for (auto _ : state) {
-        if (PerLine)
-            ShowBufferPerLine(bytes.data(), chunk, hex);
-        else
-            Window().ShowBuffer(bytes.data(), chunk, hex);
+        Window().ShowBuffer(bytes.data(), chunk, hex);
+        if (Draw)
+            Memo().viewport()->repaint();
         added += linesPerChunk;
         if (added >= LinesPerRefill) {
             state.PauseTiming();
@@ -106,7 +93,7 @@ void BM_Log(benchmark::State& state)
     }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * chunk);
     state.counters["lines/chunk"] = linesPerChunk;
-    Memo().clear();
+    Memo().Clear();
 }
 
 void Args(benchmark::internal::Benchmark* b, bool largeLogs)
@@ -123,27 +110,23 @@ void Args(benchmark::internal::Benchmark* b, bool largeLogs)
 }
 
 BENCHMARK(BM_Log<false>)->Name("ShowBuffer")->Apply([](auto* b) { Args(b, true); });
-BENCHMARK(BM_Log<true>)->Name("PerLineAppend")->Apply([](auto* b) { Args(b, true); });
+BENCHMARK(BM_Log<true>)->Name("ShowBufferAndDraw")->Apply([](auto* b) { Args(b, true); });
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    // A window without a display: the offscreen platform unless told otherwise.
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-
-    TfrmMain window(nullptr, TestFormEnv());
-    window.show();
-    QCoreApplication::processEvents();
-    TheWindow = &window;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    TheWindow = nullptr;
-    return 0;
+    std::unique_ptr<TfrmMain> window;
+    return BenchMain(
+        argc, argv,
+        [&] {
+            window = std::make_unique<TfrmMain>(nullptr, TestFormEnv());
+            window->show();
+            QCoreApplication::processEvents();
+            TheWindow = window.get();
+        },
+        [&] {
+            TheWindow = nullptr;
+            window.reset();
+        });
 }

@@ -31,6 +31,133 @@
         <translation>Error opening the port<byte value="xd"/>
 The port does not exist or is in use</translation>
     </message>
+    <message>
+        <source>没有权限：用户不在 %1 组中（加入该组后需重新登录）</source>
+        <translation>No permission: the user is not in the %1 group (log in again after adding it)</translation>
+    </message>
+    <message>
+        <source>设备不存在</source>
+        <translation>No such device</translation>
+    </message>
+    <message>
+        <source>已被另一个程序占用（进程号 %1）</source>
+        <translation>In use by another program (process %1)</translation>
+    </message>
+    <message>
+        <source>已被另一个程序占用</source>
+        <translation>In use by another program</translation>
+    </message>
+</context>
+<context>
+    <name>TTrafficView</name>
+    <message>
+        <source>文本，按显示的行 (*.txt)</source>
+        <translation>Text, the lines as shown (*.txt)</translation>
+    </message>
+    <message>
+        <source>原始字节 (*.bin)</source>
+        <translation>Raw bytes as received (*.bin)</translation>
+    </message>
+    <message>
+        <source>日志另存为</source>
+        <translation>Save Log As</translation>
+    </message>
+    <message>
+        <source>未找到。</source>
+        <translation>Not found.</translation>
+    </message>
+    <message>
+        <source>请输入十六进制字节，例如 4F 4B。</source>
+        <translation>Enter bytes in hex, such as 4F 4B.</translation>
+    </message>
+    <message>
+        <source>查找</source>
+        <translation>Find</translation>
+    </message>
+    <message>
+        <source>查找内容：</source>
+        <translation>Find:</translation>
+    </message>
+    <message>
+        <source>十六进制字节</source>
+        <translation>Hex bytes</translation>
+    </message>
+    <message>
+        <source>区分大小写</source>
+        <translation>Match case</translation>
+    </message>
+    <message>
+        <source>下一个</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>上一个</source>
+        <translation>Previous</translation>
+    </message>
+    <message>
+        <source>关闭</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>清空日志？已接收的数据将被丢弃。</source>
+        <translation>Clear the log? Everything received so far is discarded.</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>全选</source>
+        <translation>Select All</translation>
+    </message>
+    <message>
+        <source>查找…</source>
+        <translation>Find…</translation>
+    </message>
+    <message>
+        <source>查找下一个</source>
+        <translation>Find Next</translation>
+    </message>
+    <message>
+        <source>查找上一个</source>
+        <translation>Find Previous</translation>
+    </message>
+    <message>
+        <source>日志另存为…</source>
+        <translation>Save Log As…</translation>
+    </message>
+    <message>
+        <source>清空日志</source>
+        <translation>Clear Log</translation>
+    </message>
+    <message>
+        <source>显示时间戳</source>
+        <translation>Show Time Stamps</translation>
+    </message>
+    <message>
+        <source>正在复制…</source>
+        <translation>Copying…</translation>
+    </message>
+    <message>
+        <source>所选内容超过 %1 MB，剪贴板容纳不下。要将它保存到文件吗？</source>
+        <translation>The selection is larger than %1 MB, more than the clipboard holds. Save it to a file instead?</translation>
+    </message>
+    <message>
+        <source>正在查找…</source>
+        <translation>Finding…</translation>
+    </message>
+    <message>
+        <source>正在保存…</source>
+        <translation>Saving…</translation>
+    </message>
+    <message>
+        <source>无法保存到 %1：%2</source>
+        <translation>Unable to save to %1: %2</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
 </context>
 <context>
     <name>TTrendHost</name>
@@ -240,6 +367,22 @@ The port does not exist or is in use</translation>
     <message>
         <source>请选择通信协议</source>
         <translation>Please choose a communication protocol</translation>
+    </message>
+    <message>
+        <source>串口已断开，等待重新连接：</source>
+        <translation>Port lost, waiting for it to return: </translation>
+    </message>
+    <message>
+        <source>（%1）</source>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <source>串口已重新连接：</source>
+        <translation>Port reconnected: </translation>
+    </message>
+    <message>
+        <source>分度值不能大于65535</source>
+        <translation>The division value cannot be greater than 65535</translation>
     </message>
 </context>
 <context>

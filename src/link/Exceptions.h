@@ -19,10 +19,15 @@ private:
     std::string FUtf8;
 };
 
-// Raised by TComm when a port cannot be opened.
+// Raised by TComm when a port cannot be opened. Cause() is the line of the
+// message that says why, when the system told.
 class ECommsError : public Exception {
 public:
-    using Exception::Exception;
+    explicit ECommsError(QString message, QString cause = {}) : Exception(std::move(message)), FCause(std::move(cause)) {}
+    const QString& Cause() const { return FCause; }
+
+private:
+    QString FCause;
 };
 
 // Every handler connected to a signal runs through Guarded(): an exception is

@@ -21,6 +21,18 @@ struct TSerialDevice {
     QString Name;         // "ttyUSB0"
     QString Location;     // "/dev/ttyUSB0"
     QString Description;  // "FT232R USB UART"
+    // A USB adapter's identity, the same under whatever name it comes back;
+    // empty or 0 when the system does not know it.
+    QString SerialNumber{};
+    quint16 VendorId = 0;
+    quint16 ProductId = 0;
+
+    bool HasIdentity() const { return !SerialNumber.isEmpty() && VendorId != 0 && ProductId != 0; }
+    bool SameAdapter(const TSerialDevice& other) const
+    {
+        return HasIdentity() && SerialNumber == other.SerialNumber && VendorId == other.VendorId &&
+               ProductId == other.ProductId;
+    }
 };
 
 // Device name ("ttyUSB0") to COM name, or nothing when it has none.
@@ -39,6 +51,9 @@ bool HasComPrefix(const QString& name);
 // The list entries for these devices, in their order: those with a COM name
 // that passes the prefix rule.
 std::vector<TPortEntry> PortEntriesFor(const std::vector<TSerialDevice>& devices);
+
+// The system's serial devices, in the platform's order.
+std::vector<TSerialDevice> SerialDevices();
 
 // The system's ports, in the platform's order, with the "COM" prefix rule applied.
 std::vector<TPortEntry> SerialPortEntries();

@@ -72,10 +72,23 @@ QString PortLocation(const QString& portName)
     return QStringLiteral("/dev/") + portName;
 }
 
-std::vector<TPortEntry> SerialPortEntries()
+std::vector<TSerialDevice> SerialDevices()
 {
     std::vector<TSerialDevice> devices;
-    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts())
-        devices.push_back({info.portName(), info.systemLocation(), info.description()});
-    return PortEntriesFor(devices);
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        TSerialDevice device;
+        device.Name = info.portName();
+        device.Location = info.systemLocation();
+        device.Description = info.description();
+        device.SerialNumber = info.serialNumber();
+        device.VendorId = info.hasVendorIdentifier() ? info.vendorIdentifier() : 0;
+        device.ProductId = info.hasProductIdentifier() ? info.productIdentifier() : 0;
+        devices.push_back(device);
+    }
+    return devices;
+}
+
+std::vector<TPortEntry> SerialPortEntries()
+{
+    return PortEntriesFor(SerialDevices());
 }

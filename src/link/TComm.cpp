@@ -1,9 +1,11 @@
 #include "TComm.h"
 
 #include "Exceptions.h"
+#include "OpenFailure.h"
 #include "PortMap.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <utility>
@@ -20,6 +22,7 @@ TComm::TComm(QObject* parent) : QObject(parent)
 TComm::~TComm()
 {
     OnReceiveData = nullptr;
+    OnDeviceLost = nullptr;
     StopComm();
 }
 
@@ -27,19 +30,45 @@ void TComm::StartComm()
 {
     if (FOpen)
         throw ECommsError(QCoreApplication::translate("TComm", "此串口已经打开"));
+    OpenDevice(CommName.isEmpty() ? QString() : PortLocation(CommName));
+    FOpen = true;
+}
 
+void TComm::Reopen(const QString& location)
+{
+    if (!FOpen || FPort.isOpen())
+        return;
+    FGapTimer.stop();
+    FGathered.clear();
+    OpenDevice(location);
+}
+
+void TComm::OpenDevice(const QString& location)
+{
+    // The device itself, not a link to it: its lock file then has the name
+    // other programs look for.
+    const QString device = QFileInfo(location).canonicalFilePath();
+    FLocation = device.isEmpty() ? location : device;
     // Open with settings every driver takes, then ask for the real ones: a
     // setting the driver refuses must not fail the open.
-    FPort.setPortName(PortLocation(CommName));
+    FPort.setPortName(FLocation);
     FPort.setBaudRate(QSerialPort::Baud9600);
     FPort.setDataBits(QSerialPort::Data8);
     FPort.setParity(QSerialPort::NoParity);
     FPort.setStopBits(QSerialPort::OneStop);
     FPort.setFlowControl(QSerialPort::NoFlowControl);
     FPort.setReadBufferSize(0);
-    if (CommName.isEmpty() || !FPort.open(QIODevice::ReadWrite)) {
+    if (location.isEmpty() || !FPort.open(QIODevice::ReadWrite)) {
+        const QString systemText = FPort.errorString();
         FPort.clearError();
-        throw ECommsError(QCoreApplication::translate("TComm", "打开串口出错\r\n此串口不存在或被占用"));
+        TOpenFailure failure = ProbeOpenFailure(location);
+        if (failure.Cause == TOpenCause::Other && failure.SystemText.isEmpty())
+            failure.SystemText = systemText;
+        const QString cause = OpenFailureLine(failure);
+        QString message = QCoreApplication::translate("TComm", "打开串口出错\r\n此串口不存在或被占用");
+        if (!cause.isEmpty())
+            message += QStringLiteral("\r\n") + cause;
+        throw ECommsError(message, cause);
     }
 
     FPort.setBaudRate(BaudRate);
@@ -53,7 +82,7 @@ void TComm::StartComm()
 
     FGathered.clear();
     FReadErrors = 0;
-    FOpen = true;
+    FLastReadError.invalidate();
 }
 
 void TComm::StopComm()
@@ -167,4 +196,6 @@ void TComm::LoseDevice()
     FPort.close();
     if (!FGathered.isEmpty())
         FGapTimer.start(0);
+    if (OnDeviceLost)
+        Guarded([this] { OnDeviceLost(this); });
 }

@@ -35,9 +35,16 @@ public:
 
     // (sender, buffer, length): buffer valid only during the call.
     std::function<void(TComm*, const std::uint8_t*, std::uint16_t)> OnReceiveData;
+    // The device went away; it has been closed. Bytes read before still follow.
+    std::function<void(TComm*)> OnDeviceLost;
 
     void StartComm();  // throws ECommsError
     void StopComm();
+    // After a loss: the same settings on location (a path), which may be
+    // another name than before. Throws ECommsError and stays lost.
+    void Reopen(const QString& location);
+    // The device opened, its links resolved.
+    const QString& Location() const { return FLocation; }
     // False when not open, for a count of 0, or once the device is lost.
     bool WriteCommData(const std::uint8_t* data, std::uint16_t size);
     // Open from a successful StartComm until StopComm, also after the device
@@ -55,8 +62,10 @@ private:
     void Deliver(QByteArray chunk);
     void PortError(QSerialPort::SerialPortError error);
     void LoseDevice();
+    void OpenDevice(const QString& location);  // throws ECommsError
 
     QSerialPort FPort;
+    QString FLocation;
     QTimer FGapTimer;
     QByteArray FGathered;
     bool FOpen = false;

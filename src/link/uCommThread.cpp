@@ -1,5 +1,9 @@
 #include "uCommThread.h"
 
+#include "Exceptions.h"
+#include "OpenFailure.h"
+
+#include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
 
@@ -20,6 +24,11 @@ TCommThread::TCommThread(ICommView* view, std::unique_ptr<IInfoSound> sound)
     FCom->OnReceiveData = [this](TComm* sender, const std::uint8_t* buffer, std::uint16_t length) {
         CommReceiveData(sender, buffer, length);
     };
+    FCom->OnDeviceLost = [this](TComm*) { DeviceLost(); };
+    FDevices = [] { return SerialDevices(); };
+    FReopenTimer = std::make_unique<QTimer>();
+    FReopenTimer->setInterval(ReopenPollMs);
+    QObject::connect(FReopenTimer.get(), &QTimer::timeout, FReopenTimer.get(), [this] { Guarded([this] { TryReopen(); }); });
     FCom->Inx_XonXoffFlow = false;
     FCom->Outx_XonXoffFlow = false;
     FCom->ReadIntervalTimeout = 5;
@@ -30,6 +39,8 @@ TCommThread::TCommThread(ICommView* view, std::unique_ptr<IInfoSound> sound)
 
 TCommThread::~TCommThread()
 {
+    FReopenTimer.reset();
+    FCom->OnDeviceLost = nullptr;
     Terminate();
     // FGui goes before the object's state: steps still queued to it are
     // dropped with it.
@@ -38,16 +49,96 @@ TCommThread::~TCommThread()
 
 void TCommThread::StartComm(const QString& commName, std::int32_t baudrate)
 {
+    if (FCom->IsOpen()) {
+        FCom->StartComm();  // says it is open already
+        return;
+    }
     FCom->CommName = commName;
     FCom->BaudRate = baudrate;
     FCom->StartComm();
     FComActive = true;
+    FCommName = commName;
+    FLastCause.clear();
+    // The adapter's identity now, while it is there: once pulled it is no
+    // longer listed.
+    FAdapter = TSerialDevice{};
+    for (const TSerialDevice& d : FDevices()) {
+        if (d.Location == FCom->Location() || QFileInfo(d.Location).canonicalFilePath() == FCom->Location()) {
+            FAdapter = d;
+            break;
+        }
+    }
+    FState = TLineState::Open;
+    Tell({TLineState::Open, commName, {}, false});
 }
 
 void TCommThread::StopComm()
 {
+    FReopenTimer->stop();
     FCom->StopComm();
     FComActive = false;
+    if (FState == TLineState::Closed)
+        return;
+    FState = TLineState::Closed;
+    Tell({TLineState::Closed, FCommName, {}, false});
+}
+
+void TCommThread::DeviceLost()
+{
+    if (FState != TLineState::Open)
+        return;
+    FState = TLineState::Lost;
+    FLastCause.clear();
+    FReopenTimer->start();
+    Tell({TLineState::Lost, FCommName, {}, false});
+}
+
+QString TCommThread::ReturnedLocation() const
+{
+    // A known adapter is looked for by its identity under any name, and
+    // only there: another adapter now at the old name is another module.
+    if (FAdapter.HasIdentity()) {
+        for (const TSerialDevice& d : FDevices()) {
+            if (d.SameAdapter(FAdapter))
+                return d.Location;
+        }
+        return {};
+    }
+    // The name as given, a symbolic link followed anew.
+    return QFileInfo(PortLocation(FCommName)).canonicalFilePath();
+}
+
+void TCommThread::TryReopen()
+{
+    if (FState != TLineState::Lost)
+        return;
+    const QString location = ReturnedLocation();
+    if (location.isEmpty())
+        return;
+    try {
+        FCom->Reopen(location);
+    } catch (const ECommsError& e) {
+        // Busy or refused: still waiting, and saying why, once per cause. A
+        // device node not yet usable is just not back.
+        const QString cause = e.Cause() == OpenFailureLine({TOpenCause::NoDevice}) ? QString() : e.Cause();
+        if (cause != FLastCause) {
+            FLastCause = cause;
+            Tell({TLineState::Lost, FCommName, FLastCause, false});
+        }
+        return;
+    }
+    FReopenTimer->stop();
+    FState = TLineState::Open;
+    FLastCause.clear();
+    // Under another name the operator is told which.
+    const bool sameName = !FAdapter.HasIdentity() || location == QFileInfo(PortLocation(FCommName)).canonicalFilePath();
+    Tell({TLineState::Open, sameName ? FCommName : location, {}, true});
+}
+
+void TCommThread::Tell(const TLineEvent& event)
+{
+    if (FView)
+        FView->LineChanged(event);
 }
 
 bool TCommThread::WriteCommData(const std::uint8_t* pDataToWrite, std::uint16_t dwSizeofDataToWrite)

@@ -4,11 +4,13 @@
 #pragma once
 
 #include "InfoSound.h"
+#include "PortMap.h"
 #include "ReplyParser.h"
 #include "TComm.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
 #include <condition_variable>
@@ -19,6 +21,18 @@
 #include <thread>
 #include <vector>
 
+// The line as the link object sees it. Open: the device is there. Lost:
+// the operator opened it, the device went away, and the link polls for its
+// return. Closed: the operator closed it, or never opened it.
+enum class TLineState { Closed, Open, Lost };
+
+struct TLineEvent {
+    TLineState State = TLineState::Closed;
+    QString PortName;      // Open, Lost: the name opened or waited for
+    QString Cause;         // Lost: why the last reopen failed; empty when the device is simply absent
+    bool bReturned = false;  // Open: reopened by itself after a loss
+};
+
 // What the link object needs of the window; the window implements it.
 class ICommView {
 public:
@@ -27,6 +41,9 @@ public:
     virtual bool RecHexChecked() const = 0;  // chkRecHex
     virtual void ShowBuffer(const std::uint8_t* buffer, std::uint16_t len, bool bHex) = 0;
     virtual void ShowWeight(char16_t status, std::int32_t weight) = 0;  // GUI thread
+    // Every change of the line's state, and each failed reopen with a new
+    // cause; GUI thread, at once.
+    virtual void LineChanged(const TLineEvent& /*event*/) {}
 };
 
 class TCommThread {
@@ -45,8 +62,16 @@ public:
     TCommThread(const TCommThread&) = delete;
     TCommThread& operator=(const TCommThread&) = delete;
 
+    // How often a lost port is looked for.
+    static constexpr int ReopenPollMs = 500;
+    using TDeviceSource = std::function<std::vector<TSerialDevice>()>;
+
     void StartComm(const QString& commName, std::int32_t baudrate);  // throws ECommsError
+    // Closes for good: also ends the wait for a lost port.
     void StopComm();
+    TLineState LineState() const { return FState; }
+    // Where a USB adapter's identity and its new name are looked up; SerialDevices by default.
+    void SetDeviceSource(TDeviceSource source) { FDevices = std::move(source); }
     bool WriteCommData(const std::uint8_t* pDataToWrite, std::uint16_t dwSizeofDataToWrite);
     void CommReceiveData(TComm* sender, const std::uint8_t* buffer, std::uint16_t bufferLength);
 
@@ -70,6 +95,9 @@ public:
     const TComm& Com() const { return *FCom; }
     // Open from a successful StartComm until StopComm, also after the device was lost.
     bool ComActive() const { return FComActive; }
+    // Test hooks: one reopen attempt now, as the poll makes it; another poll period.
+    void PollReopen() { TryReopen(); }
+    void SetReopenPollMs(int ms) { FReopenTimer->setInterval(ms); }
 
 private:
     struct TListener {
@@ -78,6 +106,11 @@ private:
     };
 
     void Publish(const scales::TReading& latest);
+    void DeviceLost();
+    void TryReopen();
+    // Where the lost port is now, or empty while it is not back.
+    QString ReturnedLocation() const;
+    void Tell(const TLineEvent& event);
     using TListeners = std::vector<std::pair<std::uint64_t, std::shared_ptr<TListener>>>;
     void Notify(const TListeners& listeners, const scales::TReading& reading,
                 std::chrono::system_clock::time_point received);
@@ -90,6 +123,12 @@ private:
 
     std::unique_ptr<TComm> FCom;
     bool FComActive = false;
+    TLineState FState = TLineState::Closed;
+    QString FCommName;          // as the operator typed or picked it
+    TSerialDevice FAdapter;     // the device opened, as the system listed it
+    QString FLastCause;         // of the last failed reopen
+    TDeviceSource FDevices;
+    std::unique_ptr<QTimer> FReopenTimer;
     scales::TReplyParser FParser;  // GUI thread only
 
     mutable std::mutex FReadingLock;

@@ -1,5 +1,7 @@
 #include "TrafficRendering.h"
 
+#include <algorithm>
+
 namespace scales {
 
 namespace {
@@ -31,44 +33,57 @@ std::string SendBufferLine(const std::uint8_t* data, std::uint16_t n)
     return s;
 }
 
+void AppendHexLogLine(std::string& out, const std::uint8_t* bytes, std::size_t n)
+{
+    // Built in place: a log line is rendered each time it is drawn or searched.
+    char line[HexBytesPerLine * 3 + 2];
+    char* p = line;
+    n = std::min(n, HexBytesPerLine);
+    for (std::size_t i = 0; i < n; ++i) {
+        *p++ = HexDigits[bytes[i] >> 4];
+        *p++ = HexDigits[bytes[i] & 0x0F];
+        *p++ = ' ';
+        if ((i & 7) == 7)
+            *p++ = ' ';
+    }
+    out.append(line, std::size_t(p - line));
+}
+
 std::vector<std::string> HexLogLines(const std::uint8_t* buffer, std::uint16_t length)
 {
     std::vector<std::string> lines;
-    if (length == 0)
-        return lines;
-    lines.reserve(length / 16 + 1);
-    std::string line;
-    line.reserve(50);
-    for (std::uint16_t i = 0; i < length; ++i) {
-        AppendHex(line, buffer[i]);
-        if ((i & 7) == 7)
-            line.push_back(' ');
-        if ((i & 15) == 15) {
-            lines.push_back(std::move(line));
-            line.clear();
-            line.reserve(50);
-        }
-    }
-    if ((length & 15) != 0)
+    lines.reserve(HexLogLineCount(length));
+    for (std::size_t at = 0; at < length; at += HexBytesPerLine) {
+        std::string line;
+        line.reserve(50);
+        AppendHexLogLine(line, buffer + at, std::min<std::size_t>(HexBytesPerLine, length - at));
         lines.push_back(std::move(line));
+    }
     return lines;
+}
+
+std::size_t TextLogLineCount(const std::uint8_t* buffer, std::size_t length)
+{
+    std::size_t n = 0;
+    ForEachTextLogLine(buffer, length, [&](const std::uint8_t*, const std::uint8_t*) { ++n; });
+    return n;
+}
+
+void AppendTextLogLine(std::string& out, const std::uint8_t* begin, const std::uint8_t* end)
+{
+    for (const std::uint8_t* p = begin; p < end; ++p)
+        if (*p != 0x0D)
+            out.push_back(static_cast<char>(*p));
 }
 
 std::vector<std::string> TextLogLines(const std::uint8_t* buffer, std::uint16_t length)
 {
     std::vector<std::string> lines;
-    std::string line;
-    for (std::uint16_t i = 0; i < length; ++i) {
-        const std::uint8_t b = buffer[i];
-        if (b == 0x0A) {
-            lines.push_back(std::move(line));
-            line.clear();
-        } else if (b != 0x0D) {
-            line.push_back(static_cast<char>(b));
-        }
-    }
-    if (!line.empty())
+    ForEachTextLogLine(buffer, length, [&](const std::uint8_t* begin, const std::uint8_t* end) {
+        std::string line;
+        AppendTextLogLine(line, begin, end);
         lines.push_back(std::move(line));
+    });
     return lines;
 }
 

@@ -61,23 +61,33 @@ void TCommandWait::ShowSendBuffer(const std::uint8_t* data, std::uint16_t n)
 
 void TCommandWait::Send(const CommandFrame& frame)
 {
+    if (Waiting())
+        return;  // the frame would clear the waiting command's acknowledgement
     ShowSendBuffer(frame.data(), FrameSize);
     FLink().WriteCommData(frame.data(), FrameSize);
 }
 
 void TCommandWait::SendAndWait(const CommandFrame& frame)
 {
+    if (Waiting())
+        return;
     Send(frame);
     EnableCommands(false);
     if (!WaitResult(AckTimeoutMs))
         ShowMessage(tr("ERROR!"));
 }
 
-void TCommandWait::SendPositive(const QComboBox* box, const QString& message, std::uint8_t code, TParamWidth width)
+void TCommandWait::SendPositive(const QComboBox* box, const QString& message, std::uint8_t code, TParamWidth width,
+                                const QString& tooLarge)
 {
     const std::int32_t value = StrToInt(box->currentText());
     if (value <= 0) {
         ShowMessage(message);
+        return;
+    }
+    // A 16-bit parameter would go out cut to its low bits.
+    if (width == TParamWidth::Bits16 && value > 0xFFFF) {
+        ShowMessage(tooLarge);
         return;
     }
     SendAndWait(BuildFrame(code, width, value));
@@ -114,10 +124,14 @@ bool TCommandWait::WaitResult(int AMs)
     const TWaitDepth depth(FWaitDepth);
     while (FTimer1.isActive()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        const std::int32_t respond = FLink().Respond();
+        const TCommThread& link = FLink();
+        const std::int32_t respond = link.Respond();
         if (respond == rspOK)
             return true;
         if (respond == rspError)
+            return false;
+        // The frame went with the device; no answer can come.
+        if (link.LineState() == TLineState::Lost)
             return false;
     }
     return false;

@@ -45,10 +45,14 @@ public:
     void ShowSendBuffer(const std::uint8_t* data, std::uint16_t n);
     void Send(const scales::CommandFrame& frame);
     // Send, the command controls off until the next update, then the
-    // acknowledgement awaited; "ERROR!" for ER or none in time.
+    // acknowledgement awaited; "ERROR!" for ER, none in time, or a lost
+    // device. Send and SendAndWait do nothing while a command waits.
     void SendAndWait(const scales::CommandFrame& frame);
-    // The box's text as a value above zero; otherwise its message, and nothing is sent.
-    void SendPositive(const QComboBox* box, const QString& message, std::uint8_t code, scales::TParamWidth width);
+    // The box's text as a value above zero that fits the parameter;
+    // otherwise message (too small) or tooLarge, and nothing is sent.
+    // Nothing happens while a command waits.
+    void SendPositive(const QComboBox* box, const QString& message, std::uint8_t code, scales::TParamWidth width,
+                      const QString& tooLarge = {});
 
     // Asked once per run; true when the lock is open. The right password
     // also unlocks full-span calibration.

@@ -23,6 +23,7 @@ public:
     explicit TStatusPanels(QStatusBar* bar);
     // The first panel takes the window's frame width less 150.
     void Fit(int frameWidth);
+    QLabel* Panel0() const { return FPanel0; }
     QLabel* Panel1() const { return FPanel1; }
 
 private:

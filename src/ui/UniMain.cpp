@@ -56,7 +56,6 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
     FSendBufferDesignText = ui->edtSendBuffer->text();
     FCommands = std::make_unique<TCommandWait>(this, ui->edtSendBuffer, *FEnv.Dialogs,
                                                [this]() -> TCommThread& { return Link(); });
-    FLog = std::make_unique<TTrafficLog>(ui->Memo1);
 
     // uic selects the index last, which would clear these typed texts.
     ui->cbbFilterLevel->setEditText(QStringLiteral("6"));
@@ -65,7 +64,11 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
     ui->cbbFullkg->setEditText(QStringLiteral("15000"));
 
     FStatusPanels = std::make_unique<TStatusPanels>(ui->StatusBar1);
+    FLine = std::make_unique<TLineView>(FStatusPanels->Panel0(), ui->lblWeight, FEnv.Clock);
     FTrend = std::make_unique<TTrendHost>(this, FStatusPanels->Panel1(), ui->cbbEvalue, std::move(FEnv.TrendDialogs));
+    // A recording stops when the port closes; it waits out a lost one.
+    connect(FLine.get(), &TLineView::StateChanged, this,
+            [this](TLineState state) { Guarded([&] { FTrend->SetPortOpen(state != TLineState::Closed); }); });
     ConnectHandlers();
 
     if (QScreen* s = screen())
@@ -91,7 +94,11 @@ TfrmMain::~TfrmMain()
 void TfrmMain::ConnectHandlers()
 {
     const auto onClick = [this](QAbstractButton* button, void (TfrmMain::*handler)()) {
-        connect(button, &QAbstractButton::clicked, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+        // One command waits at a time: a press meanwhile would take over its acknowledgement.
+        connect(button, &QAbstractButton::clicked, this, [this, handler] {
+            if (!FCommands->Waiting())
+                Guarded([this, handler] { (this->*handler)(); });
+        });
     };
     onClick(ui->btnZero, &TfrmMain::btnZeroClick);
     onClick(ui->btnTare, &TfrmMain::btnTareClick);
@@ -143,6 +150,7 @@ void TfrmMain::FormCreate()
     });
     try {
         CommThread = std::make_unique<TCommThread>(this, FEnv.SoundFactory ? FEnv.SoundFactory() : DesktopSound());
+        FFreshListener = CommThread->AddReadingListener([this](const TReading&, auto) { FLine->ReadingArrived(); });
     } catch (const Exception& e) {
         FLinkFailure = e.Message();
         HandleCurrentException();
@@ -178,9 +186,11 @@ void TfrmMain::FormDestroy()
             FShell->WriteCommSettings(FExePath + QStringLiteral("iap.ini"), ui->ComboPort->currentText(),
                                       ui->ComboBaudRate->currentText());
     });
-    Guarded([] {
-        if (CommThread)
+    Guarded([this] {
+        if (CommThread) {
+            CommThread->RemoveReadingListener(FFreshListener);
             CommThread->Terminate();
+        }
     });
 }
 
@@ -209,13 +219,13 @@ void TfrmMain::actComExecute()
         Link().StartComm(FPortName, FBaudRate);
         FComOpened = true;
     }
-    FTrend->SetPortOpen(FComOpened);
 }
 
 void TfrmMain::actComUpdate()
 {
     ui->actCom->setText(FComOpened ? tr("关闭串口") : tr("打开串口"));
-    FCommands->EnableCommands(FComOpened);
+    // A lost port has the closed port's set until it is back.
+    FCommands->EnableCommands(FComOpened && FLine->State() == TLineState::Open);
 }
 
 void TfrmMain::FormResize()
@@ -239,7 +249,8 @@ void TfrmMain::btnDebugClick() { FCommands->SendAndWait(BuildFrame(cmdDebug, TPa
 
 void TfrmMain::btnEvalueClick()
 {
-    FCommands->SendPositive(ui->cbbEvalue, tr("分度值不能为小于等于零"), cmdSetDivision, TParamWidth::Bits16);
+    FCommands->SendPositive(ui->cbbEvalue, tr("分度值不能为小于等于零"), cmdSetDivision, TParamWidth::Bits16,
+                            tr("分度值不能大于65535"));
 }
 
 void TfrmMain::btnMaxWeightClick()
@@ -314,14 +325,33 @@ void TfrmMain::ComboPortDropDown() { RefreshPortList(); }
 
 bool TfrmMain::DebugChecked() const { return ui->chkDebug->isChecked(); }
 bool TfrmMain::RecHexChecked() const { return ui->chkRecHex->isChecked(); }
-void TfrmMain::DebugString(const QString& str) { FLog->AppendLine(str); }
-void TfrmMain::ShowBuffer(const std::uint8_t* buffer, std::uint16_t len, bool bHex) { FLog->AppendChunk(buffer, len, bHex); }
+void TfrmMain::DebugString(const QString& str) { ui->Memo1->AppendLine(str, scales::TLogClock::now()); }
+
+// The receive time is taken here: the chunk is delivered as it arrives.
+void TfrmMain::ShowBuffer(const std::uint8_t* buffer, std::uint16_t len, bool bHex)
+{
+    ui->Memo1->AppendChunk(buffer, len, bHex, scales::TLogClock::now());
+}
+
+const TTrafficView& TfrmMain::Log() const { return *ui->Memo1; }
+
 void TfrmMain::ShowSendBuffer(const std::uint8_t* data, std::uint16_t n) { FCommands->ShowSendBuffer(data, n); }
 
 // Runs as a display step queued by the monitor, which waits for it to finish.
 void TfrmMain::ShowWeight(char16_t status, std::int32_t weight)
 {
     Guarded([&] { ui->lblWeight->setText(WeightCaption(status, weight)); });
+}
+
+// The link's word on the line, shown at once: a wait for an acknowledgement
+// holds back the idle-time update.
+void TfrmMain::LineChanged(const TLineEvent& event)
+{
+    Guarded([&] {
+        if (event.State == TLineState::Lost)
+            FCommands->EnableCommands(false);
+        FLine->Show(event);
+    });
 }
 
 // ---- language reload ----
@@ -364,6 +394,7 @@ void TfrmMain::Retranslate()
     if (frameShown)
         ui->edtSendBuffer->setText(sendBuffer);
     FitAutoSizeLabels(*ui);
+    FLine->Retranslate();
     if (FTrend)
         FTrend->Retranslate();
 }

@@ -5,9 +5,10 @@
 #include "CommandWait.h"
 #include "Dialogs.h"
 #include "FormStyle.h"
+#include "LineState.h"
 #include "PortMap.h"
 #include "Shell.h"
-#include "TrafficLog.h"
+#include "TrafficView.h"
 #include "TrendHost.h"
 #include "uCommThread.h"
 
@@ -30,6 +31,7 @@ struct TFormEnv {
     std::function<std::vector<TPortEntry>()> PortSource;          // SerialPortEntries
     std::function<std::unique_ptr<IInfoSound>()> SoundFactory;     // the desktop's sound
     std::unique_ptr<IDialogs> Dialogs;                             // QMessageBox, QInputDialog
+    TLineView::TClock Clock;                                       // steady_clock, for the weight's age
     std::unique_ptr<IDialogs> TrendDialogs;                        // the trend window's own
 };
 
@@ -59,7 +61,10 @@ public:
 
     // The acknowledgement wait's timer and the traffic log, to look at.
     const QTimer& Timer1() const { return FCommands->Timer1(); }
-    const TTrafficLog& Log() const { return *FLog; }
+    const TTrafficView& Log() const;
+    // The line's state as shown; its StateChanged signal tells of a lost,
+    // returned or closed port.
+    TLineView& LineView() const { return *FLine; }
     // The weight trend's controls and window (made at its first opening).
     TTrendHost& Trend() const { return *FTrend; }
 
@@ -96,6 +101,7 @@ public:
     bool RecHexChecked() const override;
     void ShowBuffer(const std::uint8_t* buffer, std::uint16_t len, bool bHex) override;
     void ShowWeight(char16_t status, std::int32_t weight) override;
+    void LineChanged(const TLineEvent& event) override;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -115,7 +121,8 @@ private:
     TFormEnv FEnv;
     std::unique_ptr<TStatusPanels> FStatusPanels;  // set once the form is complete
     std::unique_ptr<TCommandWait> FCommands;
-    std::unique_ptr<TTrafficLog> FLog;
+    std::unique_ptr<TLineView> FLine;
+    std::uint64_t FFreshListener = 0;  // reading listener that keeps the weight live
     std::unique_ptr<TTrendHost> FTrend;
     QMetaObject::Connection FIdleUpdate;
     bool FComOpened = false;

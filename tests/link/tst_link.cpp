@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -34,6 +35,18 @@ namespace {
 
 const QString MsgOpenFailed = QString::fromUtf8("打开串口出错\r\n此串口不存在或被占用");
 const QString MsgAlreadyOpen = QString::fromUtf8("此串口已经打开");
+const QString NoDevice = QString::fromUtf8("设备不存在");
+
+// The open error with the cause's line below its two.
+QString OpenFailed(const QString& cause)
+{
+    return MsgOpenFailed + "\r\n" + cause;
+}
+
+QString InUseBy(qint64 pid)
+{
+    return QString::fromUtf8("已被另一个程序占用（进程号 %1）").arg(pid);
+}
 
 QByteArray AllByteValues()
 {
@@ -333,18 +346,21 @@ void TestLink::chunksThroughNestedEventLoop()
 void TestLink::openFails_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("missing path") << "/dev/quorvane-no-such-port";
-    QTest::newRow("missing bare name") << "ttyQUORVANE7";
-    QTest::newRow("COM name outside the map") << "COM250";
-    QTest::newRow("empty") << "";
-    QTest::newRow("not a terminal") << "/dev/null";
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("missing path") << "/dev/quorvane-no-such-port" << NoDevice;
+    QTest::newRow("missing bare name") << "ttyQUORVANE7" << NoDevice;
+    QTest::newRow("COM name outside the map") << "COM250" << NoDevice;
+    QTest::newRow("empty") << "" << NoDevice;
+    // Opens, but is no terminal: the system's own words.
+    QTest::newRow("not a terminal") << "/dev/null" << QString::fromLocal8Bit(std::strerror(ENOTTY));
 }
 
 void TestLink::openFails()
 {
     QFETCH(QString, name);
+    QFETCH(QString, cause);
     TCommThread link(nullptr, nullptr);
-    QCOMPARE(ThrownMessage<ECommsError>([&] { link.StartComm(name, 9600); }), MsgOpenFailed);
+    QCOMPARE(ThrownMessage<ECommsError>([&] { link.StartComm(name, 9600); }), OpenFailed(cause));
     QVERIFY(!link.ComActive());
     QVERIFY(!link.Com().IsOpen());
 }
@@ -366,7 +382,8 @@ void TestLink::openTwice()
     // Another component cannot have it meanwhile.
     TComm other;
     other.CommName = pty.SlavePath();
-    QCOMPARE(ThrownMessage<ECommsError>([&] { other.StartComm(); }), MsgOpenFailed);
+    QCOMPARE(ThrownMessage<ECommsError>([&] { other.StartComm(); }),
+             OpenFailed(InUseBy(QCoreApplication::applicationPid())));
     QVERIFY(!other.IsOpen());
     comm.StopComm();
     other.StartComm();
@@ -384,7 +401,8 @@ void TestLink::portHeldElsewhere()
 
     TComm comm;
     comm.CommName = pty.SlavePath();
-    QCOMPARE(ThrownMessage<ECommsError>([&] { comm.StartComm(); }), MsgOpenFailed);
+    // The holder's lock file names it.
+    QCOMPARE(ThrownMessage<ECommsError>([&] { comm.StartComm(); }), OpenFailed(InUseBy(holder.processId())));
 
     holder.closeWriteChannel();
     QVERIFY(holder.waitForFinished(10000));

@@ -95,6 +95,7 @@ private slots:
     void reopenFindsNoStaleRecords();
     void linkReplacesOnlyALink_data();
     void linkReplacesOnlyALink();
+    void restartedSimulatorTakesLinkOver();
 };
 
 void TestModuleSim::help()
@@ -221,6 +222,25 @@ void TestModuleSim::linkReplacesOnlyALink()
     } else {
         QVERIFY(!QFileInfo::exists(path) && !QFileInfo(path).isSymLink());  // removed at the end
     }
+}
+
+// The cable moves to a new simulator: the link is its now, and the old
+// one, ending, leaves it alone. Pulled, the port and its link go.
+void TestModuleSim::restartedSimulatorTakesLinkOver()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("scale-port");
+    auto first = std::make_unique<TSim>(QStringList{"--link", path});
+    QVERIFY(first->IsRunning());
+    TSim second({"--link", path});
+    QVERIFY(second.IsRunning());
+    first.reset();
+    QCOMPARE(QFileInfo(path).symLinkTarget(), QFileInfo(second.Port).canonicalFilePath());
+
+    second.Command("drop");
+    QTRY_VERIFY(second.Comm.DeviceLost());
+    QVERIFY(!QFileInfo(path).isSymLink());
 }
 
 SCALES_TEST_CLASS("module_sim", TestModuleSim);

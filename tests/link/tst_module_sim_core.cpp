@@ -272,6 +272,9 @@ void TestModuleSimCore::parseCommand_data()
     row("send hex", "send \\x01\\x22\\xZZ\\\\", TVerb::Send, 0, QByteArray("\x01\x22xZZ\\", 6));
     row("send nothing", "send", TVerb::Bad);
     row("exit", "exit", TVerb::Quit);
+    row("drop", "drop", TVerb::Drop);
+    row("plug", "plug", TVerb::Plug);
+    row("drop with a word", "drop 5", TVerb::Bad);
     row("unknown", "jump 3", TVerb::Bad);
     row("capitals", "LOAD 5", TVerb::Bad);
 }

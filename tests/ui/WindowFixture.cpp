@@ -8,6 +8,7 @@ TfrmMain* TWindowFixture::Create(IShell* shell, bool realDialogs)
 {
     TFormEnv env;
     env.PortSource = [this] { return Ports; };
+    env.Clock = Clock;
     // The link object holding the sound is freed before the count.
     env.SoundFactory = [beeps = Beeps] { return std::make_unique<TCountingSound>(*beeps); };
     Dialogs = nullptr;

@@ -20,6 +20,7 @@
 class TWindowFixture {
 public:
     std::vector<TPortEntry> Ports;
+    TLineView::TClock Clock;  // empty: steady_clock
     std::shared_ptr<std::atomic<int>> Beeps = std::make_shared<std::atomic<int>>(0);
     TRecordingShell Shell;  // outlives the window, whose destruction writes to it
     TRecordingDialogs* Dialogs = nullptr;

@@ -48,8 +48,8 @@ private slots:
     void handlers();
     void resetWithPortClosed();
     void waitBlocksAndStaysLive();
-    void nestedWaits_data();
-    void nestedWaits();
+    void nestedCommandRefused_data();
+    void nestedCommandRefused();
     void closePortDuringWait();
     void passwordLock_data();
     void passwordLock();
@@ -154,7 +154,7 @@ void TestCommands::openFailure()
     w->show();
     F->Combo("ComboPort")->setEditText("/dev/no-such-port");
     F->Button("btnStartCom")->click();
-    QCOMPARE(FErrors.Messages, QStringList{QString::fromUtf8("打开串口出错\r\n此串口不存在或被占用")});
+    QCOMPARE(FErrors.Messages, QStringList{QString::fromUtf8("打开串口出错\r\n此串口不存在或被占用\r\n设备不存在")});
     QVERIFY(!w->ComOpened());
     Idle(20);
     QCOMPARE(Caption(), QStringLiteral("打开串口"));
@@ -193,7 +193,10 @@ void TestCommands::handlers_data()
     row("debug", "btnDebug", "", -2, none, "OK", "01320000000033", no);
 
     row("division, as designed", "btnEvalue", "", -2, none, "OK", "0124 0A000000 2F", no);
-    row("division 70000 loses bit 16", "btnEvalue", "cbbEvalue", -2, "70000", "OK", "0124 70110000 44", no);
+    // 16 bits on the line: a larger value is refused, never cut.
+    row("division 65535, the largest", "btnEvalue", "cbbEvalue", -2, "65535", "OK", "0124 FFFF0000 25", no);
+    row("division 65536 refused", "btnEvalue", "cbbEvalue", -2, "65536", "OK", "", {"分度值不能大于65535"});
+    row("division 70000 refused", "btnEvalue", "cbbEvalue", -2, "70000", "OK", "", {"分度值不能大于65535"});
     row("division 0", "btnEvalue", "cbbEvalue", -2, "0", "OK", "", {"分度值不能为小于等于零"});
     row("division -5", "btnEvalue", "cbbEvalue", -2, "-5", "OK", "", {"分度值不能为小于等于零"});
     row("division abc", "btnEvalue", "cbbEvalue", -2, "abc", "OK", "", no, {"'abc' is not a valid integer value"});
@@ -333,51 +336,50 @@ void TestCommands::waitBlocksAndStaysLive()
                                   "btnStudyZero=0", "btnReset=1", "BtnJJWeight=1", "btnStartCom=1"}));
 }
 
-// A second waiting command inside the first restarts the one timer and its
-// acknowledgement ends both waits.
-void TestCommands::nestedWaits_data()
+// While a command waits, every other command press is ignored: nothing is
+// sent that could clear its acknowledgement or answer "OK" in its place.
+void TestCommands::nestedCommandRefused_data()
 {
-    QTest::addColumn<QByteArray>("innerAnswer");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("answer");  // to the waiting command, after the press
     QTest::addColumn<QStringList>("messages");
-    QTest::newRow("inner OK ends both") << QByteArray("OK") << QStringList{};
-    QTest::newRow("inner ER ends both") << QByteArray("ER") << QStringList{"ERROR!", "ERROR!"};
-    QTest::newRow("no answers: one time-out ends both") << QByteArray() << QStringList{"ERROR!", "ERROR!"};
+    QTest::newRow("reset, then ER for zero") << "btnReset" << QByteArray("ER") << QStringList{"ERROR!"};
+    QTest::newRow("reset, then OK for zero") << "btnReset" << QByteArray("OK") << QStringList{};
+    QTest::newRow("read weight, then ER") << "BtnJJWeight" << QByteArray("ER") << QStringList{"ERROR!"};
+    QTest::newRow("legacy read weight, then ER") << "btnDjGetWeight" << QByteArray("ER") << QStringList{"ERROR!"};
 }
 
-void TestCommands::nestedWaits()
+void TestCommands::nestedCommandRefused()
 {
-    QFETCH(QByteArray, innerAnswer);
+    QFETCH(QString, button);
+    QFETCH(QByteArray, answer);
     QFETCH(QStringList, messages);
-    FModule->Answer = [innerAnswer](const QByteArray& request) {
-        return request.at(1) == char(scales::cmdReset) ? innerAnswer : QByteArray();
+    // The module would acknowledge the second command at once.
+    FModule->Answer = [](const QByteArray& request) {
+        return request.at(1) == char(scales::cmdZero) ? QByteArray() : QByteArray("OK");
     };
     TfrmMain* w = CreateAndOpen();
     QVERIFY(w);
     Idle(20);
 
-    QStringList order;
-    bool innerReturned = false;
-    QList<bool> timerRunningAtMessage;
-    F->Dialogs->OnMessage = [&](const QString&) { timerRunningAtMessage << w->Timer1().isActive(); };
-    QTimer::singleShot(300, this, [&] {
-        order << "inner starts";
-        F->Button("btnReset")->click();  // outside the enable sets: clickable during a wait
-        innerReturned = true;
-        order << "inner returned";
+    bool pressedDuringWait = false;
+    QTimer::singleShot(200, this, [&] {
+        pressedDuringWait = w->Timer1().isActive();
+        F->Button(qPrintable(button))->click();
     });
+    QTimer::singleShot(400, this, [&] { FModule->Send(answer); });
     F->Button("btnZero")->click();
-    order << "outer returned";
 
-    QCOMPARE(order, (QStringList{"inner starts", "inner returned", "outer returned"}));
-    QCOMPARE(FModule->Requests.size(), 2);
+    QVERIFY(pressedDuringWait);
+    QCOMPARE(FModule->Requests.size(), 1);
     QCOMPARE(FModule->Requests[0].toHex(), QByteArray("01220000000023"));
-    QCOMPARE(FModule->Requests[1].toHex(), QByteArray("01340000000035"));
+    QCOMPARE(SendBox(), QStringLiteral("01 22 00 00 00 00 23 "));
     QCOMPARE(F->Dialogs->Messages, messages);
-    QCOMPARE(SendBox(), QStringLiteral("01 34 00 00 00 00 35 "));
-    // The outer wait does not start a time-out of its own once the inner one ran out.
-    if (innerAnswer.isEmpty())
-        QCOMPARE(timerRunningAtMessage, (QList<bool>{false, false}));
-    QVERIFY(innerReturned);
+
+    // Once the wait is over the same press goes out.
+    F->Button(qPrintable(button))->click();
+    Idle(50);
+    QCOMPARE(FModule->Requests.size(), 2);
 }
 
 // Closing the port during a wait: the update runs first and enables the

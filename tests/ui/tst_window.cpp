@@ -9,13 +9,11 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRawFont>
 #include <QScrollBar>
 #include <QScrollArea>
 #include <QStatusBar>
-#include <QTextDocument>
 #include <QTextLayout>
 #include <QTranslator>
 #include <QtTest>
@@ -119,7 +117,7 @@ void TestWindow::controls_data()
     row("grpFactory", "QGroupBox", "pnlMain", {0, 58, 1127, 190}, "[出厂设置]");
     row("grpWeight", "QGroupBox", "pnlMain", {0, 248, 1127, 161}, QString::fromUtf8("[重\u3000\u3000量]"));
     row("edtSendBuffer", "QLineEdit", "pnlMain", {0, 409, 1127, 28}, "发送的数据");
-    row("Memo1", "QPlainTextEdit", "pnlMain", {0, 464, 1127, 245}, "");
+    row("Memo1", "TTrafficView", "pnlMain", {0, 464, 1127, 245}, "");
 
     row("Label1", "QLabel", "grpPort", {10, 27, -1, -1}, "串口:");
     row("ComboPort", "TDropDownComboBox", "grpPort", {66, 25, 88, 26}, "");
@@ -188,8 +186,8 @@ void TestWindow::controls()
         shown = e->text();
     else if (auto* c = qobject_cast<QComboBox*>(w))
         shown = c->currentText();
-    else if (auto* m = qobject_cast<QPlainTextEdit*>(w))
-        shown = m->toPlainText();
+    else if (auto* m = qobject_cast<TTrafficView*>(w))
+        shown = m->Text();
     QCOMPARE(shown, text);
 }
 
@@ -363,11 +361,21 @@ void TestWindow::windowFrame()
     QVERIFY(F->Get<QCheckBox>("chkDebug")->isChecked());
     QVERIFY(F->Get<QCheckBox>("chkRecHex")->isChecked());
 
-    auto* memo = F->Get<QPlainTextEdit>("Memo1");
+    auto* memo = F->Get<TTrafficView>("Memo1");
     QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-    QCOMPARE(memo->lineWrapMode(), QPlainTextEdit::WidgetWidth);
-    QCOMPARE(memo->maximumBlockCount(), 0);  // the log keeps every line
+    // Lines wrap at the log's width: nothing to scroll sideways, even for
+    // the longest chunk as one line.
+    const QByteArray wide(65535, 'x');
+    w->ShowBuffer(reinterpret_cast<const std::uint8_t*>(wide.constData()), std::uint16_t(wide.size()), false);
+    QCOMPARE(memo->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(memo->LineText(0).size(), wide.size());
+    // The log keeps every line (chunks of whole records: one line each).
+    const QByteArray many = QByteArray("WS+001500\r\n").repeated(20000);
+    for (qsizetype at = 0; at < many.size(); at += 372 * 11)
+        w->ShowBuffer(reinterpret_cast<const std::uint8_t*>(many.constData()) + at,
+                      std::uint16_t(std::min<qsizetype>(372 * 11, many.size() - at)), false);
+    QCOMPARE(memo->LineCount(), std::uint64_t(1 + 20000));
 
     QCOMPARE(w->Timer1().interval(), 1000);
     QVERIFY(w->Timer1().isActive());
@@ -728,17 +736,28 @@ void TestWindow::log()
     QCOMPARE(w->Log().Text(), log);
 }
 
-// A chunk of many lines reaches the log as one edit, not one per line.
+// A chunk of many lines reaches the screen as one drawing, not one per line.
 void TestWindow::chunkIsOneInsertion()
 {
     TfrmMain* w = F->Create();
-    auto* memo = F->Get<QPlainTextEdit>("Memo1");
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    auto* memo = F->Get<TTrafficView>("Memo1");
     w->DebugString("first");
-    int edits = 0;
-    connect(memo->document(), &QTextDocument::contentsChanged, this, [&] { ++edits; });
+    Idle(300);
+    struct TPaints : QObject {
+        int Count = 0;
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            Count += e->type() == QEvent::Paint;
+            return false;
+        }
+    } edits;
+    memo->viewport()->installEventFilter(&edits);
     QByteArray chunk(4096, '\x5A');
     w->ShowBuffer(reinterpret_cast<const std::uint8_t*>(chunk.constData()), std::uint16_t(chunk.size()), true);
-    QCOMPARE(edits, 1);
+    Idle(300);
+    QCOMPARE(edits.Count, 1);
     QCOMPARE(w->Log().Text().count('\n') + 1, 1 + 4096 / 16);
 }
 

@@ -80,6 +80,10 @@ TCommand ParseCommand(const std::string& line)
     }
     if ((word == "wait" || word == "sleep") && number && *number >= 0)
         return with(TVerb::Wait, *number);
+    if (word == "drop" && arg.empty())
+        return with(TVerb::Drop);
+    if (word == "plug" && arg.empty())
+        return with(TVerb::Plug);
     if (word == "quit" || word == "exit")
         return with(TVerb::Quit);
     return with(TVerb::Bad);

@@ -16,6 +16,7 @@ struct TCommand {
         Nothing,  // a blank or comment line
         Bad,      // a line the simulator cannot do
         Load, Unstable, Silent, Talk, Reply, Stream, Flood, Rate, Status, Drift, Sensitivity, Send, Wait, Quit,
+        Drop, Plug,
     };
     enum class TReply { Auto, Ok, Error, None };
 

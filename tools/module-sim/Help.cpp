@@ -30,6 +30,10 @@ Commands:
                      reading is off until a span calibration
   send TEXT          send TEXT as it is (\r \n \\ \xHH escapes)
   wait MS            pause this command source for MS ms
+  drop               pull the cable: close the port, the console sees the
+                     device go
+  plug               plug it back: a fresh port (its path printed on a line
+                     of its own), --link pointed at it
   quit               end the simulator
 )";
 

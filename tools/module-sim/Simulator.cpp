@@ -237,6 +237,17 @@ void TSimulator::Command(const std::string& line, TCommandSource& source, Clock:
     case TVerb::Quit:
         bQuit = true;
         break;
+    case TVerb::Drop:
+        // What was under way goes with the cable.
+        FOut.clear();
+        FReader.Clear();
+        if (Drop)
+            Drop();
+        break;
+    case TVerb::Plug:
+        if (Plug)
+            Plug();
+        break;
     }
     Log("command: " + line);
 }

@@ -33,6 +33,11 @@ public:
 
     TCommandSource Script;
     TCommandSource Input;
+    // The line's own end: "drop" pulls it, as a pulled cable does, and
+    // "plug" puts a fresh one in. Unset, the commands only drop the bytes
+    // under way.
+    std::function<void()> Drop;
+    std::function<void()> Plug;
 
     // The commands whose time has come, script first.
     void RunCommands(Clock::time_point now);

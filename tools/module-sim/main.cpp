@@ -27,6 +27,7 @@
 #include <cstring>
 #include <deque>
 #include <optional>
+#include <string>
 #include <variant>
 
 using namespace modulesim;
@@ -106,6 +107,69 @@ std::variant<TOptions, int> ParseOptions(const QCoreApplication& app)
     return o;
 }
 
+// The pseudo-terminal the console opens: a raw line, and a slave descriptor
+// of our own, so that the master never sees a hang-up while the console has
+// the port closed, and nothing the module sends is echoed back to it.
+struct TLine {
+    int Master = -1;
+    int Slave = -1;
+    std::string Name;
+
+    bool Open()
+    {
+        termios raw{};
+        cfmakeraw(&raw);
+        cfsetispeed(&raw, B115200);
+        cfsetospeed(&raw, B115200);
+        char name[PATH_MAX] = {};
+        if (openpty(&Master, &Slave, name, &raw, nullptr) != 0) {
+            Master = Slave = -1;
+            return false;
+        }
+        fcntl(Master, F_SETFL, fcntl(Master, F_GETFL) | O_NONBLOCK);
+        fcntl(Master, F_SETFD, FD_CLOEXEC);
+        fcntl(Slave, F_SETFD, FD_CLOEXEC);
+        Name = name;
+        return true;
+    }
+    // Both ends: the console's descriptor hangs up, as when a cable is pulled.
+    void Close()
+    {
+        if (Slave >= 0)
+            ::close(Slave);
+        if (Master >= 0)
+            ::close(Master);
+        Master = Slave = -1;
+    }
+};
+
+bool LinksTo(const std::string& link, const std::string& target)
+{
+    char buf[PATH_MAX] = {};
+    const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
+    return n > 0 && std::string(buf, std::size_t(n)) == target;
+}
+
+// Only a link, left by an earlier run or another simulator, is replaced: a
+// mistyped path must not cost a file. The new link takes the old one's
+// place in one step, so a console polling the path never misses it.
+bool LinkTo(const std::string& link, const std::string& target)
+{
+    struct stat st {};
+    if (::lstat(link.c_str(), &st) == 0 && !S_ISLNK(st.st_mode)) {
+        std::fprintf(stderr, "module-sim: cannot link %s: %s\n", link.c_str(), std::strerror(EEXIST));
+        return false;
+    }
+    const std::string temporary = link + ".module-sim-" + std::to_string(::getpid());
+    ::unlink(temporary.c_str());
+    if (::symlink(target.c_str(), temporary.c_str()) != 0 || ::rename(temporary.c_str(), link.c_str()) != 0) {
+        std::fprintf(stderr, "module-sim: cannot link %s: %s\n", link.c_str(), std::strerror(errno));
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}
+
 volatile std::sig_atomic_t Running = 1;
 
 void Stop(int)
@@ -139,34 +203,13 @@ int main(int argc, char** argv)
         scriptLines = std::move(*lines);
     }
 
-    // A raw line, and a slave descriptor of our own: the master then never
-    // sees a hang-up while the console has the port closed, and nothing the
-    // module sends is echoed back to it.
-    termios raw{};
-    cfmakeraw(&raw);
-    cfsetispeed(&raw, B115200);
-    cfsetospeed(&raw, B115200);
-    int master = -1, slave = -1;
-    char name[PATH_MAX] = {};
-    if (openpty(&master, &slave, name, &raw, nullptr) != 0) {
+    TLine line;
+    if (!line.Open()) {
         std::perror("module-sim: openpty");
         return 1;
     }
-    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
-    fcntl(master, F_SETFD, FD_CLOEXEC);
-    fcntl(slave, F_SETFD, FD_CLOEXEC);
-
-    // Only a link left by an earlier run is replaced: a mistyped path must
-    // not cost a file.
-    bool linked = false;
-    if (!options.Link.empty()) {
-        struct stat st {};
-        if (::lstat(options.Link.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-            ::unlink(options.Link.c_str());
-        linked = ::symlink(name, options.Link.c_str()) == 0;
-        if (!linked)
-            std::fprintf(stderr, "module-sim: cannot link %s: %s\n", options.Link.c_str(), std::strerror(errno));
-    }
+    const bool linking = !options.Link.empty();
+    bool linked = linking && LinkTo(options.Link, line.Name);
 
     std::signal(SIGPIPE, SIG_IGN);
     struct sigaction stop {};
@@ -175,19 +218,39 @@ int main(int argc, char** argv)
     sigaction(SIGTERM, &stop, nullptr);
     sigaction(SIGHUP, &stop, nullptr);
 
-    std::printf("%s\n", name);
+    std::printf("%s\n", line.Name.c_str());
     std::fflush(stdout);
 
-    TSimulator sim(options.Sim, [&master](const char* data, std::size_t n) { return ::write(master, data, n); },
-                   Clock::now());
+    TSimulator sim(options.Sim, [&line](const char* data, std::size_t n) -> ssize_t {
+        return line.Master >= 0 ? ::write(line.Master, data, n) : -1;
+    }, Clock::now());
     sim.Script.Lines = std::move(scriptLines);
+    // Pulled, an adapter's device node goes, and with it the links to it.
+    sim.Drop = [&] {
+        if (linked && LinksTo(options.Link, line.Name))
+            ::unlink(options.Link.c_str());
+        linked = false;
+        line.Close();
+    };
+    sim.Plug = [&] {
+        if (line.Master >= 0)
+            return;
+        if (!line.Open()) {
+            std::perror("module-sim: openpty");
+            return;
+        }
+        if (linking)
+            linked = LinkTo(options.Link, line.Name);
+        std::printf("%s\n", line.Name.c_str());
+        std::fflush(stdout);
+    };
     bool stdinOpen = true;
     TLineSplitter stdinLines;
     fcntl(STDIN_FILENO, F_SETFL, fcntl(STDIN_FILENO, F_GETFL) | O_NONBLOCK);
 
     int timeout = 0;
     while (Running && !sim.Quit()) {
-        pollfd fds[2] = {{master, short(POLLIN | (sim.WantsWrite() ? POLLOUT : 0)), 0},
+        pollfd fds[2] = {{line.Master, short(POLLIN | (sim.WantsWrite() ? POLLOUT : 0)), 0},
                          {stdinOpen ? STDIN_FILENO : -1, POLLIN, 0}};
         const int n = ::poll(fds, 2, timeout);
         const Clock::time_point now = Clock::now();
@@ -207,18 +270,18 @@ int main(int argc, char** argv)
             }
         }
         sim.RunCommands(now);
-        if (n > 0 && (fds[0].revents & POLLIN)) {
+        if (n > 0 && line.Master >= 0 && (fds[0].revents & POLLIN)) {
             char buf[4096];
-            const ssize_t got = ::read(master, buf, sizeof buf);
+            const ssize_t got = ::read(line.Master, buf, sizeof buf);
             if (got > 0)
                 sim.Received(buf, std::size_t(got), now);
         }
         timeout = sim.Step(now);
     }
 
-    if (linked)
+    // A simulator started since has taken the link over: it stays.
+    if (linked && LinksTo(options.Link, line.Name))
         ::unlink(options.Link.c_str());
-    ::close(slave);
-    ::close(master);
+    line.Close();
     return 0;
 }

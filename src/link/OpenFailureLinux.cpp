@@ -1,0 +1,128 @@
+// Linux side of the open failure: errno of a probing open, lock files, groups.
+#include "OpenFailure.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+// The group the hint names: the device's own, else the one Debian gives
+// serial adapters.
+QString DeviceGroup(const QByteArray& path)
+{
+    struct stat st {};
+    if (::stat(path.constData(), &st) == 0 && st.st_gid != 0) {
+        if (const group* g = ::getgrgid(st.st_gid))
+            return QString::fromLocal8Bit(g->gr_name);
+    }
+    return QStringLiteral("dialout");
+}
+
+// The process a lock file names, when it still runs.
+std::int64_t LockHolder(const QString& location)
+{
+    for (const QString& path : LockFilePaths(location)) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // UUCP locks hold the PID as text, Qt's first line is the PID.
+        bool ok = false;
+        const std::int64_t pid = file.readLine(64).trimmed().toLongLong(&ok);
+        if (!ok || pid <= 0)
+            continue;
+        if (::kill(pid_t(pid), 0) == 0 || errno == EPERM)
+            return pid;
+    }
+    return 0;
+}
+
+}  // namespace
+
+QStringList LockFilePaths(const QString& location)
+{
+    QStringList names;
+    for (const QString& path : {location, QFileInfo(location).canonicalFilePath()}) {
+        if (path.isEmpty())
+            continue;
+        QString name = path.startsWith(QLatin1String("/dev/")) ? path.mid(5) : path;
+        name.replace(QLatin1Char('/'), QLatin1Char('_'));
+        if (!names.contains(name))
+            names << name;
+    }
+    QStringList paths;
+    for (const char* dir : {"/var/lock", "/run/lock"}) {
+        for (const QString& name : names)
+            paths << QString::fromLatin1(dir) + QStringLiteral("/LCK..") + name;
+    }
+    return paths;
+}
+
+TOpenFailure ProbeOpenFailure(const QString& location)
+{
+    TOpenFailure failure;
+    const QByteArray path = QFile::encodeName(location);
+    struct stat st {};
+    if (location.isEmpty() || ::stat(path.constData(), &st) != 0) {
+        failure.Cause = TOpenCause::NoDevice;
+        return failure;
+    }
+    if ((failure.Pid = LockHolder(location)) != 0) {
+        failure.Cause = TOpenCause::InUse;
+        return failure;
+    }
+    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int error = errno;
+    if (fd >= 0) {
+        ::close(fd);
+        return failure;  // it opens: the failure came later, in the settings
+    }
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        failure.Cause = TOpenCause::NoPermission;
+        failure.Group = DeviceGroup(path);
+        break;
+    case EBUSY:
+        failure.Cause = TOpenCause::InUse;
+        break;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case EIO:  // a pseudo-terminal whose far end is gone
+        failure.Cause = TOpenCause::NoDevice;
+        break;
+    default:
+        failure.SystemText = QString::fromLocal8Bit(std::strerror(error));
+        break;
+    }
+    return failure;
+}
+
+QString OpenFailureLine(const TOpenFailure& failure)
+{
+    switch (failure.Cause) {
+    case TOpenCause::NoPermission:
+        return QCoreApplication::translate("TComm", "没有权限：用户不在 %1 组中（加入该组后需重新登录）")
+            .arg(failure.Group);
+    case TOpenCause::NoDevice:
+        return QCoreApplication::translate("TComm", "设备不存在");
+    case TOpenCause::InUse:
+        if (failure.Pid > 0)
+            return QCoreApplication::translate("TComm", "已被另一个程序占用（进程号 %1）").arg(failure.Pid);
+        return QCoreApplication::translate("TComm", "已被另一个程序占用");
+    case TOpenCause::Other:
+        break;
+    }
+    return failure.SystemText;
+}
