@@ -171,6 +171,53 @@ The port does not exist or is in use</translation>
     </message>
 </context>
 <context>
+    <name>TTrendStatsPanel</name>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>统计（显示范围）</source>
+        <translation>Statistics (shown span)</translation>
+    </message>
+    <message>
+        <source>读数</source>
+        <translation>Readings</translation>
+    </message>
+    <message>
+        <source>读数/秒</source>
+        <translation>Readings/s</translation>
+    </message>
+    <message>
+        <source>平均值</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>标准差</source>
+        <translation>Std. deviation</translation>
+    </message>
+    <message>
+        <source>最小值</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>最大值</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>峰峰值</source>
+        <translation>Peak-to-peak</translation>
+    </message>
+    <message>
+        <source>峰峰值（分度）</source>
+        <translation>Peak-to-peak (d)</translation>
+    </message>
+    <message>
+        <source>稳定时间</source>
+        <translation>Stable for</translation>
+    </message>
+</context>
+<context>
     <name>TfrmMain</name>
     <message>
         <source>[串口设置]</source>
@@ -456,52 +503,8 @@ The port does not exist or is in use</translation>
         <translation>other</translation>
     </message>
     <message>
-        <source>统计（显示范围）</source>
-        <translation>Statistics (shown span)</translation>
-    </message>
-    <message>
-        <source>读数</source>
-        <translation>Readings</translation>
-    </message>
-    <message>
-        <source>读数/秒</source>
-        <translation>Readings/s</translation>
-    </message>
-    <message>
-        <source>平均值</source>
-        <translation>Mean</translation>
-    </message>
-    <message>
-        <source>标准差</source>
-        <translation>Std. deviation</translation>
-    </message>
-    <message>
-        <source>最小值</source>
-        <translation>Minimum</translation>
-    </message>
-    <message>
-        <source>最大值</source>
-        <translation>Maximum</translation>
-    </message>
-    <message>
-        <source>峰峰值</source>
-        <translation>Peak-to-peak</translation>
-    </message>
-    <message>
-        <source>峰峰值（分度）</source>
-        <translation>Peak-to-peak (d)</translation>
-    </message>
-    <message>
-        <source>稳定时间</source>
-        <translation>Stable for</translation>
-    </message>
-    <message>
         <source>把每个读数写入 CSV 文件；需要打开串口</source>
         <translation>Writes every reading to a CSV file; needs the port open</translation>
-    </message>
-    <message>
-        <source>%1 秒</source>
-        <translation>%1 s</translation>
     </message>
     <message>
         <source>停止记录</source>

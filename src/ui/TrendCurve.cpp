@@ -1,6 +1,7 @@
 #include "TrendCurve.h"
 
 #include <QChart>
+#include <QGraphicsTextItem>
 #include <QPainter>
 #include <QValueAxis>
 
@@ -8,6 +9,22 @@
 #include <cmath>
 
 using scales::StatusClassCount;
+
+namespace {
+
+void CacheStaticItems(QGraphicsItem* item, const QGraphicsItem* live)
+{
+    for (QGraphicsItem* child : item->childItems()) {
+        if (child == live)
+            continue;
+        // Axis labels drawn from a cache go missing (Qt 6.4): they stay as they are.
+        if (child->cacheMode() != QGraphicsItem::DeviceCoordinateCache && !dynamic_cast<QGraphicsTextItem*>(child))
+            child->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+        CacheStaticItems(child, live);
+    }
+}
+
+}  // namespace
 
 TTrendCurve::TTrendCurve(QChart* chart, const QValueAxis* axisX, const QValueAxis* axisY)
     : QGraphicsItem(chart), FChart(chart), FAxisX(axisX), FAxisY(axisY)
@@ -59,6 +76,11 @@ void TTrendCurve::SetPoints(const QList<QPointF>& line, const std::array<QList<Q
     FLine = line;
     FMarks = marks;
     update();
+}
+
+void TTrendCurve::CacheChartItems()
+{
+    CacheStaticItems(FChart, this);
 }
 
 QRectF TTrendCurve::boundingRect() const

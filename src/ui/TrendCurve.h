@@ -29,6 +29,12 @@ public:
 
     // Points in axis units; shown at the next paint.
     void SetPoints(const QList<QPointF>& line, const std::array<QList<QPointF>, scales::StatusClassCount>& marks);
+    // The chart's own items (background, grid, axis lines) change only with
+    // the scale or the size, yet this item repaints the plot area they lie in
+    // at every redraw: cached, they are copied instead of drawn. Charts makes
+    // items as ticks come and go, so call it after each change of points;
+    // an item already cached keeps its cache.
+    void CacheChartItems();
     static QPixmap Mark(const QColor& colour);
     static const std::array<QColor, scales::StatusClassCount>& Colours();
 

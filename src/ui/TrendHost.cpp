@@ -13,7 +13,7 @@
 
 TTrendHost::TTrendHost(QWidget* window, QLabel* panel, const QComboBox* divisionBox,
                        std::unique_ptr<IDialogs> dialogs)
-    : QObject(window),
+    : FMainWindow(window),
       FAction(new QAction(window)),
       FButton(new QToolButton(panel)),
       FDivisionBox(divisionBox),
@@ -49,7 +49,7 @@ void TTrendHost::Open()
     if (!FWindow) {
         TTrendEnv env;
         env.Dialogs = std::move(FDialogs);
-        FWindow = std::make_unique<TfrmTrend>(std::move(env), qobject_cast<QWidget*>(parent()));
+        FWindow = std::make_unique<TfrmTrend>(std::move(env), FMainWindow);
         FWindow->SetPortOpen(bPortOpen);
         ShowDivisionValue();
         if (CommThread) {

@@ -40,7 +40,8 @@ public:
 private:
     void ShowDivisionValue();
 
-    QAction* FAction;
+    QWidget* FMainWindow;
+    QAction* FAction;  // on the main window, as the button is in its status bar
     QToolButton* FButton;
     const QComboBox* FDivisionBox;
     std::unique_ptr<IDialogs> FDialogs;  // handed to the trend window when it is made

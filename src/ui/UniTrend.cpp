@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "TrendCurve.h"
+#include "TrendStatsPanel.h"
 
 #include <QChart>
 #include <QChartView>
@@ -11,11 +12,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QGraphicsItem>
-#include <QGraphicsTextItem>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -44,23 +40,6 @@ double NiceStep(double raw)
     return (f <= 1 ? 1 : f <= 2 ? 2 : f <= 5 ? 5 : 10) * power;
 }
 
-// The chart's own items (background, grid, axis lines) change only with the
-// scale or the size, yet the curve repaints the plot area they lie in at
-// every redraw: cached, they are copied instead of drawn. Charts creates
-// items as ticks come and go, hence a walk per redraw; setting the mode
-// again would drop a cache.
-void CacheStaticItems(QGraphicsItem* item, const QGraphicsItem* live)
-{
-    for (QGraphicsItem* child : item->childItems()) {
-        if (child == live)
-            continue;
-        // Axis labels drawn from a cache go missing (Qt 6.4): they stay as they are.
-        if (child->cacheMode() != QGraphicsItem::DeviceCoordinateCache && !dynamic_cast<QGraphicsTextItem*>(child))
-            child->setCacheMode(QGraphicsItem::DeviceCoordinateCache);
-        CacheStaticItems(child, live);
-    }
-}
-
 void Convert(const std::vector<TPlotPoint>& from, QList<QPointF>& to)
 {
     to.clear();
@@ -68,8 +47,6 @@ void Convert(const std::vector<TPlotPoint>& from, QList<QPointF>& to)
     for (const TPlotPoint& p : from)
         to.append(QPointF(p.X, p.Y));
 }
-
-const QString Dash = QStringLiteral("\u2014");
 
 }  // namespace
 
@@ -179,32 +156,7 @@ void TfrmTrend::BuildControls()
     }
     legend->addStretch(1);
 
-    // Digits of one width, right-aligned in a box wide enough for any value:
-    // the numbers do not move as they change.
-    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setStyleHint(QFont::Monospace);
-    grpStats = new QGroupBox(this);
-    grpStats->setObjectName(QStringLiteral("grpStats"));
-    auto* grid = new QGridLayout(grpStats);
-    const char* const valueNames[StatCount] = {"lblCount",  "lblRate", "lblMean",         "lblStdDev",   "lblMin",
-                                                "lblMax",    "lblPeakToPeak", "lblPeakToPeakDiv", "lblStableFor"};
-    for (int i = 0; i < StatCount; ++i) {
-        TStatRow& row = FStatRows[std::size_t(i)];
-        row.Name = new QLabel(grpStats);
-        row.Value = new QLabel(Dash, grpStats);
-        row.Value->setObjectName(QLatin1String(valueNames[i]));
-        row.Value->setFont(mono);
-        // Opaque: a new value repaints no more than itself.
-        row.Value->setBackgroundRole(QPalette::Base);
-        row.Value->setAutoFillBackground(true);
-        row.Value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        // A fixed size also keeps a new value from laying out the window again.
-        const QFontMetrics metrics(mono);
-        row.Value->setFixedSize(metrics.horizontalAdvance(QStringLiteral("-00000000.000 s")) + 4,
-                                metrics.height() + 4);
-        grid->addWidget(row.Name, i, 0);
-        grid->addWidget(row.Value, i, 1);
-    }
+    grpStats = new TTrendStatsPanel(this);
 
     btnRecord = new QPushButton(this);
     btnRecord->setObjectName(QStringLiteral("btnRecord"));
@@ -258,16 +210,11 @@ void TfrmTrend::Retranslate()
                                               tr("C 校准中"), tr("D 调试状态"), tr("其他状态")};
     for (int c = 0; c < StatusClassCount; ++c)
         FLegend[std::size_t(c)]->setText(legend[c]);
-    grpStats->setTitle(tr("统计（显示范围）"));
-    const QString names[StatCount] = {tr("读数"),   tr("读数/秒"), tr("平均值"), tr("标准差"),         tr("最小值"),
-                                      tr("最大值"), tr("峰峰值"),  tr("峰峰值（分度）"), tr("稳定时间")};
-    for (int i = 0; i < StatCount; ++i)
-        FStatRows[std::size_t(i)].Name->setText(names[i]);
     btnRecord->setToolTip(tr("把每个读数写入 CSV 文件；需要打开串口"));
+    grpStats->Retranslate();
     // Two lines as wide as the statistics, whatever they say: the count
     // changing with each redraw lays nothing out again.
     lblRecord->setFixedSize(grpStats->sizeHint().width(), 2 * lblRecord->fontMetrics().lineSpacing() + 4);
-    ShowStats();
     ShowRecordState();
 }
 
@@ -366,11 +313,11 @@ void TfrmTrend::Redraw()
     for (int c = 0; c < StatusClassCount; ++c)
         Convert(FPlot.Marks[std::size_t(c)], FMarkPoints[std::size_t(c)]);
     FCurve->SetPoints(FLinePoints, FMarkPoints);
-    CacheStaticItems(FChart, FCurve);
+    FCurve->CacheChartItems();
 
     FStats = FBuffer.Statistics(now - span, now, FDivisionValue);
     UpdateAxes();
-    ShowStats();
+    grpStats->Show(FStats);
     ShowRecordState();
     bDrewAny = !FPlot.Line.empty();
     bDirty = false;
@@ -385,14 +332,14 @@ void TfrmTrend::UpdateAxes()
     if (chkFixedRange->isChecked()) {
         lo = edtLow->value();
         hi = std::max(double(edtHigh->value()), lo + 1);
-        step = NiceStep((hi - lo) / 5);
+        step = NiceStep((hi - lo) / 10);
     } else {
         if (FStats.Count == 0)
             return;  // keep the last range
         // Round outwards to whole steps, so the range moves only when the
         // readings cross a step.
         const double pad = std::max(1.0, double(FStats.PeakToPeak) * 0.05);
-        step = NiceStep((double(FStats.PeakToPeak) + 2 * pad) / 5);
+        step = NiceStep((double(FStats.PeakToPeak) + 2 * pad) / 10);
         lo = std::floor((FStats.Min - pad) / step) * step;
         hi = std::ceil((FStats.Max + pad) / step) * step;
     }
@@ -407,27 +354,6 @@ void TfrmTrend::UpdateAxes()
         FAxisY->setRange(lo, hi);
         FAxisY->setTickInterval(step);
     }
-}
-
-void TfrmTrend::ShowStats()
-{
-    const TTrendStats& s = FStats;
-    const bool any = s.Count > 0;
-    const auto fixed = [&](double v, int decimals) { return any ? QString::number(v, 'f', decimals) : Dash; };
-    const auto whole = [&](std::int64_t v) { return any ? QString::number(v) : Dash; };
-    const QString values[StatCount] = {
-        QString::number(s.Count),
-        fixed(s.ReadingsPerSecond, 1),
-        fixed(s.Mean, 2),
-        s.Count > 1 ? QString::number(s.StdDev, 'f', 3) : Dash,
-        whole(s.Min),
-        whole(s.Max),
-        whole(s.PeakToPeak),
-        s.PeakToPeakDivisions ? QString::number(*s.PeakToPeakDivisions, 'f', 2) : Dash,
-        s.StableFor ? tr("%1 秒").arg(std::chrono::duration<double>(*s.StableFor).count(), 0, 'f', 1) : Dash,
-    };
-    for (int i = 0; i < StatCount; ++i)
-        FStatRows[std::size_t(i)].Value->setText(values[i]);
 }
 
 void TfrmTrend::ShowRecordState()

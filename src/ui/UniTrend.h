@@ -25,12 +25,12 @@ class QChart;
 class QChartView;
 class QCheckBox;
 class QComboBox;
-class QGroupBox;
 class QLabel;
 class QPushButton;
 class QSpinBox;
 class QValueAxis;
 class TTrendCurve;
+class TTrendStatsPanel;
 
 // What the window takes from outside; every member left empty means the
 // real thing. Tests fill them.
@@ -42,7 +42,8 @@ struct TTrendEnv {
 class TfrmTrend : public QWidget {
     Q_OBJECT
 public:
-    // At most 20 redraws a second, however fast readings come.
+    // Ten redraws a second, however fast readings come: at 20 a redraw's
+    // cost doubled the window's share of a core at the line rate.
     static constexpr int RedrawIntervalMs = 100;
     enum TSpan { spn10s, spn60s, spn10min };
 
@@ -80,7 +81,6 @@ private:
     void Retranslate();
     std::chrono::nanoseconds SpanLength() const;
     void UpdateAxes();
-    void ShowStats();
     void ShowRecordState();
     void FixedRangeToggled(bool on);
     void RecordingFailed(const QString& reason);
@@ -117,12 +117,6 @@ private:
     QSpinBox* edtHigh = nullptr;
     QPushButton* btnRecord = nullptr;
     QLabel* lblRecord = nullptr;
-    QGroupBox* grpStats = nullptr;
+    TTrendStatsPanel* grpStats = nullptr;
     std::array<QLabel*, scales::StatusClassCount> FLegend{};
-    struct TStatRow {
-        QLabel* Name;
-        QLabel* Value;
-    };
-    enum TStat { stCount, stRate, stMean, stStdDev, stMin, stMax, stPeakToPeak, stPeakToPeakDiv, stStableFor, StatCount };
-    std::array<TStatRow, StatCount> FStatRows{};
 };
