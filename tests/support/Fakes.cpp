@@ -16,9 +16,8 @@ std::optional<QString> TRecordingDialogs::InputPassword(const QString& caption)
     return Passwords.isEmpty() ? std::nullopt : Passwords.takeFirst();
 }
 
-QString TRecordingDialogs::SaveFileName(const QString&, const QString& suggested, const QString&)
+QString TRecordingDialogs::SaveFileName(const QString&, const QString&, const QString&)
 {
-    SaveSuggestions << suggested;
     return SavePath;
 }
 

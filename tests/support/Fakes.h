@@ -41,8 +41,7 @@ public:
     QStringList Captions;                     // of each password dialog
     QList<std::optional<QString>> Passwords;  // answers in turn; none left is Cancel
     std::function<void(const QString&)> OnMessage;
-    QString SavePath;              // empty: Cancel
-    QStringList SaveSuggestions;   // what each save dialog started at
+    QString SavePath;  // the save dialog's answer; empty: Cancel
 
     void ShowMessage(const QString& text) override;
     std::optional<QString> InputPassword(const QString& caption) override;
