@@ -1,5 +1,5 @@
-// What the Qt benchmarks share: a main with an application object, and the
-// CPU share of the process while the event loop runs.
+// What the Qt benchmarks share: a main with an application object, the CPU
+// share of the process while the event loop runs, and a flooding module-sim.
 #pragma once
 
 #include "EventLoop.h"
@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QString>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -48,6 +50,23 @@ inline double EventLoopCpuShare(benchmark::State& state, int sliceMs)
         cpu += CpuSeconds() - before;
     }
     return wall > 0 ? cpu / wall : 0.0;
+}
+
+// module-sim (at simPath) flooding at baud (0: as fast as it goes); its port
+// path, or nothing when it did not start.
+inline QString StartFlood(QProcess& sim, const QString& simPath, int baud)
+{
+    sim.start(simPath, {"--flood", "--baud", QString::number(baud), "--load", "1500"});
+    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000))
+        return {};
+    return QString::fromLocal8Bit(sim.readLine().trimmed());
+}
+
+inline void StopFlood(QProcess& sim)
+{
+    sim.write("quit\n");
+    if (!sim.waitForFinished(5000))
+        sim.kill();
 }
 
 // Runs the registered benchmarks under a QApplication, on the offscreen

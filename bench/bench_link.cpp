@@ -39,23 +39,6 @@ public:
     std::int64_t Lines = 0;
 };
 
-// module-sim flooding at baud (0: as fast as it goes); its port path, or
-// nothing when it did not start.
-QString StartFlood(QProcess& sim, int baud)
-{
-    sim.start(QStringLiteral(MODULE_SIM), {"--flood", "--baud", QString::number(baud), "--load", "1500"});
-    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000))
-        return {};
-    return QString::fromLocal8Bit(sim.readLine().trimmed());
-}
-
-void StopFlood(QProcess& sim)
-{
-    sim.write("quit\n");
-    if (!sim.waitForFinished(5000))
-        sim.kill();
-}
-
 // Each iteration runs the event loop for a fixed time; the figures are
 // what arrived in it.
 constexpr int SliceMs = 250;
@@ -64,7 +47,7 @@ void BM_Flood(benchmark::State& state)
 {
     const int baud = int(state.range(0));
     QProcess sim;
-    const QString port = StartFlood(sim, baud);
+    const QString port = StartFlood(sim, QStringLiteral(MODULE_SIM), baud);
     if (port.isEmpty()) {
         state.SkipWithError("module-sim did not start");
         return;
@@ -100,7 +83,7 @@ void BM_FloodWindow(benchmark::State& state)
     const int baud = int(state.range(0));
     const bool bDebug = state.range(1) != 0;
     QProcess sim;
-    const QString port = StartFlood(sim, baud);
+    const QString port = StartFlood(sim, QStringLiteral(MODULE_SIM), baud);
     if (port.isEmpty()) {
         state.SkipWithError("module-sim did not start");
         return;

@@ -160,6 +160,64 @@ The port does not exist or is in use</translation>
     </message>
 </context>
 <context>
+    <name>TTrendHost</name>
+    <message>
+        <source>曲线</source>
+        <translation>Trend</translation>
+    </message>
+    <message>
+        <source>重量曲线 (%1)</source>
+        <translation>Weight trend (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>TTrendStatsPanel</name>
+    <message>
+        <source>%1 秒</source>
+        <translation>%1 s</translation>
+    </message>
+    <message>
+        <source>统计（显示范围）</source>
+        <translation>Statistics (shown span)</translation>
+    </message>
+    <message>
+        <source>读数</source>
+        <translation>Readings</translation>
+    </message>
+    <message>
+        <source>读数/秒</source>
+        <translation>Readings/s</translation>
+    </message>
+    <message>
+        <source>平均值</source>
+        <translation>Mean</translation>
+    </message>
+    <message>
+        <source>标准差</source>
+        <translation>Std. deviation</translation>
+    </message>
+    <message>
+        <source>最小值</source>
+        <translation>Minimum</translation>
+    </message>
+    <message>
+        <source>最大值</source>
+        <translation>Maximum</translation>
+    </message>
+    <message>
+        <source>峰峰值</source>
+        <translation>Peak-to-peak</translation>
+    </message>
+    <message>
+        <source>峰峰值（分度）</source>
+        <translation>Peak-to-peak (d)</translation>
+    </message>
+    <message>
+        <source>稳定时间</source>
+        <translation>Stable for</translation>
+    </message>
+</context>
+<context>
     <name>TfrmMain</name>
     <message>
         <source>[串口设置]</source>
@@ -372,6 +430,121 @@ The port does not exist or is in use</translation>
     <message>
         <source>分度值不能大于65535</source>
         <translation>The division value cannot be greater than 65535</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmTrend</name>
+    <message>
+        <source>重量曲线</source>
+        <translation>Weight trend</translation>
+    </message>
+    <message>
+        <source>时间范围：</source>
+        <translation>Span:</translation>
+    </message>
+    <message>
+        <source>10 秒</source>
+        <translation>10 s</translation>
+    </message>
+    <message>
+        <source>60 秒</source>
+        <translation>60 s</translation>
+    </message>
+    <message>
+        <source>10 分钟</source>
+        <translation>10 min</translation>
+    </message>
+    <message>
+        <source>固定范围</source>
+        <translation>Fixed range</translation>
+    </message>
+    <message>
+        <source>下限：</source>
+        <translation>Low:</translation>
+    </message>
+    <message>
+        <source>上限：</source>
+        <translation>High:</translation>
+    </message>
+    <message>
+        <source>时间（秒）</source>
+        <translation>Time (s)</translation>
+    </message>
+    <message>
+        <source>重量</source>
+        <translation>Weight</translation>
+    </message>
+    <message>
+        <source>S 稳定</source>
+        <translation>S stable</translation>
+    </message>
+    <message>
+        <source>U 不稳定</source>
+        <translation>U unstable</translation>
+    </message>
+    <message>
+        <source>O 超出量程</source>
+        <translation>O over range</translation>
+    </message>
+    <message>
+        <source>I 初始化中</source>
+        <translation>I initialising</translation>
+    </message>
+    <message>
+        <source>C 校准中</source>
+        <translation>C calibrating</translation>
+    </message>
+    <message>
+        <source>D 调试状态</source>
+        <translation>D debug</translation>
+    </message>
+    <message>
+        <source>其他状态</source>
+        <translation>other</translation>
+    </message>
+    <message>
+        <source>把每个读数写入 CSV 文件；需要打开串口</source>
+        <translation>Writes every reading to a CSV file; needs the port open</translation>
+    </message>
+    <message>
+        <source>停止记录</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message>
+        <source>开始记录</source>
+        <translation>Start recording</translation>
+    </message>
+    <message>
+        <source>记录中：%1 条</source>
+        <translation>Recording: %1 readings</translation>
+    </message>
+    <message>
+        <source>记录失败，已保留 %1 条</source>
+        <translation>Failed: %1 readings kept</translation>
+    </message>
+    <message>
+        <source>已保存 %1 条</source>
+        <translation>Saved: %1 readings</translation>
+    </message>
+    <message>
+        <source>保存记录</source>
+        <translation>Save recording</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv);;所有文件 (*)</source>
+        <translation>CSV files (*.csv);;All files (*)</translation>
+    </message>
+    <message>
+        <source>无法创建记录文件 %1：
+%2</source>
+        <translation>Cannot create the recording file %1:
+%2</translation>
+    </message>
+    <message>
+        <source>记录已停止：写入 %1 失败（%2）。
+已写入的记录保留在文件中。</source>
+        <translation>Recording stopped: writing to %1 failed (%2).
+The readings written so far stay in the file.</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,6 @@
 #include "Dialogs.h"
 
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -34,6 +35,11 @@ public:
         if (dialog.exec() != QDialog::Accepted)
             return std::nullopt;
         return dialog.textValue();
+    }
+
+    QString SaveFileName(const QString& caption, const QString& suggested, const QString& filter) override
+    {
+        return QFileDialog::getSaveFileName(FParent, caption, suggested, filter);
     }
 
 private:

@@ -15,6 +15,8 @@ public:
     virtual void ShowMessage(const QString& text) = 0;
     // A masked one-line input with this caption and an empty prompt; nothing on Cancel.
     virtual std::optional<QString> InputPassword(const QString& caption) = 0;
+    // A file to write, starting at suggested; the empty text on Cancel.
+    virtual QString SaveFileName(const QString& caption, const QString& suggested, const QString& filter) = 0;
 };
 
 // The real boxes, owned by parent's window.

@@ -65,6 +65,10 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
 
     FStatusPanels = std::make_unique<TStatusPanels>(ui->StatusBar1);
     FLine = std::make_unique<TLineView>(FStatusPanels->Panel0(), ui->lblWeight, FEnv.Clock);
+    FTrend = std::make_unique<TTrendHost>(this, FStatusPanels->Panel1(), ui->cbbEvalue, std::move(FEnv.TrendDialogs));
+    // A recording stops when the port closes; it waits out a lost one.
+    connect(FLine.get(), &TLineView::StateChanged, this,
+            [this](TLineState state) { Guarded([&] { FTrend->SetPortOpen(state != TLineState::Closed); }); });
     ConnectHandlers();
 
     if (QScreen* s = screen())
@@ -391,4 +395,6 @@ void TfrmMain::Retranslate()
         ui->edtSendBuffer->setText(sendBuffer);
     FitAutoSizeLabels(*ui);
     FLine->Retranslate();
+    if (FTrend)
+        FTrend->Retranslate();
 }

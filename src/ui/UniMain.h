@@ -9,6 +9,7 @@
 #include "PortMap.h"
 #include "Shell.h"
 #include "TrafficView.h"
+#include "TrendHost.h"
 #include "uCommThread.h"
 
 #include <QMainWindow>
@@ -31,6 +32,7 @@ struct TFormEnv {
     std::function<std::unique_ptr<IInfoSound>()> SoundFactory;     // the desktop's sound
     std::unique_ptr<IDialogs> Dialogs;                             // QMessageBox, QInputDialog
     TLineView::TClock Clock;                                       // steady_clock, for the weight's age
+    std::unique_ptr<IDialogs> TrendDialogs;                        // the trend window's own
 };
 
 class TfrmMain : public QMainWindow, public ICommView {
@@ -63,6 +65,8 @@ public:
     // The line's state as shown; its StateChanged signal tells of a lost,
     // returned or closed port.
     TLineView& LineView() const { return *FLine; }
+    // The weight trend's controls and window (made at its first opening).
+    TTrendHost& Trend() const { return *FTrend; }
 
     // Open/close action.
     void actComExecute();
@@ -119,6 +123,7 @@ private:
     std::unique_ptr<TCommandWait> FCommands;
     std::unique_ptr<TLineView> FLine;
     std::uint64_t FFreshListener = 0;  // reading listener that keeps the weight live
+    std::unique_ptr<TTrendHost> FTrend;
     QMetaObject::Connection FIdleUpdate;
     bool FComOpened = false;
     QString FPortName;

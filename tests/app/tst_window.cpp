@@ -5,7 +5,9 @@
 #include "Fakes.h"
 #include "Reinit.h"
 #include "TestRunner.h"
+#include "TrendHost.h"
 #include "UniMain.h"
+#include "UniTrend.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -18,6 +20,7 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -41,7 +44,7 @@ T* Child(QWidget& w, const char* name)
 }
 
 // Every text the operator reads on the window, with the control it is on.
-QList<std::pair<QString, QString>> VisibleTexts(QWidget& w)
+QList<std::pair<QString, QString>> VisibleTexts(QWidget& w, bool sendBox = true)
 {
     QList<std::pair<QString, QString>> out;
     for (QAbstractButton* b : w.findChildren<QAbstractButton*>())
@@ -53,7 +56,8 @@ QList<std::pair<QString, QString>> VisibleTexts(QWidget& w)
     for (QComboBox* c : w.findChildren<QComboBox*>())
         for (int i = 0; i < c->count(); ++i)
             out.append({c->objectName(), c->itemText(i)});
-    out.append({"edtSendBuffer", Child<QLineEdit>(w, "edtSendBuffer")->text()});
+    if (sendBox)
+        out.append({"edtSendBuffer", Child<QLineEdit>(w, "edtSendBuffer")->text()});
     return out;
 }
 
@@ -83,6 +87,62 @@ QRect DrawnText(const QLabel& l)
         }
     }
     return ink;
+}
+
+// Each text fits the room its control gives it: buttons (both texts of a
+// button that changes its own) their contents rectangle, check boxes theirs,
+// group boxes their width, combo boxes their edit field; what a label draws,
+// where its alignment puts it, lies within the label and within its parent,
+// which clips it too.
+void CheckTextsFit(QWidget& w, const QHash<QString, QStringList>& alternatives = {})
+{
+    for (QPushButton* b : w.findChildren<QPushButton*>()) {
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        const QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
+        for (const QString& text : alternatives.value(b->objectName(), {b->text()})) {
+            const int need = b->fontMetrics().horizontalAdvance(text);
+            QVERIFY2(need <= room.width(), qPrintable(QStringLiteral("%1 \"%2\": %3 > %4")
+                                                          .arg(b->objectName(), text).arg(need).arg(room.width())));
+        }
+    }
+    for (QCheckBox* c : w.findChildren<QCheckBox*>()) {
+        QStyleOptionButton opt;
+        opt.initFrom(c);
+        const QRect room = c->style()->subElementRect(QStyle::SE_CheckBoxContents, &opt, c);
+        const int need = c->fontMetrics().horizontalAdvance(c->text());
+        QVERIFY2(need <= room.width(), qPrintable(c->objectName()));
+    }
+    for (QGroupBox* g : w.findChildren<QGroupBox*>()) {
+        const int need = QFontMetrics(g->font()).horizontalAdvance(g->title()) + 16;
+        QVERIFY2(need <= g->width(), qPrintable(g->objectName()));
+    }
+    for (QComboBox* c : w.findChildren<QComboBox*>()) {
+        QStyleOptionComboBox opt;
+        opt.initFrom(c);
+        opt.editable = c->isEditable();
+        const QRect room = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
+        for (int i = 0; i < c->count(); ++i) {
+            const int need = c->fontMetrics().horizontalAdvance(c->itemText(i));
+            QVERIFY2(need <= room.width(), qPrintable(QStringLiteral("%1 \"%2\": %3 > %4")
+                                                          .arg(c->objectName(), c->itemText(i)).arg(need).arg(room.width())));
+        }
+    }
+    for (QLabel* l : w.findChildren<QLabel*>()) {
+        if (l->text().isEmpty() || !l->isVisibleTo(&w))
+            continue;
+        const QRect ink = DrawnText(*l);
+        const QRect inParent = QRect(l->mapToParent(ink.topLeft()), ink.size());
+        const QString where = QStringLiteral("%1 \"%2\": drawn at %3,%4 %5x%6")
+                                  .arg(l->objectName(), l->text())
+                                  .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height());
+        QVERIFY2(!ink.isEmpty(), qPrintable(where));
+        QVERIFY2(l->rect().contains(ink), qPrintable(where + QStringLiteral(" in %1x%2").arg(l->width()).arg(l->height())));
+        QVERIFY2(l->parentWidget()->rect().contains(inParent),
+                 qPrintable(where + QStringLiteral(", in the parent at %1,%2 of %3x%4")
+                                        .arg(inParent.x()).arg(inParent.y())
+                                        .arg(l->parentWidget()->width()).arg(l->parentWidget()->height())));
+    }
 }
 
 // The real shell with iap.ini moved from the executable's folder into a
@@ -125,6 +185,8 @@ private slots:
     void englishInPlace();
     void textsFit_data();
     void textsFit();
+    void trendTextsFit_data();
+    void trendTextsFit();
 
 private:
     TErrorLog FErrors;
@@ -334,11 +396,7 @@ void TestWindow::textsFit_data()
 
 void TestWindow::textsFit()
 {
-    // Each text fits the room its control gives it at the design size:
-    // buttons their contents rectangle, group boxes their width, combo boxes
-    // their edit field, and a label ends before the control to its right.
-    // What a label draws, where its alignment puts it, lies within the label
-    // and within its parent, which clips it too.
+    // At the design size, and a label ends before the control to its right.
     QFETCH(bool, english);
     TfrmMain w(nullptr, Env());
     if (english) {
@@ -347,29 +405,7 @@ void TestWindow::textsFit()
     }
     w.show();
 
-    for (QPushButton* b : w.findChildren<QPushButton*>()) {
-        QStyleOptionButton opt;
-        opt.initFrom(b);
-        const QRect room = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
-        const int need = b->fontMetrics().horizontalAdvance(b->text());
-        QVERIFY2(need <= room.width(), qPrintable(QStringLiteral("%1 \"%2\": %3 > %4")
-                                                      .arg(b->objectName(), b->text()).arg(need).arg(room.width())));
-    }
-    for (QGroupBox* g : w.findChildren<QGroupBox*>()) {
-        const int need = QFontMetrics(g->font()).horizontalAdvance(g->title()) + 16;
-        QVERIFY2(need <= g->width(), qPrintable(g->objectName()));
-    }
-    for (QComboBox* c : w.findChildren<QComboBox*>()) {
-        QStyleOptionComboBox opt;
-        opt.initFrom(c);
-        opt.editable = c->isEditable();
-        const QRect room = c->style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, c);
-        for (int i = 0; i < c->count(); ++i) {
-            const int need = c->fontMetrics().horizontalAdvance(c->itemText(i));
-            QVERIFY2(need <= room.width(), qPrintable(QStringLiteral("%1 \"%2\": %3 > %4")
-                                                          .arg(c->objectName(), c->itemText(i)).arg(need).arg(room.width())));
-        }
-    }
+    CheckTextsFit(w);
     const std::pair<const char*, const char*> rows[] = {{"Label1", "ComboPort"}, {"Label2", "ComboBaudRate"}};
     for (const auto& [label, next] : rows) {
         QLabel* l = Child<QLabel>(w, label);
@@ -378,20 +414,39 @@ void TestWindow::textsFit()
     }
     QLabel* hint = Child<QLabel>(w, "lblHint");
     QVERIFY2(hint->fontMetrics().horizontalAdvance(hint->text()) <= hint->width(), qPrintable(hint->text()));
-    for (QLabel* l : w.findChildren<QLabel*>()) {
-        if (l->text().isEmpty() || !l->isVisibleTo(&w))
-            continue;
-        const QRect ink = DrawnText(*l);
-        const QRect inParent = QRect(l->mapToParent(ink.topLeft()), ink.size());
-        const QString where = QStringLiteral("%1 \"%2\": drawn at %3,%4 %5x%6")
-                                  .arg(l->objectName(), l->text())
-                                  .arg(ink.x()).arg(ink.y()).arg(ink.width()).arg(ink.height());
-        QVERIFY2(!ink.isEmpty(), qPrintable(where));
-        QVERIFY2(l->rect().contains(ink), qPrintable(where + QStringLiteral(" in %1x%2").arg(l->width()).arg(l->height())));
-        QVERIFY2(l->parentWidget()->rect().contains(inParent),
-                 qPrintable(where + QStringLiteral(", in the parent at %1,%2 of %3x%4")
-                                        .arg(inParent.x()).arg(inParent.y())
-                                        .arg(l->parentWidget()->width()).arg(l->parentWidget()->height())));
+    // The trend button within its 50 px status panel.
+    auto* trend = Child<QToolButton>(w, "btnTrend");
+    QVERIFY2(trend->fontMetrics().horizontalAdvance(trend->text()) + 4 <= trend->width(), qPrintable(trend->text()));
+}
+
+void TestWindow::trendTextsFit_data()
+{
+    textsFit_data();
+}
+
+// The trend window at its opening size, in either language, with the
+// recording button's two texts; in English no Chinese is left.
+void TestWindow::trendTextsFit()
+{
+    QFETCH(bool, english);
+    TfrmMain w(nullptr, Env());
+    w.Trend().Open();
+    TfrmTrend& trend = *w.Trend().Window();
+    if (english) {
+        QVERIFY(Reinit::LoadLanguageModule(1033, kEnglishExe));
+        Reinit::ReloadAllForms();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(&trend));
+    CheckTextsFit(trend, {{QStringLiteral("btnRecord"), {TfrmTrend::tr("开始记录"), TfrmTrend::tr("停止记录")}}});
+    QVERIFY(trend.width() >= trend.minimumSizeHint().width() && trend.height() >= trend.minimumSizeHint().height());
+    if (english) {
+        QCOMPARE(trend.windowTitle(), QStringLiteral("Weight trend"));
+        QCOMPARE(Child<QPushButton>(trend, "btnRecord")->text(), QStringLiteral("Start recording"));
+        for (const auto& [control, text] : VisibleTexts(trend, false))
+            QVERIFY2(!kHan.match(text).hasMatch(), qPrintable(control + ": " + text));
+        Reinit::FreeLanguageModule();
+        Reinit::ReloadAllForms();
+        QCOMPARE(trend.windowTitle(), QStringLiteral("重量曲线"));
     }
 }
 

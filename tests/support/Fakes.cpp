@@ -16,6 +16,11 @@ std::optional<QString> TRecordingDialogs::InputPassword(const QString& caption)
     return Passwords.isEmpty() ? std::nullopt : Passwords.takeFirst();
 }
 
+QString TRecordingDialogs::SaveFileName(const QString&, const QString&, const QString&)
+{
+    return SavePath;
+}
+
 void TRecordingShell::Note(const QString& call, const QString& arguments)
 {
     QString line = arguments.isEmpty() ? call : call + ' ' + arguments;

@@ -33,16 +33,19 @@ private:
     std::atomic<int>& FCount;
 };
 
-// Notes what the boxes would show and answers the password dialog from a list.
+// Notes what the boxes would show and answers the password dialog from a
+// list and the save dialog with SavePath.
 class TRecordingDialogs final : public IDialogs {
 public:
     QStringList Messages;
     QStringList Captions;                     // of each password dialog
     QList<std::optional<QString>> Passwords;  // answers in turn; none left is Cancel
     std::function<void(const QString&)> OnMessage;
+    QString SavePath;  // the save dialog's answer; empty: Cancel
 
     void ShowMessage(const QString& text) override;
     std::optional<QString> InputPassword(const QString& caption) override;
+    QString SaveFileName(const QString& caption, const QString& suggested, const QString& filter) override;
 };
 
 // Stands in for the application shell and notes each call, with what the

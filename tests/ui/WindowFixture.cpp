@@ -17,6 +17,9 @@ TfrmMain* TWindowFixture::Create(IShell* shell, bool realDialogs)
         Dialogs = dialogs.get();
         env.Dialogs = std::move(dialogs);
     }
+    auto trendDialogs = std::make_unique<TRecordingDialogs>();
+    TrendDialogs = trendDialogs.get();
+    env.TrendDialogs = std::move(trendDialogs);
     Window = std::make_unique<TfrmMain>(shell, std::move(env));
     return Window.get();
 }

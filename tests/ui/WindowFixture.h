@@ -24,6 +24,7 @@ public:
     std::shared_ptr<std::atomic<int>> Beeps = std::make_shared<std::atomic<int>>(0);
     TRecordingShell Shell;  // outlives the window, whose destruction writes to it
     TRecordingDialogs* Dialogs = nullptr;
+    TRecordingDialogs* TrendDialogs = nullptr;  // the trend window's, recording too
     std::unique_ptr<TfrmMain> Window;
 
     TfrmMain* Create(IShell* shell = nullptr, bool realDialogs = false);

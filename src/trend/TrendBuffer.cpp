@@ -1,0 +1,154 @@
+#include "TrendBuffer.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace scales {
+
+void TTrendBuffer::TMoments::Add(std::int32_t x)
+{
+    if (Count == 0) {
+        Min = Max = x;
+    } else {
+        Min = std::min(Min, x);
+        Max = std::max(Max, x);
+    }
+    ++Count;
+    const double delta = x - Mean;
+    Mean += delta / double(Count);
+    M2 += delta * (x - Mean);
+}
+
+void TTrendBuffer::TMoments::Merge(const TMoments& other)
+{
+    if (other.Count == 0)
+        return;
+    if (Count == 0) {
+        *this = other;
+        return;
+    }
+    const double n = double(Count + other.Count);
+    const double delta = other.Mean - Mean;
+    Mean += delta * double(other.Count) / n;
+    M2 += other.M2 + delta * delta * double(Count) * double(other.Count) / n;
+    Min = std::min(Min, other.Min);
+    Max = std::max(Max, other.Max);
+    Count += other.Count;
+}
+
+TTrendBuffer::TTrendBuffer(std::size_t capacity) : FCapacity(std::max<std::size_t>(capacity, 1)) {}
+
+void TTrendBuffer::Append(const TReading& reading, TTrendTime received)
+{
+    if (!FSamples.empty()) {
+        const TTrendTime newest = FSamples.back().Time;
+        if (received < newest) {
+            if (newest - received > ClockStepBack)
+                Clear();
+            else
+                received = newest;
+        }
+    }
+    FSamples.push_back({received, reading});
+    if (!reading.bStable)
+        FStableSince.reset();
+    else if (!FStableSince)
+        FStableSince = received;
+
+    const TTrendTime limit = received - LongestSpan;
+    while (FSamples.size() > FCapacity || FSamples.front().Time < limit)
+        DropFront();
+
+    const std::uint64_t absolute = FFirstIndex + FSamples.size() - 1;
+    if ((absolute + 1) % BlockSize == 0) {
+        const std::uint64_t start = absolute + 1 - BlockSize;
+        if (start >= FFirstIndex) {
+            if (FBlocks.empty())
+                FFirstBlock = start / BlockSize;
+            FBlocks.push_back(Moments(start, absolute + 1));
+        }
+    }
+}
+
+void TTrendBuffer::DropFront()
+{
+    FSamples.pop_front();
+    ++FFirstIndex;
+    while (!FBlocks.empty() && FFirstBlock * BlockSize < FFirstIndex) {
+        FBlocks.pop_front();
+        ++FFirstBlock;
+    }
+}
+
+void TTrendBuffer::Clear()
+{
+    FFirstIndex += FSamples.size();
+    FSamples.clear();
+    FBlocks.clear();
+    FStableSince.reset();
+    ++FGeneration;
+}
+
+std::size_t TTrendBuffer::LowerBound(TTrendTime t) const
+{
+    return std::size_t(std::lower_bound(FSamples.begin(), FSamples.end(), t,
+                                        [](const TTrendSample& s, TTrendTime v) { return s.Time < v; }) -
+                       FSamples.begin());
+}
+
+std::size_t TTrendBuffer::UpperBound(TTrendTime t) const
+{
+    return std::size_t(std::upper_bound(FSamples.begin(), FSamples.end(), t,
+                                        [](TTrendTime v, const TTrendSample& s) { return v < s.Time; }) -
+                       FSamples.begin());
+}
+
+TTrendBuffer::TMoments TTrendBuffer::Moments(std::uint64_t first, std::uint64_t last) const
+{
+    TMoments m;
+    const auto add = [&](std::uint64_t from, std::uint64_t to) {
+        for (std::uint64_t i = from; i < to; ++i)
+            m.Add(FSamples[std::size_t(i - FFirstIndex)].Reading.Weight);
+    };
+    const std::uint64_t kFirst = (first + BlockSize - 1) / BlockSize;
+    const std::uint64_t kLast = last / BlockSize;
+    const bool held = !FBlocks.empty() && FFirstBlock <= kFirst && kLast <= FFirstBlock + FBlocks.size();
+    if (kFirst >= kLast || !held) {
+        add(first, last);
+        return m;
+    }
+    add(first, kFirst * BlockSize);
+    for (std::uint64_t k = kFirst; k < kLast; ++k)
+        m.Merge(FBlocks[std::size_t(k - FFirstBlock)]);
+    add(kLast * BlockSize, last);
+    return m;
+}
+
+TTrendStats TTrendBuffer::Statistics(TTrendTime from, TTrendTime to, std::optional<double> divisionValue) const
+{
+    TTrendStats s;
+    if (FSamples.empty() || to < from)
+        return s;
+    const std::size_t i0 = LowerBound(from);
+    const std::size_t i1 = UpperBound(to);
+    if (i1 > i0) {
+        const TMoments m = Moments(FFirstIndex + i0, FFirstIndex + i1);
+        s.Count = m.Count;
+        s.Mean = m.Mean;
+        s.StdDev = m.Count > 1 ? std::sqrt(std::max(0.0, m.M2) / double(m.Count - 1)) : 0.0;
+        s.Min = m.Min;
+        s.Max = m.Max;
+        s.PeakToPeak = std::int64_t(m.Max) - m.Min;
+        if (divisionValue && *divisionValue > 0)
+            s.PeakToPeakDivisions = double(s.PeakToPeak) / *divisionValue;
+        const TTrendSample& newest = FSamples.back();
+        if (i1 == FSamples.size() && newest.Reading.bStable && FStableSince)
+            s.StableFor = newest.Time - *FStableSince;
+    }
+    const TTrendTime covered = std::max(from, FSamples.front().Time);
+    if (to > covered)
+        s.ReadingsPerSecond = double(s.Count) / std::chrono::duration<double>(to - covered).count();
+    return s;
+}
+
+}  // namespace scales
