@@ -1,5 +1,7 @@
 #include "LogText.h"
 
+#include "TrafficRendering.h"
+
 #include <ctime>
 
 namespace scales {
@@ -59,21 +61,6 @@ void AppendUtf8(std::string& out, std::u16string_view text)
     }
 }
 
-namespace {
-
-int HexValue(char16_t c)
-{
-    if (c >= u'0' && c <= u'9')
-        return c - u'0';
-    if (c >= u'A' && c <= u'F')
-        return c - u'A' + 10;
-    if (c >= u'a' && c <= u'f')
-        return c - u'a' + 10;
-    return -1;
-}
-
-}  // namespace
-
 std::optional<std::vector<std::uint8_t>> ParseHexBytes(std::u16string_view text)
 {
     std::vector<std::uint8_t> bytes;
@@ -84,7 +71,7 @@ std::optional<std::vector<std::uint8_t>> ParseHexBytes(std::u16string_view text)
                 return std::nullopt;  // a lone digit
             continue;
         }
-        const int v = HexValue(c);
+        const int v = HexDigitValue(c);
         if (v < 0)
             return std::nullopt;
         if (high < 0) {

@@ -14,6 +14,18 @@ namespace scales {
 // "0A " : two upper-case digits and a space.
 std::string HexByte(std::uint8_t b);
 
+// The value of one hex digit, either case; -1 for any other character.
+constexpr int HexDigitValue(char16_t c)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    if (c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    return -1;
+}
+
 // All n bytes as one hex line, for the send box.
 std::string SendBufferLine(const std::uint8_t* data, std::uint16_t n);
 

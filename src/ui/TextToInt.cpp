@@ -1,24 +1,9 @@
 #include "TextToInt.h"
 
 #include "Exceptions.h"
+#include "TrafficRendering.h"
 
 #include <QCoreApplication>
-
-namespace {
-
-int HexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
-}  // namespace
 
 std::optional<std::int32_t> TryStrToInt(const QString& text)
 {
@@ -45,7 +30,7 @@ std::optional<std::int32_t> TryStrToInt(const QString& text)
             return std::nullopt;
         std::uint32_t value = 0;
         for (qsizetype k = hexStart; k < n; ++k) {
-            const int d = HexDigit(text[k]);
+            const int d = scales::HexDigitValue(text[k].unicode());
             if (d < 0)
                 return std::nullopt;
             value = value << 4 | static_cast<std::uint32_t>(d);

@@ -685,9 +685,8 @@ void TTrafficView::ScrollToEnd()
     SetTop(EndTop());
 }
 
-void TTrafficView::ScrollRows(int rows)
+int TTrafficView::StepRows(TRow& t, int rows) const
 {
-    TRow t = Top();
     const std::uint64_t lines = FStore.LineCount();
     for (; rows > 0; --rows) {
         if (t.Row + 1 < RowsOf(t.Line))
@@ -705,6 +704,13 @@ void TTrafficView::ScrollRows(int rows)
         else
             break;
     }
+    return rows;
+}
+
+void TTrafficView::ScrollRows(int rows)
+{
+    TRow t = Top();
+    StepRows(t, rows);
     SetTop(t);
 }
 
@@ -920,22 +926,11 @@ TLogPos TTrafficView::MoveVertically(TLogPos pos, int rows) const
     const QTextLine start = layout->lineForTextPosition(column);
     const qreal x = start.isValid() ? start.cursorToX(column) : 0;
     TRow t{pos.Line, start.isValid() ? start.lineNumber() : 0};
-    for (; rows > 0; --rows) {
-        if (t.Row + 1 < RowsOf(t.Line))
-            ++t.Row;
-        else if (t.Line + 1 < lines)
-            t = {t.Line + 1, 0};
-        else
-            return LineEnd(t.Line);
-    }
-    for (; rows < 0; ++rows) {
-        if (t.Row > 0)
-            --t.Row;
-        else if (t.Line > 0)
-            t = {t.Line - 1, RowsOf(t.Line - 1) - 1};
-        else
-            return {0, 0};
-    }
+    const int left = StepRows(t, rows);
+    if (left > 0)
+        return LineEnd(t.Line);
+    if (left < 0)
+        return {0, 0};
     layout = &LayoutOf(t.Line);
     const QTextLine line = layout->lineAt(t.Row);
     return {t.Line, line.isValid() ? std::size_t(line.xToCursor(x)) : 0};

@@ -158,6 +158,8 @@ private:
     TRow EndTop() const;
     TRow Top() const;
     void SetTop(TRow top);
+    // Moves t by rows screen rows; what is left over where the log ends.
+    int StepRows(TRow& t, int rows) const;
     void ScrollRows(int rows);
     TRow RowOf(scales::TLogPos pos) const;
     void EnsureVisible(scales::TLogPos pos);
