@@ -4,7 +4,7 @@
 #include "EventLoop.h"
 #include "Exceptions.h"
 #include "ExpectThrow.h"
-#include "Fakes.h"
+#include "SoundFakes.h"
 #include "OpenFailure.h"
 #include "PtyModule.h"
 #include "TComm.h"

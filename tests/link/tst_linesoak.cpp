@@ -3,7 +3,7 @@
 // ports, and is idle while it waits.
 #include "EventLoop.h"
 #include "CommandFrame.h"
-#include "Fakes.h"
+#include "SoundFakes.h"
 #include "TestRunner.h"
 #include "uCommThread.h"
 

@@ -5,7 +5,7 @@
 #include "EventLoop.h"
 #include "Exceptions.h"
 #include "ExpectThrow.h"
-#include "Fakes.h"
+#include "SoundFakes.h"
 #include "PortMap.h"
 #include "PtyModule.h"
 #include "TComm.h"

@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "TestRunner.h"
+#include "WidgetsTestApplication.h"
 
 SCALES_TEST_APPLICATION(TWidgetsTestApplication);
 

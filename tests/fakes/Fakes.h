@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Dialogs.h"
-#include "InfoSound.h"
+#include "SoundFakes.h"
 #include "PortMap.h"
 #include "Shell.h"
 
@@ -11,27 +11,11 @@
 #include <QString>
 #include <QStringList>
 
-#include <atomic>
 #include <functional>
 #include <optional>
 #include <vector>
 
 struct TFormEnv;
-
-class TSilentSound final : public IInfoSound {
-public:
-    void Play() override {}
-};
-
-// Counts the beeps; the count must outlive the sound.
-class TCountingSound final : public IInfoSound {
-public:
-    explicit TCountingSound(std::atomic<int>& count) : FCount(count) {}
-    void Play() override { ++FCount; }
-
-private:
-    std::atomic<int>& FCount;
-};
 
 // Notes what the boxes would show and answers the password dialog from a
 // list and the save dialog with SavePath.

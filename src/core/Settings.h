@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Exceptions.h"
-#include "Shell.h"
+#include "StartupSettings.h"
 
 #include <QByteArray>
 #include <QString>

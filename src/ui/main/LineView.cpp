@@ -1,4 +1,4 @@
-#include "LineState.h"
+#include "LineView.h"
 
 #include "Exceptions.h"
 

@@ -5,7 +5,7 @@
 #include "CommandWait.h"
 #include "Dialogs.h"
 #include "FormStyle.h"
-#include "LineState.h"
+#include "LineView.h"
 #include "PortMap.h"
 #include "Shell.h"
 #include "TrafficView.h"

@@ -3,16 +3,11 @@
 // tests pass their own or none (all defaults, no language module).
 #pragma once
 
+#include "StartupSettings.h"
+
 #include <QString>
 
 #include <cstdint>
-
-struct TStartupSettings {
-    QString Com;                 // [COMMUNICATION] COM, default empty
-    QString BaudRate = "9600";   // [COMMUNICATION] BAUDRATE; an empty value stays empty
-    std::uint32_t Language = 1033;  // [PARA] LANGUAGE
-    QString CalPassword;         // [PARA] CALPASSWORD
-};
 
 class IShell {
 public:

@@ -6,13 +6,9 @@
 #include "QmCheck.h"
 #include "RegularFile.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
 #include <QTranslator>
-#include <QWidget>
-#include <QWindow>
 
 #include <utility>
 
@@ -144,20 +140,6 @@ void FreeLanguageModule()
 {
     if (const std::unique_ptr<QTranslator> module = std::move(Held()))
         QCoreApplication::removeTranslator(module.get());
-}
-
-void ReloadAllForms()
-{
-    // Installing a translation only posts LanguageChange, to each window and
-    // to its platform window, which hands it on; sending it here re-applies
-    // the texts before the caller goes on, and the posted copies are dropped.
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        QCoreApplication::removePostedEvents(w, QEvent::LanguageChange);
-        if (QWindow* platformWindow = w->windowHandle())
-            QCoreApplication::removePostedEvents(platformWindow, QEvent::LanguageChange);
-        QEvent ev(QEvent::LanguageChange);
-        QCoreApplication::sendEvent(w, &ev);
-    }
 }
 
 }  // namespace Reinit

@@ -1,7 +1,7 @@
 // Language modules: a Qt translation (.qm) beside the executable or in the
 // installed data folder, named after the executable with the locale's
-// abbreviated language name as extension, replaces the texts of every open
-// window in place.
+// abbreviated language name as extension. The window's part, re-applying the
+// texts of every open window, is in ReloadAllForms.h.
 #pragma once
 
 #include <QByteArray>
@@ -55,9 +55,5 @@ QTranslator* CurrentLanguageModule();
 
 // Back to the built-in texts.
 void FreeLanguageModule();
-
-// Re-applies the texts of every open window now, in window order. Each one
-// retranslates on QEvent::LanguageChange and keeps its state.
-void ReloadAllForms();
 
 }  // namespace Reinit
