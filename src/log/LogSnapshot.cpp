@@ -1,4 +1,4 @@
-#include "LogStore.h"
+#include "LogSnapshot.h"
 
 #include "TrafficRendering.h"
 
