@@ -98,8 +98,11 @@ private:
     // Received bytes of the blocks from index on, at most n of them.
     void LeadingBytes(std::size_t block, std::size_t n, std::vector<std::uint8_t>& out);
 
+    struct TRecordColumns;
+
     std::vector<TBlockPtr> FBlocks;
     std::unique_ptr<TBlockReader> FReader;
+    std::unique_ptr<TRecordColumns> FColumns;
 };
 
 }  // namespace scales
