@@ -81,11 +81,11 @@ bool TLogSnapshot::Line(std::uint64_t index, TLogLine& out)
 }
 
 TLogFound TLogSnapshot::Find(const TLogQuery& query, TLogPos from, bool bBackward, bool bStamps,
-                             const TLogProgress& progress)
+                             const TLogProgress& progress, std::optional<std::uint64_t> fromByte)
 {
     if (FBlocks.empty())
         return {};
-    return query.bBytes ? FindBytes(query, from, bBackward, bStamps, progress)
+    return query.bBytes ? FindBytes(query, from, fromByte, bBackward, bStamps, progress)
                         : FindText(query, from, bBackward, bStamps, progress);
 }
 
@@ -262,19 +262,34 @@ TLogPos TLogSnapshot::BytePos(const TDecodedBlock& d, std::uint32_t i, bool bAft
     return {base + line, prefix + column};
 }
 
-TLogFound TLogSnapshot::FindBytes(const TLogQuery& query, TLogPos from, bool bBackward, bool bStamps,
-                                  const TLogProgress& progress)
+TLogFound TLogSnapshot::FindBytes(const TLogQuery& query, TLogPos from, std::optional<std::uint64_t> fromByte,
+                                  bool bBackward, bool bStamps, const TLogProgress& progress)
 {
     const std::vector<std::uint8_t>& needle = query.Bytes;
     if (needle.empty())
         return {};
-    // A block's bytes show from its first line to just past its last; those
-    // of a chunk without a line (CRs alone) where the next line would start.
-    std::size_t first = BlockOfLine(from.Line);
-    if (!bBackward)
-        first = std::size_t(std::lower_bound(FBlocks.begin(), FBlocks.end(), from.Line,
-                                             [](const TBlockPtr& b, std::uint64_t v) { return b->FirstLine + b->Lines < v; }) -
+    std::size_t first = 0;
+    if (fromByte) {
+        if (bBackward && *fromByte == 0)
+            return {};
+        // The block holding the first byte to look at (backwards: the byte before).
+        const std::uint64_t g = bBackward ? *fromByte - 1 : *fromByte;
+        if (!bBackward && g >= ReceivedBytes())
+            return {};
+        first = std::size_t(std::upper_bound(FBlocks.begin(), FBlocks.end(), g,
+                                             [](std::uint64_t v, const TBlockPtr& b) { return v < b->FirstByte; }) -
                             FBlocks.begin());
+        first = first == 0 ? 0 : first - 1;
+    } else {
+        // A block's bytes show from its first line to just past its last; those
+        // of a chunk without a line (CRs alone) where the next line would start.
+        first = BlockOfLine(from.Line);
+        if (!bBackward)
+            first = std::size_t(
+                std::lower_bound(FBlocks.begin(), FBlocks.end(), from.Line,
+                                 [](const TBlockPtr& b, std::uint64_t v) { return b->FirstLine + b->Lines < v; }) -
+                FBlocks.begin());
+    }
     if (first == FBlocks.size())
         return {};
     std::uint64_t total = 0;
@@ -305,8 +320,14 @@ TLogFound TLogSnapshot::FindBytes(const TLogQuery& query, TLogPos from, bool bBa
                     bytes.insert(bytes.end(), d.Bytes + r.Payload, d.Bytes + r.Payload + r.Length);
             LeadingBytes(b + 1, needle.size() - 1, bytes);
 
-            std::optional<TLogRange> last;
-            for (std::size_t at = 0; at < block->ChunkBytes;) {
+            const auto match = [&](std::uint64_t g) {
+                return TLogFound{TLogRange{position(g, false), position(g + needle.size() - 1, true)}, false, g};
+            };
+            std::optional<std::uint64_t> last;
+            std::size_t at = 0;
+            if (fromByte && !bBackward && *fromByte > block->FirstByte)
+                at = std::size_t(*fromByte - block->FirstByte);
+            while (at < block->ChunkBytes) {
                 const void* hit = memmem(bytes.data() + at, bytes.size() - at, needle.data(), needle.size());
                 if (!hit)
                     break;
@@ -314,17 +335,17 @@ TLogFound TLogSnapshot::FindBytes(const TLogQuery& query, TLogPos from, bool bBa
                 if (m >= block->ChunkBytes)
                     break;
                 const std::uint64_t g = block->FirstByte + m;
-                const TLogPos start = position(g, false);
-                if (!bBackward && start >= from)
-                    return {TLogRange{start, position(g + needle.size() - 1, true)}, false};
-                if (bBackward && start < from)
-                    last = TLogRange{start, position(g + needle.size() - 1, true)};
-                if (bBackward && start >= from)
+                const bool bAtOrAfter = fromByte ? g >= *fromByte : position(g, false) >= from;
+                if (!bBackward && bAtOrAfter)
+                    return match(g);
+                if (bBackward && bAtOrAfter)
                     break;
+                if (bBackward)
+                    last = g;
                 at = m + 1;
             }
             if (last)
-                return {last, false};
+                return match(*last);
         }
         if (!count.Step(block->RawSize))
             return {std::nullopt, true};

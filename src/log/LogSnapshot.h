@@ -63,6 +63,10 @@ enum class TLogWork { Done, Cancelled, SinkFailed };
 struct TLogFound {
     std::optional<TLogRange> Match;
     bool bCancelled = false;
+    // A byte query's match: its first received byte. Bytes the log does not
+    // show give an empty range, and several such matches may share one
+    // place; the next find goes on from here.
+    std::optional<std::uint64_t> Byte;
 };
 
 // The log as it was at one moment, for work on another thread: it shares the
@@ -79,9 +83,11 @@ public:
     bool Line(std::uint64_t index, TLogLine& out);
 
     // The first match starting at or after from, or with bBackward the last
-    // one starting before it.
+    // one starting before it. With fromByte, a byte query goes by received
+    // bytes instead: the first match starting at or after that byte, or the
+    // last one starting before it.
     TLogFound Find(const TLogQuery& query, TLogPos from, bool bBackward, bool bStamps,
-                   const TLogProgress& progress = {});
+                   const TLogProgress& progress = {}, std::optional<std::uint64_t> fromByte = std::nullopt);
     // The shown text from one position to another as UTF-8, '\n' between
     // lines; to = {LineCount(), 0} ends every line with '\n'.
     TLogWork WriteText(TLogPos from, TLogPos to, bool bStamps, const TLogSink& sink,
@@ -93,8 +99,8 @@ private:
     std::size_t BlockOfLine(std::uint64_t line) const;
     TLogPos BytePos(const TDecodedBlock& d, std::uint32_t byte, bool bAfter, bool bStamps);
     TLogFound FindText(const TLogQuery& query, TLogPos from, bool bBackward, bool bStamps, const TLogProgress& progress);
-    TLogFound FindBytes(const TLogQuery& query, TLogPos from, bool bBackward, bool bStamps,
-                        const TLogProgress& progress);
+    TLogFound FindBytes(const TLogQuery& query, TLogPos from, std::optional<std::uint64_t> fromByte, bool bBackward,
+                        bool bStamps, const TLogProgress& progress);
     // Received bytes of the blocks from index on, at most n of them.
     void LeadingBytes(std::size_t block, std::size_t n, std::vector<std::uint8_t>& out);
 
