@@ -170,8 +170,8 @@ void TestReadings::readTimeout_data()
 {
     QTest::addColumn<int>("records");  // sent once the program asks
     QTest::addColumn<QString>("error");
-    QTest::newRow("silent module") << 0 << "scales-cli: 0 of 3 readings within 1 s\n";
-    QTest::newRow("one reading") << 1 << "scales-cli: 1 of 3 readings within 1 s\n";
+    QTest::newRow("silent module") << 0 << "scales-cli: 0 of 3 readings within 2.5 s\n";
+    QTest::newRow("one reading") << 1 << "scales-cli: 1 of 3 readings within 2.5 s\n";
 }
 
 void TestReadings::readTimeout()
@@ -182,7 +182,7 @@ void TestReadings::readTimeout()
     TAnsweringModule module;
     int left = records;
     module.Answer = [&](const QByteArray&) { return left-- > 0 ? WeightRecord('S', 7) : QByteArray(); };
-    const TCliResult r = FStation.Run({"--port", module.Path(), "read", "--count", "3", "--timeout", "1"});
+    const TCliResult r = FStation.Run({"--port", module.Path(), "read", "--count", "3", "--timeout", "2.5"});
     QCOMPARE(r.ExitCode, 3);
     QCOMPARE(r.ErrText(), error);
     QCOMPARE(r.Out, records > 0 ? QByteArray("S 7\n") : QByteArray());

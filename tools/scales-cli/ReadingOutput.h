@@ -22,11 +22,10 @@ public:
     // standard error, so that the output stays one CSV file.
     void Summary(const TReadingStats& stats);
 
-    // The forms, for the tests of the output and whoever wants the line.
+private:
     QByteArray PlainLine(const scales::TReading& reading) const;
     QByteArray JsonLine(const scales::TReading& reading, scales::TTrendTime received);
 
-private:
     TOutputForm FForm;
     scales::TCsvTimeText FTime;
     std::string FLine;
