@@ -9,6 +9,273 @@
     </message>
 </context>
 <context>
+    <name>ScalesCli</name>
+    <message>
+        <source>the module answered &quot;ER&quot;</source>
+        <translation>the module answered &quot;ER&quot;</translation>
+    </message>
+    <message>
+        <source>no answer within %1 ms</source>
+        <translation>no answer within %1 ms</translation>
+    </message>
+    <message>
+        <source>the port was lost</source>
+        <translation>the port was lost</translation>
+    </message>
+    <message>
+        <source>%1 needs a number of seconds above 0, not &apos;%2&apos;</source>
+        <translation>%1 needs a number of seconds above 0, not &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>%1 needs a value</source>
+        <translation>%1 needs a value</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>unknown option %1</translation>
+    </message>
+    <message>
+        <source>%1 takes no value</source>
+        <translation>%1 takes no value</translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation>no command given</translation>
+    </message>
+    <message>
+        <source>unknown command &apos;%1&apos;</source>
+        <translation>unknown command &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>%1 needs its argument %2</source>
+        <translation>%1 needs its argument %2</translation>
+    </message>
+    <message>
+        <source>%1 takes no further argument: &apos;%2&apos;</source>
+        <translation>%1 takes no further argument: &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>--csv and --json exclude each other</source>
+        <translation>--csv and --json exclude each other</translation>
+    </message>
+    <message>
+        <source>--csv applies to read, watch and ports</source>
+        <translation>--csv applies to read, watch and ports</translation>
+    </message>
+    <message>
+        <source>%1 is an option of read</source>
+        <translation>%1 is an option of read</translation>
+    </message>
+    <message>
+        <source>--seconds is an option of watch</source>
+        <translation>--seconds is an option of watch</translation>
+    </message>
+    <message>
+        <source>--password-file applies to cal-zero and cal-span</source>
+        <translation>--password-file applies to cal-zero and cal-span</translation>
+    </message>
+    <message>
+        <source>--count needs a whole number above 0, not &apos;%1&apos;</source>
+        <translation>--count needs a whole number above 0, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Usage: scales-cli [--port PORT] [--baud RATE] [--json|--csv] [-v] COMMAND [ARGUMENT]
+
+Sends the weighing module one command, or reads its weight, on a serial line.
+</source>
+        <translation>Usage: scales-cli [--port PORT] [--baud RATE] [--json|--csv] [-v] COMMAND [ARGUMENT]
+
+Sends the weighing module one command, or reads its weight, on a serial line.
+</translation>
+    </message>
+    <message>
+        <source>Commands (each sends one frame and waits up to 5000 ms for &quot;OK&quot;):
+  zero              set zero
+  tare              tare
+  reset             reset the module
+  division N        division value in grams, 1 to 65535
+  capacity N        maximum capacity in grams, above 0
+  preset 0|1        common division/capacity: 0 is 6/15kg 2/5g, 1 is 15/30kg 5/10g
+  filter 0-9        filter level
+  protocol 0-16     output protocol (16: read on command)
+  cal-zero          zero-point calibration (calibration password)
+  cal-span GRAMS    full-span calibration with a test weight (calibration password)
+</source>
+        <translation>Commands (each sends one frame and waits up to 5000 ms for &quot;OK&quot;):
+  zero              set zero
+  tare              tare
+  reset             reset the module
+  division N        division value in grams, 1 to 65535
+  capacity N        maximum capacity in grams, above 0
+  preset 0|1        common division/capacity: 0 is 6/15kg 2/5g, 1 is 15/30kg 5/10g
+  filter 0-9        filter level
+  protocol 0-16     output protocol (16: read on command)
+  cal-zero          zero-point calibration (calibration password)
+  cal-span GRAMS    full-span calibration with a test weight (calibration password)
+</translation>
+    </message>
+    <message>
+        <source>Other commands:
+  read [--count N] [--timeout S]
+                    print N readings (default 1) within S seconds (default 5)
+  watch [--seconds S]
+                    print readings until S seconds pass or SIGINT (Ctrl+C), then
+                    their count, mean, standard deviation, min, max, peak-to-peak
+  apply PROFILE     send a calibration profile&apos;s settings in order
+  ports             list the serial ports with COM names and USB identities
+</source>
+        <translation>Other commands:
+  read [--count N] [--timeout S]
+                    print N readings (default 1) within S seconds (default 5)
+  watch [--seconds S]
+                    print readings until S seconds pass or SIGINT (Ctrl+C), then
+                    their count, mean, standard deviation, min, max, peak-to-peak
+  apply PROFILE     send a calibration profile&apos;s settings in order
+  ports             list the serial ports with COM names and USB identities
+</translation>
+    </message>
+    <message>
+        <source>Options:
+  --port PORT       a path, a device name (ttyUSB0) or a COM name (COM33);
+                    default: the port saved by the console in iap.ini
+  --baud RATE       1200, 4800, 9600, 19200, 38400, 57600 or 115200;
+                    default: the console&apos;s, else 9600
+  --json            one JSON object per line
+  --csv             readings as the weight trend&apos;s CSV lines
+  --password-file FILE
+                    the calibration password from FILE (mode 0600), not the terminal
+  -v, --verbose     every frame and every received chunk on standard error, in hex
+  -h, --help        this text
+  --version         the version
+</source>
+        <translation>Options:
+  --port PORT       a path, a device name (ttyUSB0) or a COM name (COM33);
+                    default: the port saved by the console in iap.ini
+  --baud RATE       1200, 4800, 9600, 19200, 38400, 57600 or 115200;
+                    default: the console&apos;s, else 9600
+  --json            one JSON object per line
+  --csv             readings as the weight trend&apos;s CSV lines
+  --password-file FILE
+                    the calibration password from FILE (mode 0600), not the terminal
+  -v, --verbose     every frame and every received chunk on standard error, in hex
+  -h, --help        this text
+  --version         the version
+</translation>
+    </message>
+    <message>
+        <source>Exit status:
+  0  done
+  1  usage: a bad option, command or value; nothing was sent
+  2  the module answered &quot;ER&quot;
+  3  no answer within 5000 ms (read: not all readings in time)
+  4  the port could not be opened
+  5  the port was lost
+  6  wrong calibration password, or none typed
+</source>
+        <translation>Exit status:
+  0  done
+  1  usage: a bad option, command or value; nothing was sent
+  2  the module answered &quot;ER&quot;
+  3  no answer within 5000 ms (read: not all readings in time)
+  4  the port could not be opened
+  5  the port was lost
+  6  wrong calibration password, or none typed
+</translation>
+    </message>
+    <message>
+        <source>--port needs a port name</source>
+        <translation>--port needs a port name</translation>
+    </message>
+    <message>
+        <source>no port: give --port PORT, or open one in the console first (%1)</source>
+        <translation>no port: give --port PORT, or open one in the console first (%1)</translation>
+    </message>
+    <message>
+        <source>%1 is not one of the console&apos;s baud rates (1200, 4800, 9600, 19200, 38400, 57600, 115200)</source>
+        <translation>%1 is not one of the console&apos;s baud rates (1200, 4800, 9600, 19200, 38400, 57600, 115200)</translation>
+    </message>
+    <message>
+        <source>no calibration password given</source>
+        <translation>no calibration password given</translation>
+    </message>
+    <message>
+        <source>apply stopped at %1=%2: %3</source>
+        <translation>apply stopped at %1=%2: %3</translation>
+    </message>
+    <message>
+        <source>The filter level must be 0 to 9</source>
+        <translation>The filter level must be 0 to 9</translation>
+    </message>
+    <message>
+        <source>Try &apos;scales-cli --help&apos;.</source>
+        <translation>Try &apos;scales-cli --help&apos;.</translation>
+    </message>
+    <message>
+        <source>no terminal to ask for the calibration password on: give --password-file FILE</source>
+        <translation>no terminal to ask for the calibration password on: give --password-file FILE</translation>
+    </message>
+    <message>
+        <source>cannot read the password file %1: %2</source>
+        <translation>cannot read the password file %1: %2</translation>
+    </message>
+    <message>
+        <source>the password file %1 is not a regular file</source>
+        <translation>the password file %1 is not a regular file</translation>
+    </message>
+    <message>
+        <source>the password file %1 may be read by others (mode %2): it must have mode 0600</source>
+        <translation>the password file %1 may be read by others (mode %2): it must have mode 0600</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no profile name</source>
+        <translation>&apos;%1&apos; is no profile name</translation>
+    </message>
+    <message>
+        <source>no profile %1</source>
+        <translation>no profile %1</translation>
+    </message>
+    <message>
+        <source>cannot read the profile %1</source>
+        <translation>cannot read the profile %1</translation>
+    </message>
+    <message>
+        <source>the profile %1 sets both DIVISION and PRESET; it may set one of them</source>
+        <translation>the profile %1 sets both DIVISION and PRESET; it may set one of them</translation>
+    </message>
+    <message>
+        <source>the profile %1 sets none of DIVISION, PRESET, CAPACITY, FILTER, PROTOCOL</source>
+        <translation>the profile %1 sets none of DIVISION, PRESET, CAPACITY, FILTER, PROTOCOL</translation>
+    </message>
+    <message>
+        <source>count: %1</source>
+        <translation>count: %1</translation>
+    </message>
+    <message>
+        <source>mean: %1</source>
+        <translation>mean: %1</translation>
+    </message>
+    <message>
+        <source>std dev: %1</source>
+        <translation>std dev: %1</translation>
+    </message>
+    <message>
+        <source>min: %1</source>
+        <translation>min: %1</translation>
+    </message>
+    <message>
+        <source>max: %1</source>
+        <translation>max: %1</translation>
+    </message>
+    <message>
+        <source>peak-to-peak: %1</source>
+        <translation>peak-to-peak: %1</translation>
+    </message>
+    <message>
+        <source>%1 of %2 readings within %3 s</source>
+        <translation>%1 of %2 readings within %3 s</translation>
+    </message>
+</context>
+<context>
     <name>Settings</name>
     <message>
         <source>Unable to write to %1</source>
