@@ -27,6 +27,20 @@ void AppendDigits(std::string& out, int value, int width)
 // std::localtime fills one static buffer; every caller here goes through this lock.
 std::mutex LocalTimeLock;
 
+// Seconds since the epoch that a broken-down time names when read as UTC.
+std::int64_t AsUtcSeconds(const std::tm& t)
+{
+    using namespace std::chrono;
+    const sys_days date = year_month_day(year(t.tm_year + 1900), month(unsigned(t.tm_mon + 1)), day(unsigned(t.tm_mday)));
+    return std::int64_t(date.time_since_epoch().count()) * 86400 + t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec;
+}
+
+// A control character (C0, DEL or C1) or what would split the field.
+bool NeedsQuotes(char16_t c)
+{
+    return c <= u' ' || c == u'"' || c == u',' || (c >= 0x7F && c <= 0x9F);
+}
+
 }  // namespace
 
 void TCsvTimeText::Append(std::string& out, TTrendTime t)
@@ -36,23 +50,33 @@ void TCsvTimeText::Append(std::string& out, TTrendTime t)
     if (!bValid || second != FSecond) {
         const auto tt = static_cast<std::time_t>(second);
         char date[64] = {};
-        char zone[16] = {};
+        std::int64_t offset = 0;  // seconds east of UTC
+        bool bUtc = true;
         {
             const std::lock_guard lock(LocalTimeLock);
-            const std::tm* local = std::localtime(&tt);
-            const bool bLocal = local != nullptr;
-            if (!bLocal)
-                local = std::gmtime(&tt);
-            if (local) {
-                std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", local);
-                if (bLocal)
-                    std::strftime(zone, sizeof zone, "%z", local);
+            const std::tm* t = std::localtime(&tt);
+            if (t) {
+                offset = AsUtcSeconds(*t) - second;
+                // An offset with seconds (historical zones) has no ISO 8601
+                // form with minutes: the instant is written in UTC instead.
+                bUtc = offset % 60 != 0;
             }
+            if (bUtc)
+                t = std::gmtime(&tt);
+            if (t)
+                std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", t);
         }
         FDate = date;
-        // "%z" gives "+0100"; ISO 8601 text wants "+01:00".
-        const std::string_view z(zone);
-        FOffset = z.size() == 5 ? std::string(z.substr(0, 3)) + ':' + std::string(z.substr(3)) : "+00:00";
+        FOffset.clear();
+        if (bUtc) {
+            FOffset = "Z";
+        } else {
+            const std::int64_t minutes = (offset < 0 ? -offset : offset) / 60;
+            FOffset += offset < 0 ? '-' : '+';
+            AppendDigits(FOffset, int(minutes / 60), 2);
+            FOffset += ':';
+            AppendDigits(FOffset, int(minutes % 60), 2);
+        }
         FSecond = second;
         bValid = true;
     }
@@ -84,12 +108,17 @@ void AppendTrendCsvLine(std::string& out, TCsvTimeText& time, const TReading& re
     out += ',';
     const char16_t status = reading.Status;
     if (status != 0) {
-        if (status > u' ' && status != u'"' && status != u',' && status != 0x7F) {
+        if (!NeedsQuotes(status)) {
             AppendStatusUtf8(out, status);
         } else {
+            // One line a reading: CR and LF stand as C escapes in the quotes.
             out += '"';
             if (status == u'"')
                 out += "\"\"";
+            else if (status == u'\n')
+                out += "\\n";
+            else if (status == u'\r')
+                out += "\\r";
             else
                 AppendStatusUtf8(out, status);
             out += '"';

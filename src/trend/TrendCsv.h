@@ -2,7 +2,8 @@
 // command line's CSV output share them.
 //
 // A header line, then one line per reading: local time ISO 8601 with
-// milliseconds and UTC offset, status letter, weight as received, stable 1/0.
+// milliseconds and UTC offset (UTC and "Z" where the offset is no whole
+// minute), status letter, weight as received, stable 1/0.
 #pragma once
 
 #include "ReplyParser.h"
@@ -30,8 +31,9 @@ private:
 };
 
 // One reading's line, line feed included. Any byte can stand in the status
-// position; one that would break the line or the field is quoted, a NUL
-// leaves the field empty, and the letter is written in UTF-8.
+// position; a control character (C0, DEL, C1), a blank, a comma or a quote
+// is quoted, CR and LF inside the quotes as \r and \n so that no line
+// breaks; a NUL leaves the field empty, and the letter is written in UTF-8.
 void AppendTrendCsvLine(std::string& out, TCsvTimeText& time, const TReading& reading, TTrendTime received);
 
 // The status letter as UTF-8, as it stands in the CSV field (unquoted).
