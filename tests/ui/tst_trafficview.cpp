@@ -1,5 +1,6 @@
 // The traffic view on its own: following the end, selection and copy, find,
 // save, clear, time stamps and what assistive technology reads.
+#include "Fakes.h"
 #include "TestRunner.h"
 #include "TrafficView.h"
 
@@ -22,20 +23,6 @@ using namespace scales;
 namespace {
 
 const auto T0 = TLogClock::time_point(std::chrono::milliseconds(1700000000000));  // 22:13:20.000 UTC
-
-struct TFakePrompts final : ITrafficPrompts {
-    std::optional<TSaveTarget> Target;
-    bool bYes = true;
-    QStringList Questions;
-    QStringList Errors;
-    std::optional<TSaveTarget> AskSaveTarget(QWidget*, bool) override { return Target; }
-    bool AskYesNo(QWidget*, const QString& text) override
-    {
-        Questions << text;
-        return bYes;
-    }
-    void ShowError(QWidget*, const QString& text) override { Errors << text; }
-};
 
 }  // namespace
 
@@ -84,7 +71,7 @@ private:
     void Settle() { QTest::qWait(80); }  // past the view's refresh
 
     std::unique_ptr<TTrafficView> View;
-    TFakePrompts* Prompts = nullptr;
+    TRecordingDialogs* Dialogs = nullptr;
 };
 
 void TestTrafficView::initTestCase()
@@ -96,9 +83,9 @@ void TestTrafficView::initTestCase()
 void TestTrafficView::init()
 {
     View = std::make_unique<TTrafficView>();
-    auto prompts = std::make_unique<TFakePrompts>();
-    Prompts = prompts.get();
-    View->SetPrompts(std::move(prompts));
+    auto dialogs = std::make_shared<TRecordingDialogs>();
+    Dialogs = dialogs.get();
+    View->SetDialogs(dialogs);
     View->resize(400, 10 * View->fontMetrics().lineSpacing() + 20);
     View->show();
     View->activateWindow();
@@ -232,12 +219,13 @@ void TestTrafficView::copyTooLargeOffersSave()
     QTemporaryDir dir;
     Lines(0, 500);
     View->SetCopyLimit(1000);
-    Prompts->Target = ITrafficPrompts::TSaveTarget{dir.filePath("selection.txt"), false};
+    Dialogs->SavePath = dir.filePath("selection.txt");
+    Dialogs->bYes = true;
     QGuiApplication::clipboard()->setText("before");
     QSignalSpy saved(View.get(), &TTrafficView::SaveDone);
     View->SelectAll();
     View->Copy();
-    QCOMPARE(Prompts->Questions.size(), 1);
+    QCOMPARE(Dialogs->Questions.size(), 1);
     QVERIFY(saved.wait(5000));
     QCOMPARE(saved.first().first().toBool(), true);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
@@ -339,7 +327,8 @@ void TestTrafficView::save()
     Append(QByteArray("\0\1", 2), false);  // a line shown empty, nothing after its NUL
     Append("OK", true, T0 + std::chrono::milliseconds(5));
     View->SetTimeStampsShown(stamps);
-    Prompts->Target = ITrafficPrompts::TSaveTarget{dir.filePath("log"), raw};
+    Dialogs->SavePath = dir.filePath("log");
+    Dialogs->bSaveRaw = raw;
     QSignalSpy saved(View.get(), &TTrafficView::SaveDone);
     View->SaveAs();
     QVERIFY(saved.wait(5000));
@@ -356,8 +345,8 @@ void TestTrafficView::saveToUnwritableFolder()
     View->Save("/proc/no-such-folder/log.txt", false);
     QVERIFY(saved.wait(5000));
     QCOMPARE(saved.first().first().toBool(), false);
-    QCOMPARE(Prompts->Errors.size(), 1);
-    QVERIFY2(Prompts->Errors.first().contains("/proc/no-such-folder/log.txt"), qPrintable(Prompts->Errors.first()));
+    QCOMPARE(Dialogs->Errors.size(), 1);
+    QVERIFY2(Dialogs->Errors.first().contains("/proc/no-such-folder/log.txt"), qPrintable(Dialogs->Errors.first()));
     QCOMPARE(View->LineCount(), std::uint64_t(10));
 }
 
@@ -367,12 +356,12 @@ void TestTrafficView::clear()
     Lines(0, 50);
     std::unique_ptr<QMenu> menu(View->CreateContextMenu(nullptr));
     QAction* clear = menu->actions().at(8);
-    Prompts->bYes = false;
+    Dialogs->bYes = false;
     clear->trigger();
     QCOMPARE(View->LineCount(), std::uint64_t(50));
-    Prompts->bYes = true;
+    Dialogs->bYes = true;
     clear->trigger();
-    QCOMPARE(Prompts->Questions.size(), 2);
+    QCOMPARE(Dialogs->Questions.size(), 2);
     QCOMPARE(View->LineCount(), std::uint64_t(0));
     QCOMPARE(View->Text(), QString());
     QVERIFY(View->IsFollowing());
