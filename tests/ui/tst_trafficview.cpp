@@ -45,6 +45,8 @@ private slots:
     void wrapsLongLines();
     void readOnly();
     void keyboardSelection();
+    void modifiedKeys_data();
+    void modifiedKeys();
     void mouseSelection();
     void copyTooLargeOffersSave();
     void find_data();
@@ -191,6 +193,44 @@ void TestTrafficView::keyboardSelection()
     QVERIFY(!View->HasSelection());
     QTest::keyClick(View.get(), Qt::Key_Home, Qt::ShiftModifier | Qt::ControlModifier);
     QCOMPARE(View->Selection().From, TLogPos{});
+}
+
+// Beyond the platform's standard sequences the movement keys keep their
+// meaning with other modifiers held: Shift extends, Ctrl takes Home and End
+// to the log's ends and is otherwise passed over, as are Alt and Meta.
+void TestTrafficView::modifiedKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<TLogPos>("anchor");
+    QTest::addColumn<TLogPos>("cursor");
+    const int ctrl = Qt::ControlModifier;
+    const int shift = Qt::ShiftModifier;
+    const int alt = Qt::AltModifier;
+    // Lines "line 0", "line 1", "line 2"; the cursor starts at line 1, column 3.
+    QTest::newRow("Ctrl+Left, a character") << int(Qt::Key_Left) << ctrl << TLogPos{1, 2} << TLogPos{1, 2};
+    QTest::newRow("Ctrl+Right, a character") << int(Qt::Key_Right) << ctrl << TLogPos{1, 4} << TLogPos{1, 4};
+    QTest::newRow("Ctrl+Shift+Left") << int(Qt::Key_Left) << (ctrl | shift) << TLogPos{1, 3} << TLogPos{1, 2};
+    QTest::newRow("Ctrl+Up") << int(Qt::Key_Up) << ctrl << TLogPos{0, 3} << TLogPos{0, 3};
+    QTest::newRow("Alt+Shift+Down") << int(Qt::Key_Down) << (alt | shift) << TLogPos{1, 3} << TLogPos{2, 3};
+    QTest::newRow("Alt+Home") << int(Qt::Key_Home) << alt << TLogPos{1, 0} << TLogPos{1, 0};
+    QTest::newRow("Ctrl+Alt+End") << int(Qt::Key_End) << (ctrl | alt) << TLogPos{2, 6} << TLogPos{2, 6};
+    QTest::newRow("Ctrl+Shift+PageDown") << int(Qt::Key_PageDown) << (ctrl | shift) << TLogPos{1, 3}
+                                         << TLogPos{2, 6};
+}
+
+void TestTrafficView::modifiedKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(TLogPos, anchor);
+    QFETCH(TLogPos, cursor);
+    Lines(0, 3);
+    Settle();
+    View->SetSelection({1, 3}, {1, 3});
+    QTest::keyClick(View.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(View->Anchor(), anchor);
+    QCOMPARE(View->Cursor(), cursor);
 }
 
 void TestTrafficView::mouseSelection()
