@@ -3,6 +3,7 @@
 #include "Fakes.h"
 #include "TestRunner.h"
 #include "TrafficView.h"
+#include "WindowFixture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -59,6 +60,7 @@ private slots:
     void timeStamps();
     void accessibleText();
     void menu();
+    void asksThroughTheWindowsBoxes();
 
 private:
     void Append(const QByteArray& bytes, bool bHex, TLogClock::time_point at = T0)
@@ -464,6 +466,21 @@ void TestTrafficView::menu()
     QVERIFY(menu->actions().at(10)->isCheckable());
     menu->actions().at(10)->trigger();
     QVERIFY(View->TimeStampsShown());
+}
+
+// In the window the log asks through the window's boxes, not through real
+// ones of its own.
+void TestTrafficView::asksThroughTheWindowsBoxes()
+{
+    TWindowFixture f;
+    f.Create();
+    auto* memo = f.Get<TTrafficView>("Memo1");
+    memo->AppendLine(QStringLiteral("kept"), T0);
+    const std::uint64_t lines = memo->LineCount();
+    std::unique_ptr<QMenu> menu(memo->CreateContextMenu(nullptr));
+    menu->actions().at(8)->trigger();
+    QCOMPARE(f.Dialogs->Questions, QStringList{QStringLiteral("清空日志？已接收的数据将被丢弃。")});
+    QCOMPARE(memo->LineCount(), lines);
 }
 
 SCALES_TEST_CLASS("trafficview", TestTrafficView);

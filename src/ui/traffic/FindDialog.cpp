@@ -14,15 +14,6 @@
 
 using namespace scales;
 
-namespace {
-
-std::u16string ToU16(const QString& s)
-{
-    return std::u16string(reinterpret_cast<const char16_t*>(s.utf16()), std::size_t(s.size()));
-}
-
-}  // namespace
-
 TFindDialog::TFindDialog(TTrafficView* view) : QDialog(view), FView(view)
 {
     auto* grid = new QGridLayout(this);
@@ -70,7 +61,7 @@ std::optional<TLogQuery> TFindDialog::Query()
     q.bBytes = FHex->isChecked();
     q.bMatchCase = FCase->isChecked();
     if (q.bBytes) {
-        auto bytes = ParseHexBytes(ToU16(FEdit->text()));
+        auto bytes = ParseHexBytes(FEdit->text().toStdU16String());
         if (!bytes) {
             FStatus->setText(TTrafficTr::tr("请输入十六进制字节，例如 4F 4B。"));
             return std::nullopt;
@@ -79,7 +70,7 @@ std::optional<TLogQuery> TFindDialog::Query()
     } else {
         if (FEdit->text().isEmpty())
             return std::nullopt;
-        q.Text = ToU16(FEdit->text());
+        q.Text = FEdit->text().toStdU16String();
     }
     return q;
 }

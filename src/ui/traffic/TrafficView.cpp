@@ -22,11 +22,6 @@ constexpr int FirstRefreshMs = 15;
 constexpr int RefreshMs = 100;
 constexpr int BarRefreshMs = 1000;
 
-QString ToQString(const std::u16string& s)
-{
-    return QString::fromUtf16(s.data(), qsizetype(s.size()));
-}
-
 }  // namespace
 
 TTrafficView::TTrafficView(QWidget* parent)
@@ -73,7 +68,7 @@ void TTrafficView::AppendChunk(const std::uint8_t* bytes, std::size_t length, bo
 
 void TTrafficView::AppendLine(const QString& text, TLogClock::time_point at)
 {
-    FStore.AppendLine(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())), at);
+    FStore.AppendLine(text.toStdU16String(), at);
     Appended();
 }
 
@@ -114,7 +109,7 @@ QString TTrafficView::LineText(std::uint64_t index) const
     TLogLine line;
     if (!FStore.Line(index, line))
         return {};
-    return ToQString(line.Shown(FStamps));
+    return QString::fromStdU16String(line.Shown(FStamps));
 }
 
 QString TTrafficView::Text() const
