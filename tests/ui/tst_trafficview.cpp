@@ -52,6 +52,8 @@ private slots:
     void copyTooLargeOffersSave();
     void find_data();
     void find();
+    void findMovesPastHiddenMatches_data();
+    void findMovesPastHiddenMatches();
     void findIsCancellable();
     void save_data();
     void save();
@@ -324,6 +326,51 @@ void TestTrafficView::find()
     QVERIFY(done.wait(5000));
     if (done.first().first().toBool())
         QVERIFY(backward ? View->Selection().From < matchFrom : View->Selection().From > matchFrom);
+}
+
+void TestTrafficView::findMovesPastHiddenMatches_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("backward");
+    QTest::addColumn<QList<TLogPos>>("matches");  // each an empty range, in the order found
+
+    const QList<QByteArray> twoLines{"OK\r\n", "OK\r\n"};
+    QTest::newRow("CR LF forwards") << twoLines << "0D 0A" << false << QList<TLogPos>{{0, 2}, {1, 2}};
+    QTest::newRow("CR LF backwards") << twoLines << "0D 0A" << true << QList<TLogPos>{{1, 2}, {0, 2}};
+    const QList<QByteArray> crs{"a\r\r\r"};
+    QTest::newRow("CRs in one place forwards") << crs << "0D" << false << QList<TLogPos>{{0, 1}, {0, 1}, {0, 1}};
+    QTest::newRow("CRs in one place backwards") << crs << "0D" << true << QList<TLogPos>{{0, 1}, {0, 1}, {0, 1}};
+}
+
+// Find Next and Find Previous always move on, also past matches that show
+// as nothing: each is reached once, then there is no further one.
+void TestTrafficView::findMovesPastHiddenMatches()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QString, query);
+    QFETCH(bool, backward);
+    QFETCH(QList<TLogPos>, matches);
+    for (const QByteArray& c : chunks)
+        Append(c, false);
+    TLogQuery q;
+    q.bBytes = true;
+    q.Bytes = ParseHexBytes(query.toStdU16String()).value();
+    const TLogPos start = backward ? TLogPos{View->LineCount(), 0} : TLogPos{};
+    View->SetSelection(start, start);
+    QSignalSpy done(View.get(), &TTrafficView::FindDone);
+    for (const TLogPos& at : matches) {
+        done.clear();
+        View->Find(q, backward);
+        QVERIFY(done.wait(5000));
+        QCOMPARE(done.first().first().toBool(), true);
+        QCOMPARE(View->Selection().From, at);
+        QCOMPARE(View->Selection().To, at);
+    }
+    done.clear();
+    View->Find(q, backward);
+    QVERIFY(done.wait(5000));
+    QCOMPARE(done.first().first().toBool(), false);
 }
 
 // The work runs beside the event loop and stops when the dialog is cancelled.

@@ -115,11 +115,18 @@ void TTrafficWorker::Find(const TLogQuery& query, bool bBackward)
     const TLogPos from = bBackward ? sel.From : sel.To;
     const bool bStamps = FView.FStamps;
     const std::uint64_t generation = FView.FStore.Generation();
+    // Strictly past the last match: after its start, or its end when it shows.
+    std::optional<std::uint64_t> fromByte;
+    if (const auto& last = FLastByteMatch; query.bBytes && last && last->Range == sel &&
+                                           last->Generation == generation && last->bStamps == bStamps) {
+        const bool bWide = last->Range.From != last->Range.To;
+        fromByte = bBackward ? last->Byte : last->Byte + (bWide ? last->Length : 1);
+    }
     auto found = std::make_shared<TLogFound>();
     Run(
         TTrafficTr::tr("正在查找…"),
         [=](TLogSnapshot& snapshot, const TLogProgress& progress) {
-            *found = snapshot.Find(query, from, bBackward, bStamps, progress);
+            *found = snapshot.Find(query, from, bBackward, bStamps, progress, fromByte);
         },
         [=, this](bool bCancelled) {
             // A clear or a change of stamps since makes the place meaningless.
@@ -128,6 +135,10 @@ void TTrafficWorker::Find(const TLogQuery& query, bool bBackward)
                 return;
             }
             FView.SetSelection(found->Match->From, found->Match->To);
+            if (found->Byte)
+                FLastByteMatch = TByteMatch{*found->Match, *found->Byte, query.Bytes.size(), generation, bStamps};
+            else
+                FLastByteMatch.reset();
             FView.EnsureVisible(found->Match->To);
             FView.EnsureVisible(found->Match->From);
             emit FView.FindDone(true);

@@ -55,6 +55,16 @@ private:
     QPointer<TFindDialog> FFind;
     scales::TLogQuery FLastQuery;
     bool FHaveQuery = false;
+    // The last byte match found, while it is the selection: the next find
+    // goes on from its bytes, as empty matches of unshown bytes share places.
+    struct TByteMatch {
+        scales::TLogRange Range;
+        std::uint64_t Byte = 0;
+        std::size_t Length = 0;
+        std::uint64_t Generation = 0;
+        bool bStamps = false;
+    };
+    std::optional<TByteMatch> FLastByteMatch;
     std::thread FThread;
     std::shared_ptr<std::atomic<bool>> FCancel;
 };
