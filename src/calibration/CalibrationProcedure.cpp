@@ -53,8 +53,15 @@ std::optional<TCalibrationMessage> TRecordHeader::Check() const
             return fault;
     if (auto fault = CheckText(ConsoleVersion, {Message(SCALES_TR_NOOP("TCalibrationProcedure", "控制台版本")), 64}))
         return fault;
+    // Names from the system are kept with what is not text replaced, but
+    // not at any length.
+    if (auto fault = CheckText(Printable(Port), {Message(SCALES_TR_NOOP("TCalibrationProcedure", "串口")), 4096}))
+        return fault;
     if (Usb && (Usb->VendorId < 0 || Usb->VendorId > 0xFFFF || Usb->ProductId < 0 || Usb->ProductId > 0xFFFF))
         return Message(SCALES_TR_NOOP("TCalibrationProcedure", "USB 厂商号与产品号应在 0 到 65535 之间"));
+    if (Usb)
+        if (auto fault = CheckText(Printable(Usb->Serial), {Message(SCALES_TR_NOOP("TCalibrationProcedure", "USB 序列号")), 255}))
+            return fault;
     if (!Supersedes.empty() && !IsUuid(Supersedes))
         return Message(SCALES_TR_NOOP("TCalibrationProcedure", "被更正的记录编号“%1”不是 UUID"),
                        {TCalibrationMessage::Plain(Printable(Supersedes))});

@@ -211,6 +211,7 @@ private slots:
     void halfBuiltStackIsNotTaken();
     void badSetupAndHeader_data();
     void badSetupAndHeader();
+    void systemNamesKeptAsText();
 };
 
 void TestProcedure::verdicts_data()
@@ -512,6 +513,7 @@ void TestProcedure::badSetupAndHeader_data()
     QTest::newRow("no serial number") << 3 << "序列号不能为空";
     QTest::newRow("serial number of 10,000 characters") << 4 << "序列号最多 64 个字符，现有 10000 个";
     QTest::newRow("serial number with a line feed") << 5 << "序列号在第 4 个字符处含有控制字符";
+    QTest::newRow("a port name of 5000 characters") << 6 << "串口最多 4096 个字符，现有 5000 个";
 }
 
 void TestProcedure::badSetupAndHeader()
@@ -527,6 +529,7 @@ void TestProcedure::badSetupAndHeader()
     case 3: header.Serial.clear(); break;
     case 4: header.Serial = std::string(10000, '7'); break;
     case 5: header.Serial = "QS-\n1"; break;
+    case 6: header.Port = std::string(5000, 'p'); break;
     }
     try {
         TCalibrationProcedure procedure(setup);
@@ -535,6 +538,22 @@ void TestProcedure::badSetupAndHeader()
     } catch (const ECalibrationError& e) {
         QCOMPARE(QString::fromStdString(e.Message().Text()), message);
     }
+}
+
+void TestProcedure::systemNamesKeptAsText()
+{
+    // A device path or an adapter's serial number that is not text is kept
+    // with the faulty bytes replaced, so the record can still be written.
+    TRecordHeader header = TBench::Header();
+    header.Port = "/dev/tty\x01USB\xFF" "0";
+    header.Usb->Serial = "A1\x7F\xC2\x85";
+    TCalibrationProcedure procedure(Setup15kg());
+    procedure.Start(header, T0);
+    procedure.Abort(T0 + seconds(1));
+    const TCalibrationRecord& r = procedure.Record();
+    QCOMPARE(r.Port, std::string("/dev/tty\uFFFDUSB\uFFFD0"));
+    QCOMPARE(r.Usb->Serial, std::string("A1\uFFFD\uFFFD"));
+    QCOMPARE(TCalibrationRecord::FromJson(r.CanonicalJson()), r);
 }
 
 SCALES_TEST_CLASS("procedure", TestProcedure);
