@@ -84,7 +84,7 @@ using TPlace = bool (*)(const QString& path);
 
 Q_DECLARE_METATYPE(TPlace)
 
-class TestModuleSim : public QObject {
+class TestProgram : public QObject {
     Q_OBJECT
 
 private slots:
@@ -98,7 +98,7 @@ private slots:
     void restartedSimulatorTakesLinkOver();
 };
 
-void TestModuleSim::help()
+void TestProgram::help()
 {
     QProcess p;
     p.start(QStringLiteral(MODULE_SIM), {"--help"});
@@ -122,7 +122,7 @@ void TestModuleSim::help()
     }
 }
 
-void TestModuleSim::answersAndStreamsOnThePort()
+void TestProgram::answersAndStreamsOnThePort()
 {
     // Standard input reaches the commands, the port the request reader, and
     // the loop's timer expires an incomplete frame.
@@ -138,7 +138,7 @@ void TestModuleSim::answersAndStreamsOnThePort()
     QTRY_VERIFY(sim.Since(mark).contains("ER"));
 }
 
-void TestModuleSim::scriptFile()
+void TestProgram::scriptFile()
 {
     QTemporaryFile script;
     QVERIFY(script.open());
@@ -149,7 +149,7 @@ void TestModuleSim::scriptFile()
     QTRY_COMPARE_WITH_TIMEOUT(sim.LastRecord(), QByteArray("WS+000900"), 10000);
 }
 
-void TestModuleSim::flood()
+void TestProgram::flood()
 {
     // Back to back at 115200 baud: about a thousand records a second,
     // against twenty when streaming normally.
@@ -159,7 +159,7 @@ void TestModuleSim::flood()
     QCOMPARE(LastRecordIn(sim.Rx), QByteArray("WS+000042"));
 }
 
-void TestModuleSim::reopenFindsNoStaleRecords()
+void TestProgram::reopenFindsNoStaleRecords()
 {
     // While the console has the port closed nobody reads the line; what the
     // module sent then is lost, as on a real line, and the open clears the
@@ -182,7 +182,7 @@ void TestModuleSim::reopenFindsNoStaleRecords()
     QVERIFY2(sim.Since(mark).count("WS") <= 1, qPrintable(QString::number(sim.Since(mark).count("WS"))));
 }
 
-void TestModuleSim::linkReplacesOnlyALink_data()
+void TestProgram::linkReplacesOnlyALink_data()
 {
     QTest::addColumn<TPlace>("place");  // what stands at the path before
     QTest::addColumn<bool>("kept");
@@ -196,7 +196,7 @@ void TestModuleSim::linkReplacesOnlyALink_data()
     }) << true;
 }
 
-void TestModuleSim::linkReplacesOnlyALink()
+void TestProgram::linkReplacesOnlyALink()
 {
     // A mistyped --link must not cost the operator a file.
     QFETCH(TPlace, place);
@@ -226,7 +226,7 @@ void TestModuleSim::linkReplacesOnlyALink()
 
 // The cable moves to a new simulator: the link is its now, and the old
 // one, ending, leaves it alone. Pulled, the port and its link go.
-void TestModuleSim::restartedSimulatorTakesLinkOver()
+void TestProgram::restartedSimulatorTakesLinkOver()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -243,5 +243,5 @@ void TestModuleSim::restartedSimulatorTakesLinkOver()
     QVERIFY(!QFileInfo(path).isSymLink());
 }
 
-SCALES_TEST_CLASS("module_sim", TestModuleSim);
-#include "tst_module_sim.moc"
+SCALES_TEST_CLASS("program", TestProgram);
+#include "tst_program.moc"
