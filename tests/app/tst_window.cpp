@@ -31,8 +31,8 @@
 
 namespace {
 
-const QString kEnglishExe = QStringLiteral(SCALES_LANG_BUILD_DIR "/quorvane-scales");
-const QRegularExpression kHan(QStringLiteral("\\p{Han}"));
+const QString EnglishExe = QStringLiteral(SCALES_LANG_BUILD_DIR "/quorvane-scales");
+const QRegularExpression HanCharacter(QStringLiteral("\\p{Han}"));
 
 TFormEnv Env()
 {
@@ -288,7 +288,7 @@ void TestWindow::englishInPlace()
     const QString weight = Child<QLabel>(w, "lblWeight")->text();
     QVERIFY(!log.isEmpty());
 
-    QVERIFY(Reinit::LoadLanguageModule(1033, kEnglishExe));
+    QVERIFY(Reinit::LoadLanguageModule(1033, EnglishExe));
     Reinit::ReloadAllForms();
 
     QCOMPARE(Child<QPushButton>(w, "btnTare")->text(), QStringLiteral("Tare"));
@@ -298,7 +298,7 @@ void TestWindow::englishInPlace()
     w.actComUpdate();
     QCOMPARE(Child<QPushButton>(w, "btnStartCom")->text(), QStringLiteral("Open port"));
     for (const auto& [control, text] : VisibleTexts(w))
-        QVERIFY2(!kHan.match(text).hasMatch(), qPrintable(control + ": " + text));
+        QVERIFY2(!HanCharacter.match(text).hasMatch(), qPrintable(control + ": " + text));
 
     // What the operator chose or typed, and what the window showed, stays.
     QCOMPARE(port->currentText(), QStringLiteral("/dev/pts/9"));
@@ -336,7 +336,7 @@ void TestWindow::textsFit()
     QFETCH(bool, english);
     TfrmMain w(nullptr, Env());
     if (english) {
-        QVERIFY(Reinit::LoadLanguageModule(1033, kEnglishExe));
+        QVERIFY(Reinit::LoadLanguageModule(1033, EnglishExe));
         Reinit::ReloadAllForms();
     }
     w.show();
@@ -369,7 +369,7 @@ void TestWindow::trendTextsFit()
     w.Trend().Open();
     TfrmTrend& trend = *w.Trend().Window();
     if (english) {
-        QVERIFY(Reinit::LoadLanguageModule(1033, kEnglishExe));
+        QVERIFY(Reinit::LoadLanguageModule(1033, EnglishExe));
         Reinit::ReloadAllForms();
     }
     QVERIFY(QTest::qWaitForWindowExposed(&trend));
@@ -379,7 +379,7 @@ void TestWindow::trendTextsFit()
         QCOMPARE(trend.windowTitle(), QStringLiteral("Weight trend"));
         QCOMPARE(Child<QPushButton>(trend, "btnRecord")->text(), QStringLiteral("Start recording"));
         for (const auto& [control, text] : VisibleTexts(trend, false))
-            QVERIFY2(!kHan.match(text).hasMatch(), qPrintable(control + ": " + text));
+            QVERIFY2(!HanCharacter.match(text).hasMatch(), qPrintable(control + ": " + text));
         Reinit::FreeLanguageModule();
         Reinit::ReloadAllForms();
         QCOMPARE(trend.windowTitle(), QStringLiteral("重量曲线"));

@@ -33,7 +33,7 @@ void TCsvTimeText::Append(QByteArray& out, TTrendTime t)
 {
     const std::int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
     const std::int64_t second = FloorDiv(ms, 1000);
-    if (!bValid || second != FSecond) {
+    if (!FValid || second != FSecond) {
         const QDateTime local = QDateTime::fromSecsSinceEpoch(second);
         FDate = local.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss")).toLatin1();
         const int offset = local.offsetFromUtc() / 60;
@@ -44,7 +44,7 @@ void TCsvTimeText::Append(QByteArray& out, TTrendTime t)
         FOffset.append(':');
         AppendDigits(FOffset, magnitude % 60, 2);
         FSecond = second;
-        bValid = true;
+        FValid = true;
     }
     out.append(FDate);
     out.append('.');

@@ -25,7 +25,7 @@ public:
 
 private:
     std::int64_t FSecond = 0;
-    bool bValid = false;
+    bool FValid = false;
     QByteArray FDate;    // up to the seconds
     QByteArray FOffset;  // "+01:00"
 };
