@@ -46,11 +46,11 @@ TCommandWait::TCommandWait(QWidget* form, QLineEdit* sendBox, IDialogs& dialogs,
     QObject::connect(&FTimer1, &QTimer::timeout, &FTimer1, [this] { Guarded([this] { Timer1Timer(); }); });
 }
 
-void TCommandWait::EnableCommands(bool open)
+void TCommandWait::EnableCommands(bool bOpen)
 {
     for (QWidget* w : FCommandControls)
-        w->setEnabled(open);
-    FStudyFull->setEnabled(open && FAuthorised);
+        w->setEnabled(bOpen);
+    FStudyFull->setEnabled(bOpen && FAuthorised);
 }
 
 void TCommandWait::ShowSendBuffer(const std::uint8_t* data, std::uint16_t n)

@@ -39,7 +39,7 @@ public:
     TCommandWait(QWidget* form, QLineEdit* sendBox, IDialogs& dialogs, TLinkAccess link);
 
     // The command controls for an open (true) or closed port.
-    void EnableCommands(bool open);
+    void EnableCommands(bool bOpen);
 
     // The frame in the send box, then on the line.
     void ShowSendBuffer(const std::uint8_t* data, std::uint16_t n);

@@ -47,7 +47,7 @@ signals:
     void StateChanged(TLineState state);
 
 private:
-    void SetStale(bool stale);
+    void SetStale(bool bStale);
     void ApplyLook();
     QString StatusText() const;
 

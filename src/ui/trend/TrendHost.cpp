@@ -50,7 +50,7 @@ void TTrendHost::Open()
         TTrendEnv env;
         env.Dialogs = std::move(FDialogs);
         FWindow = std::make_unique<TfrmTrend>(std::move(env), FMainWindow);
-        FWindow->SetPortOpen(bPortOpen);
+        FWindow->SetPortOpen(FPortOpen);
         ShowDivisionValue();
         if (CommThread) {
             TfrmTrend* trend = FWindow.get();
@@ -65,11 +65,11 @@ void TTrendHost::Open()
     FWindow->activateWindow();
 }
 
-void TTrendHost::SetPortOpen(bool open)
+void TTrendHost::SetPortOpen(bool bOpen)
 {
-    bPortOpen = open;
+    FPortOpen = bOpen;
     if (FWindow)
-        FWindow->SetPortOpen(open);
+        FWindow->SetPortOpen(bOpen);
 }
 
 // The box's text when it is a whole number above zero, as the division

@@ -32,7 +32,7 @@ public:
     // Shows the trend window, or brings it to the front; made at the first call.
     void Open();
     // A recording runs only while the port is open.
-    void SetPortOpen(bool open);
+    void SetPortOpen(bool bOpen);
     void Retranslate();
 
     TfrmTrend* Window() const { return FWindow.get(); }  // nullptr until first opened
@@ -47,5 +47,5 @@ private:
     std::unique_ptr<IDialogs> FDialogs;  // handed to the trend window when it is made
     std::unique_ptr<TfrmTrend> FWindow;
     std::uint64_t FListener = 0;
-    bool bPortOpen = false;
+    bool FPortOpen = false;
 };

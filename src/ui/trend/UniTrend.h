@@ -56,7 +56,7 @@ public:
     // The division value box's value when it holds a valid one.
     void SetDivisionValue(std::optional<double> value);
     // Recording needs an open port; closing it stops a recording.
-    void SetPortOpen(bool open);
+    void SetPortOpen(bool bOpen);
 
     void SetSpan(TSpan span);
     // Builds the plot and the statistics for the clock's present; the
@@ -82,7 +82,7 @@ private:
     std::chrono::nanoseconds SpanLength() const;
     void UpdateAxes();
     void ShowRecordState();
-    void FixedRangeToggled(bool on);
+    void FixedRangeToggled(bool bOn);
     void RecordingFailed(const QString& reason);
     QString SuggestedPath() const;
 
@@ -93,9 +93,9 @@ private:
     scales::TTrendStats FStats;
     TTrendRecorder FRecorder;
     std::optional<double> FDivisionValue;
-    bool bPortOpen = false;
-    bool bDirty = true;      // readings or settings changed since the last redraw
-    bool bDrewAny = false;   // the last redraw showed readings: the next one scrolls them
+    bool FPortOpen = false;
+    bool FDirty = true;      // readings or settings changed since the last redraw
+    bool FDrewAny = false;   // the last redraw showed readings: the next one scrolls them
     std::uint64_t FRedraws = 0;
     QString FLastDir;
     QTimer FRedrawTimer;
