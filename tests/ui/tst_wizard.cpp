@@ -88,6 +88,18 @@ struct TWizardFixture {
         Click("btnDefaultPlan");
     }
     const TCalibrationProcedure* Proc() const { return W->Procedure(); }
+    // Where a run that did not end stands.
+    QString Where() const
+    {
+        const auto latest = Proc()->LatestReading();
+        return QStringLiteral("step %1 row %2: %3 %4; reading %5%6")
+            .arg(int(Proc()->Step()))
+            .arg(Proc()->RowIndex())
+            .arg(QString::fromStdString(Proc()->Instruction().Text()),
+                 QString::fromStdString(Proc()->StopReason().Text()))
+            .arg(latest ? QChar(latest->Status) : QChar('-'))
+            .arg(latest ? latest->Weight : 0);
+    }
     // Puts on the platform what the procedure waits for, until done holds.
     bool Drive(TSim& sim, const std::function<bool()>& done, int timeoutMs = 90000)
     {
@@ -147,18 +159,22 @@ void TestWizard::calibratesAndVerifies_data()
 {
     QTest::addColumn<QStringList>("options");
     QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QString>("testWeight");
     QTest::addColumn<QList<qint64>>("failing");  // loads of the failed rows
 
+    // 15000 g would read 15570 g, above Max + 9 e: the module shows "O" and
+    // the span cannot be taken there, as with a real one.
     QTest::newRow("span 1.8 %, zero 300 g: calibrated, passes")
-        << QStringList{"--span-error", "1.8", "--zero-error", "300"} << "pass" << QList<qint64>{};
+        << QStringList{"--span-error", "1.8", "--zero-error", "300"} << "pass" << "10000" << QList<qint64>{};
     QTest::newRow("non-linearity 0.06 %: fails between 0 and Max")
-        << QStringList{"--nonlinearity", "0.06"} << "fail" << QList<qint64>{2500, 7500, 10000};
+        << QStringList{"--nonlinearity", "0.06"} << "fail" << "15000" << QList<qint64>{2500, 7500, 10000};
 }
 
 void TestWizard::calibratesAndVerifies()
 {
     QFETCH(QStringList, options);
     QFETCH(QString, verdict);
+    QFETCH(QString, testWeight);
     QFETCH(QList<qint64>, failing);
 
     TWizardFixture x;
@@ -166,12 +182,12 @@ void TestWizard::calibratesAndVerifies()
     QVERIFY(!sim.Port.isEmpty());
     x.OpenPort(x.Dir.filePath("module"));
     x.F.Window->Unlock();
-    x.FillIn("5", "15000", "15000");
+    x.FillIn("5", "15000", testWeight);
     std::optional<TCalibrationRecord> handed;
     QObject::connect(x.W, &TfrmWizard::RecordFinished, [&](const TCalibrationRecord& r) { handed = r; });
     x.Click("btnStart");
     QVERIFY(x.Proc());
-    QVERIFY(x.Drive(sim, [&] { return x.Proc()->Finished(); }));
+    QVERIFY2(x.Drive(sim, [&] { return x.Proc()->Finished(); }), qPrintable(x.Where()));
     QCOMPARE(x.W->CurrentPage(), int(TfrmWizard::PageResult));
 
     const TCalibrationRecord& r = x.Proc()->Record();
