@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <set>
+
 using namespace scales;
 
 namespace {
@@ -50,6 +52,15 @@ private:
     QProcess FProc;
 };
 
+// With SCALES_WIZARD_SHOTS set to a folder, the page as wizard-NAME.png
+// there (the README's pictures); otherwise nothing.
+void Shot(QWidget* wizard, const char* name)
+{
+    const QString folder = qEnvironmentVariable("SCALES_WIZARD_SHOTS");
+    if (!folder.isEmpty())
+        wizard->grab().save(QStringLiteral("%1/wizard-%2.png").arg(folder, QLatin1String(name)));
+}
+
 // The window, its wizard open, and the boxes the tests fill.
 struct TWizardFixture {
     TWindowFixture F;
@@ -79,6 +90,7 @@ struct TWizardFixture {
     {
         Edit("edtSerial")->setText(QStringLiteral("SN-0001"));
         Edit("edtOperator")->setText(QStringLiteral("Li"));
+        Shot(W, "module");
         QTest::keyClick(Edit("edtSerial"), Qt::Key_Return);
         Edit("edtDivision")->setText(e);
         Edit("edtCapacity")->setText(max);
@@ -86,6 +98,7 @@ struct TWizardFixture {
         Edit("edtFilter")->setText(QStringLiteral("0"));
         Get<QSpinBox>("spnSettleMs")->setValue(500);
         Click("btnDefaultPlan");
+        Shot(W, "settings");
     }
     const TCalibrationProcedure* Proc() const { return W->Procedure(); }
     // Where a run that did not end stands.
@@ -104,10 +117,18 @@ struct TWizardFixture {
     bool Drive(TSim& sim, const std::function<bool()>& done, int timeoutMs = 90000)
     {
         std::optional<std::int64_t> placed;
+        std::set<int> shot;
         return IdleUntil(
             [&] {
                 if (done())
                     return true;
+                const auto step = Proc() ? Proc()->Step() : TProcedureStep::NotStarted;
+                const char* name = step == TProcedureStep::ZeroEmpty        ? "zero"
+                                   : step == TProcedureStep::SpanLoad       ? "span"
+                                   : step == TProcedureStep::Verification && Proc()->RowIndex() == 2 ? "verification"
+                                                                                                  : nullptr;
+                if (name && Proc()->Progress().Count > 3 && shot.insert(int(step)).second)
+                    Shot(W, name);
                 const auto expected = Proc() ? Proc()->ExpectedLoad() : std::nullopt;
                 if (expected && expected != placed) {
                     sim.Command(QStringLiteral("load %1").arg(*expected));
@@ -189,6 +210,7 @@ void TestWizard::calibratesAndVerifies()
     QVERIFY(x.Proc());
     QVERIFY2(x.Drive(sim, [&] { return x.Proc()->Finished(); }), qPrintable(x.Where()));
     QCOMPARE(x.W->CurrentPage(), int(TfrmWizard::PageResult));
+    Shot(x.W, verdict == QLatin1String("pass") ? "result" : "result-fail");
 
     const TCalibrationRecord& r = x.Proc()->Record();
     QVERIFY(handed);
@@ -224,7 +246,8 @@ void TestWizard::calibratesAndVerifies()
     const QString report = QString::fromUtf8(text.readAllStandardOutput());
     QVERIFY2(report.contains(QString::fromStdString(r.Id)), qPrintable(report));
     QVERIFY(report.contains(QStringLiteral("(%1)").arg(verdict)));
-    QVERIFY(report.contains(QString::fromStdString(back.Sha256())));
+    // A long digest may wrap at the page's edge.
+    QVERIFY(QString(report).remove(QRegularExpression(QStringLiteral("\\s"))).contains(QString::fromStdString(back.Sha256())));
 }
 
 // "ER" to the capacity: the run stops there naming it; a retry goes on.

@@ -95,7 +95,7 @@ QString TWizardReport::Html(const TCalibrationRecord& r)
         h += QStringLiteral("<p>%1</p>").arg(Translate(f).toHtmlEscaped());
     if (!r.Note.empty())
         h += QStringLiteral("<p>%1: %2</p>").arg(tr("备注"), Esc(r.Note));
-    h += QStringLiteral("<p>%1: %2<br/>SHA-256: %3</p>").arg(tr("记录编号"), Esc(r.Id), Esc(r.Sha256()));
+    h += QStringLiteral("<p>%1: <tt>%2</tt><br/>SHA-256:<br/><tt>%3</tt></p>").arg(tr("记录编号"), Esc(r.Id), Esc(r.Sha256()));
     return h;
 }
 
