@@ -156,6 +156,7 @@ private slots:
     void calibratesAndVerifies_data();
     void calibratesAndVerifies();
     void errorWhileApplyingCapacity();
+    void windowButtonsWaitForWizardCommand();
     void pulledCablePausesAndResumes();
     void wrongPasswordStopsAtZero();
     void badInput_data();
@@ -277,6 +278,34 @@ void TestWizard::errorWhileApplyingCapacity()
     QCOMPARE(settings[1].Result, TAckResult::Error);
     QCOMPARE(settings[2].Command, TCalibrationCommand::SetCapacity);
     QCOMPARE(settings[2].Result, TAckResult::Ok);
+}
+
+// While the wizard's command waits (here for an answer that never comes),
+// the window's command buttons send nothing.
+void TestWizard::windowButtonsWaitForWizardCommand()
+{
+    TWizardFixture x;
+    TAnsweringModule module;
+    bool pressed = false;
+    module.Answer = [&](const QByteArray& request) {
+        if (request.size() > 1 && std::uint8_t(request[1]) == cmdSetCapacity) {
+            QTimer::singleShot(100, [&] {
+                x.F.Button("btnTare")->click();
+                x.F.Button("btnZero")->click();
+                pressed = true;
+            });
+            return QByteArray();
+        }
+        return QByteArray("OK");
+    };
+    x.OpenPort(module.Path());
+    x.FillIn("5", "15000", "15000");
+    x.Click("btnStart");
+    QVERIFY(IdleUntil([&] { return x.Proc()->Stopped(); }, 10000));
+    QVERIFY(pressed);
+    QCOMPARE(x.Proc()->Record().Settings.back().Result, TAckResult::NoAnswer);
+    for (const QByteArray& request : module.Requests)
+        QVERIFY(request.size() < 2 || (std::uint8_t(request[1]) != cmdTare && std::uint8_t(request[1]) != cmdZero));
 }
 
 void TestWizard::pulledCablePausesAndResumes()
