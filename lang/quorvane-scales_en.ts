@@ -848,6 +848,17 @@ The port does not exist or is in use</translation>
     </message>
 </context>
 <context>
+    <name>TWizardHost</name>
+    <message>
+        <source>校准</source>
+        <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>校准向导 (%1)</source>
+        <translation>Calibration wizard (%1)</translation>
+    </message>
+</context>
+<context>
     <name>TfrmMain</name>
     <message>
         <source>[串口设置]</source>
@@ -1175,6 +1186,285 @@ The port does not exist or is in use</translation>
 已写入的记录保留在文件中。</source>
         <translation>Recording stopped: writing to %1 failed (%2).
 The readings written so far stay in the file.</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmWizard</name>
+    <message>
+        <source>请输入序列号</source>
+        <translation>Please enter the serial number</translation>
+    </message>
+    <message>
+        <source>%1 不是整数</source>
+        <translation>%1 is not a whole number</translation>
+    </message>
+    <message>
+        <source>分度值</source>
+        <translation>Division value</translation>
+    </message>
+    <message>
+        <source>最大秤量</source>
+        <translation>Capacity</translation>
+    </message>
+    <message>
+        <source>滤波等级</source>
+        <translation>Filter level</translation>
+    </message>
+    <message>
+        <source>通信协议</source>
+        <translation>Protocol</translation>
+    </message>
+    <message>
+        <source>砝码重量</source>
+        <translation>Test weight</translation>
+    </message>
+    <message>
+        <source>滤波等级为 0 到 9，通信协议为 0 到 16</source>
+        <translation>The filter level is 0 to 9, the protocol 0 to 16</translation>
+    </message>
+    <message>
+        <source>第 %1 行: %2</source>
+        <translation>Row %1: %2</translation>
+    </message>
+    <message>
+        <source>检定计划至少需要一行</source>
+        <translation>The plan needs at least one row</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>工位</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>配置</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>准确度等级</source>
+        <translation>Accuracy class</translation>
+    </message>
+    <message>
+        <source>检定类型</source>
+        <translation>Kind of verification</translation>
+    </message>
+    <message>
+        <source>扫描或输入序列号，回车继续</source>
+        <translation>Scan or type the serial number, Enter to go on</translation>
+    </message>
+    <message>
+        <source>载入配置</source>
+        <translation>Load profile</translation>
+    </message>
+    <message>
+        <source>保存配置</source>
+        <translation>Save profile</translation>
+    </message>
+    <message>
+        <source>首次检定</source>
+        <translation>Initial verification</translation>
+    </message>
+    <message>
+        <source>使用中检验</source>
+        <translation>In-service inspection</translation>
+    </message>
+    <message>
+        <source>下一步</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>分度值与最大秤量</source>
+        <translation>Division value and capacity</translation>
+    </message>
+    <message>
+        <source>分度值 (g)</source>
+        <translation>Division value (g)</translation>
+    </message>
+    <message>
+        <source>最大秤量 (g)</source>
+        <translation>Capacity (g)</translation>
+    </message>
+    <message>
+        <source>砝码重量 (g)</source>
+        <translation>Test weight (g)</translation>
+    </message>
+    <message>
+        <source>稳定时间 (ms)</source>
+        <translation>Settling time (ms)</translation>
+    </message>
+    <message>
+        <source>单一分度值</source>
+        <translation>Single division value</translation>
+    </message>
+    <message>
+        <source>检定载荷 (g)</source>
+        <translation>Verification load (g)</translation>
+    </message>
+    <message>
+        <source>默认计划</source>
+        <translation>Default plan</translation>
+    </message>
+    <message>
+        <source>上一步</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>稳定后自动记录</source>
+        <translation>Record by itself once stable</translation>
+    </message>
+    <message>
+        <source>记录</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>中止</source>
+        <translation>Abort</translation>
+    </message>
+    <message>
+        <source>载荷 (g)</source>
+        <translation>Load (g)</translation>
+    </message>
+    <message>
+        <source>示值 (g)</source>
+        <translation>Indication (g)</translation>
+    </message>
+    <message>
+        <source>误差 (g)</source>
+        <translation>Error (g)</translation>
+    </message>
+    <message>
+        <source>最大允许误差 (g)</source>
+        <translation>MPE (g)</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>保存报告</source>
+        <translation>Save report</translation>
+    </message>
+    <message>
+        <source>保存记录</source>
+        <translation>Save record</translation>
+    </message>
+    <message>
+        <source>下一台</source>
+        <translation>Next module</translation>
+    </message>
+    <message>
+        <source>校准报告</source>
+        <translation>Calibration report</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>控制台版本</source>
+        <translation>Console version</translation>
+    </message>
+    <message>
+        <source>结束</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>记录编号</source>
+        <translation>Record id</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>校准</source>
+        <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>校准前 (g)</source>
+        <translation>Before (g)</translation>
+    </message>
+    <message>
+        <source>校准后 (g)</source>
+        <translation>After (g)</translation>
+    </message>
+    <message>
+        <source>应答</source>
+        <translation>Answer</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>Pass</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>零点校准</source>
+        <translation>Zero calibration</translation>
+    </message>
+    <message>
+        <source>满重校准</source>
+        <translation>Span calibration</translation>
+    </message>
+    <message>
+        <source>检定</source>
+        <translation>Verification</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>未完成</source>
+        <translation>Incomplete</translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>请先打开串口</source>
+        <translation>Please open the port first</translation>
+    </message>
+    <message>
+        <source>检定 %1/%2</source>
+        <translation>Verification %1/%2</translation>
+    </message>
+    <message>
+        <source>PDF 文件 (*.pdf)</source>
+        <translation>PDF files (*.pdf)</translation>
+    </message>
+    <message>
+        <source>无法保存 %1: %2</source>
+        <translation>Cannot save %1: %2</translation>
+    </message>
+    <message>
+        <source>JSON 文件 (*.json)</source>
+        <translation>JSON files (*.json)</translation>
+    </message>
+    <message>
+        <source>校准向导</source>
+        <translation>Calibration wizard</translation>
     </message>
 </context>
 <context>

@@ -77,6 +77,15 @@ void TCommandWait::SendAndWait(const CommandFrame& frame)
         ShowMessage(tr("ERROR!"));
 }
 
+std::optional<TAckResult> TCommandWait::SendForResult(const CommandFrame& frame)
+{
+    if (Waiting())
+        return std::nullopt;
+    Send(frame);
+    EnableCommands(false);
+    return WaitOutcome(AckTimeoutMs);
+}
+
 void TCommandWait::SendPositive(const QComboBox* box, const QString& message, std::uint8_t code, TParamWidth width,
                                 const QString& tooLarge)
 {
@@ -120,6 +129,11 @@ void TCommandWait::StartTimer(int AMs)
 // restarts the shared timer, and this one goes on with it.
 bool TCommandWait::WaitResult(int AMs)
 {
+    return WaitOutcome(AMs) == TAckResult::Ok;
+}
+
+TAckResult TCommandWait::WaitOutcome(int AMs)
+{
     StartTimer(AMs);
     const TWaitDepth depth(FWaitDepth);
     while (FTimer1.isActive()) {
@@ -127,14 +141,14 @@ bool TCommandWait::WaitResult(int AMs)
         const TCommThread& link = FLink();
         const std::int32_t respond = link.Respond();
         if (respond == rspOK)
-            return true;
+            return TAckResult::Ok;
         if (respond == rspError)
-            return false;
+            return TAckResult::Error;
         // The frame went with the device; no answer can come.
         if (link.LineState() == TLineState::Lost)
-            return false;
+            return TAckResult::NoAnswer;
     }
-    return false;
+    return TAckResult::NoAnswer;
 }
 
 void TCommandWait::Timer1Timer()

@@ -3,6 +3,7 @@
 // command controls.
 #pragma once
 
+#include "CalibrationCommand.h"
 #include "CommandFrame.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class IDialogs;
@@ -48,6 +50,9 @@ public:
     // acknowledgement awaited; "ERROR!" for ER, none in time, or a lost
     // device. Send and SendAndWait do nothing while a command waits.
     void SendAndWait(const scales::CommandFrame& frame);
+    // As SendAndWait, with the outcome handed back instead of a box:
+    // nothing (and nothing sent) while a command waits.
+    std::optional<scales::TAckResult> SendForResult(const scales::CommandFrame& frame);
     // The box's text as a value above zero that fits the parameter;
     // otherwise message (too small) or tooLarge, and nothing is sent.
     // Nothing happens while a command waits.
@@ -71,6 +76,7 @@ public:
     void StopTimer() { FTimer1.stop(); }
 
 private:
+    scales::TAckResult WaitOutcome(int AMs);
     void ShowMessage(const QString& text);
 
     std::vector<QWidget*> FCommandControls;  // as CommandControls

@@ -67,9 +67,23 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
     FStatusPanels = std::make_unique<TStatusPanels>(ui->StatusBar1);
     FLine = std::make_unique<TLineView>(FStatusPanels->Panel0(), ui->lblWeight, FEnv.Clock);
     FTrend = std::make_unique<TTrendHost>(this, FStatusPanels->Panel1(), ui->cbbEvalue, std::move(FEnv.TrendDialogs));
-    // A recording stops when the port closes; it waits out a lost one.
-    connect(FLine.get(), &TLineView::StateChanged, this,
-            [this](TLineState state) { Guarded([&] { FTrend->SetPortOpen(state != TLineState::Closed); }); });
+    TWizardPort port;
+    port.SendAndWait = [this](const CommandFrame& frame) { return FCommands->SendForResult(frame); };
+    port.Busy = [this] { return FCommands->Waiting(); };
+    port.Authorise = [this] { return FCommands->Authorise(); };
+    port.LineText = [this] { return FStatusPanels->Panel0()->text(); };
+    port.PortName = [this] { return FPortName; };
+    FWizard = std::make_unique<TWizardHost>(this, FStatusPanels->Panel1(), std::move(port), FEnv.Dialogs, [this] {
+        return QStringList{ui->cbbEvalue->currentText(), ui->cbbMaxWeight->currentText(), ui->cbbFullkg->currentText()};
+    });
+    // A recording stops when the port closes; it waits out a lost one. The
+    // wizard pauses on a lost port and ends on a closed one.
+    connect(FLine.get(), &TLineView::StateChanged, this, [this](TLineState state) {
+        Guarded([&] {
+            FTrend->SetPortOpen(state != TLineState::Closed);
+            FWizard->LineChanged(state);
+        });
+    });
     ConnectHandlers();
 
     if (QScreen* s = screen())
@@ -398,4 +412,6 @@ void TfrmMain::Retranslate()
     FLine->Retranslate();
     if (FTrend)
         FTrend->Retranslate();
+    if (FWizard)
+        FWizard->Retranslate();
 }

@@ -10,6 +10,7 @@
 #include "Shell.h"
 #include "TrafficView.h"
 #include "TrendHost.h"
+#include "WizardHost.h"
 #include "uCommThread.h"
 
 #include <QMainWindow>
@@ -67,6 +68,8 @@ public:
     TLineView& LineView() const { return *FLine; }
     // The weight trend's controls and window (made at its first opening).
     TTrendHost& Trend() const { return *FTrend; }
+    // The calibration wizard's controls and window (made at its first opening).
+    TWizardHost& Wizard() const { return *FWizard; }
 
     // Open/close action.
     void actComExecute();
@@ -124,6 +127,7 @@ private:
     std::unique_ptr<TLineView> FLine;
     std::uint64_t FFreshListener = 0;  // reading listener that keeps the weight live
     std::unique_ptr<TTrendHost> FTrend;
+    std::unique_ptr<TWizardHost> FWizard;
     QMetaObject::Connection FIdleUpdate;
     bool FComOpened = false;
     QString FPortName;
