@@ -186,12 +186,7 @@ void TfrmTrend::BuildControls()
     });
     connect(chkFixedRange, &QCheckBox::toggled, this, [this](bool on) { Guarded([this, on] { FixedRangeToggled(on); }); });
     for (QSpinBox* box : {edtLow, edtHigh})
-        connect(box, &QSpinBox::valueChanged, this, [this] {
-            Guarded([this] {
-                bDirty = true;
-                UpdateAxes();
-            });
-        });
+        connect(box, &QSpinBox::valueChanged, this, [this] { Guarded([this] { FixedRangeEdited(); }); });
 }
 
 void TfrmTrend::Retranslate()
@@ -245,10 +240,12 @@ void TfrmTrend::AddReading(const TReading& reading, std::chrono::system_clock::t
     bDirty = true;
 }
 
-void TfrmTrend::SetDivisionValue(std::optional<double> value)
+void TfrmTrend::SetDivisionValue(std::optional<double> value, bool bAcknowledged)
 {
     if (value && !(*value > 0))
         value.reset();
+    FBuffer.SetStableStep(value);
+    grpStats->ShowDivisionSource(value, bAcknowledged);
     if (value != FDivisionValue) {
         FDivisionValue = value;
         bDirty = true;
@@ -257,6 +254,10 @@ void TfrmTrend::SetDivisionValue(std::optional<double> value)
 
 void TfrmTrend::SetPortOpen(bool open)
 {
+    if (open && !bPortOpen) {
+        FBuffer.Clear();
+        bDirty = true;
+    }
     bPortOpen = open;
     if (!open)
         FRecorder.Stop();
@@ -295,9 +296,31 @@ void TfrmTrend::FixedRangeToggled(bool on)
         const QSignalBlocker blockHigh(edtHigh);
         edtLow->setValue(int(FAxisY->min()));
         edtHigh->setValue(int(FAxisY->max()));
+        FFixedLow = edtLow->value();
+        FFixedHigh = edtHigh->value();
     }
     edtLow->setEnabled(on);
     edtHigh->setEnabled(on);
+    bDirty = true;
+    UpdateAxes();
+}
+
+// A range whose lower bound is not below its upper one is refused, and
+// the one before it stays.
+void TfrmTrend::FixedRangeEdited()
+{
+    if (edtLow->value() >= edtHigh->value()) {
+        {
+            const QSignalBlocker blockLow(edtLow);
+            const QSignalBlocker blockHigh(edtHigh);
+            edtLow->setValue(FFixedLow);
+            edtHigh->setValue(FFixedHigh);
+        }
+        FEnv.Dialogs->ShowMessage(tr("固定范围的下限必须小于上限。"));
+        return;
+    }
+    FFixedLow = edtLow->value();
+    FFixedHigh = edtHigh->value();
     bDirty = true;
     UpdateAxes();
 }
