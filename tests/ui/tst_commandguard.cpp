@@ -209,8 +209,6 @@ void TestCommandGuard::passwordBeforeQuestion()
     F->Button("btnStudyZero")->click();
     QVERIFY(F->Dialogs->Questions.isEmpty());
     QVERIFY(module.Received.isEmpty());
-    QStringList order;
-    F->Dialogs->OnMessage = [&](const QString& text) { order << text; };
     F->Button("btnStudyZero")->click();
     QCOMPARE(F->Dialogs->Captions.size(), 2);
     QCOMPARE(F->Dialogs->Questions, QStringList{QStringLiteral("没有新的重量数据，仍要校准吗？")});
