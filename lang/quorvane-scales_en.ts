@@ -788,6 +788,14 @@ The port does not exist or is in use</translation>
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>已从头继续查找</source>
+        <translation>Search wrapped</translation>
+    </message>
+    <message>
+        <source>显示发送的帧</source>
+        <translation>Show sent frames</translation>
+    </message>
 </context>
 <context>
     <name>TTrendHost</name>
@@ -845,6 +853,14 @@ The port does not exist or is in use</translation>
     <message>
         <source>稳定时间</source>
         <translation>Stable for</translation>
+    </message>
+    <message>
+        <source>按模块已确认的分度值 %1</source>
+        <translation>In the division value %1 the module acknowledged</translation>
+    </message>
+    <message>
+        <source>按分度值输入框的 %1</source>
+        <translation>In the division value box&apos;s %1</translation>
     </message>
 </context>
 <context>
@@ -1072,6 +1088,46 @@ The port does not exist or is in use</translation>
         <source>分度值不能大于65535</source>
         <translation>The division value cannot be greater than 65535</translation>
     </message>
+    <message>
+        <source>模块应答 ER</source>
+        <translation>The module answered ER</translation>
+    </message>
+    <message>
+        <source>5 秒内无应答</source>
+        <translation>No answer within 5 s</translation>
+    </message>
+    <message>
+        <source>串口未打开</source>
+        <translation>The port is not open</translation>
+    </message>
+    <message>
+        <source>串口已断开</source>
+        <translation>The port was lost</translation>
+    </message>
+    <message>
+        <source>未设置标定密码：请用 scales-passwd 生成 CALPASSWORD 并写入 iap.ini 的 [PARA]</source>
+        <translation>No calibration password is set: run scales-passwd and put the CALPASSWORD line it prints under [PARA] in iap.ini</translation>
+    </message>
+    <message>
+        <source>没有新的重量数据</source>
+        <translation>No fresh weight data</translation>
+    </message>
+    <message>
+        <source>超出量程（O）</source>
+        <translation>Over range (O)</translation>
+    </message>
+    <message>
+        <source>秤台不稳定（U）</source>
+        <translation>The platform is not stable (U)</translation>
+    </message>
+    <message>
+        <source>%1，仍要校准吗？</source>
+        <translation>%1. Calibrate anyway?</translation>
+    </message>
+    <message>
+        <source>砝码重量 %1 大于最大秤量 %2，仍要校准吗？</source>
+        <translation>The test weight %1 is above the capacity %2. Calibrate anyway?</translation>
+    </message>
 </context>
 <context>
     <name>TfrmTrend</name>
@@ -1186,6 +1242,10 @@ The port does not exist or is in use</translation>
 已写入的记录保留在文件中。</source>
         <translation>Recording stopped: writing to %1 failed (%2).
 The readings written so far stay in the file.</translation>
+    </message>
+    <message>
+        <source>固定范围的下限必须小于上限。</source>
+        <translation>The fixed range&apos;s lower bound must be below its upper bound.</translation>
     </message>
 </context>
 <context>

@@ -49,11 +49,16 @@ void TTrendBuffer::Append(const TReading& reading, TTrendTime received)
                 received = newest;
         }
     }
-    FSamples.push_back({received, reading});
+    FSamples.push_back({received, reading, bBreakPending && !FSamples.empty()});
+    bBreakPending = false;
+    const bool bMoved = FStableSince && FStableStep &&
+                        std::abs(double(reading.Weight) - double(FStableWeight)) > *FStableStep;
     if (!reading.bStable)
         FStableSince.reset();
-    else if (!FStableSince)
+    else if (!FStableSince || bMoved) {
         FStableSince = received;
+        FStableWeight = reading.Weight;
+    }
 
     const TTrendTime limit = received - LongestSpan;
     while (FSamples.size() > FCapacity || FSamples.front().Time < limit)
@@ -80,8 +85,15 @@ void TTrendBuffer::DropFront()
     }
 }
 
+void TTrendBuffer::Break()
+{
+    bBreakPending = true;
+    FStableSince.reset();
+}
+
 void TTrendBuffer::Clear()
 {
+    bBreakPending = false;
     FFirstIndex += FSamples.size();
     FSamples.clear();
     FBlocks.clear();

@@ -88,6 +88,9 @@ void TestCommands::cleanup()
 TfrmMain* TestCommands::CreateAndOpen(bool realDialogs)
 {
     TfrmMain* w = F->Create(nullptr, realDialogs);
+    // Calibration without a fresh stable reading asks first; here it goes on.
+    if (F->Dialogs)
+        F->Dialogs->bYes = true;
     w->show();
     if (!QTest::qWaitForWindowExposed(w))
         return nullptr;
@@ -534,6 +537,19 @@ void TestCommands::realBoxes()
             box->button(QMessageBox::Ok)->click();
         };
     };
+    const auto answerQuestion = [&] {
+        steps << [&seen](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) {
+                seen << "expected a question";
+                return;
+            }
+            seen << QStringLiteral("question text=%1 defaultNo=%2")
+                        .arg(box->text())
+                        .arg(box->defaultButton() == box->button(QMessageBox::No));
+            box->button(QMessageBox::Yes)->click();
+        };
+    };
     driver.start();
 
     answerPassword("wrong", false);
@@ -542,12 +558,14 @@ void TestCommands::realBoxes()
     answerPassword(QString(), true);
     F->Button("btnStudyZero")->click();
     answerPassword("abc123", false);
+    answerQuestion();
     answerMessage();
     F->Button("btnStudyZero")->click();
     driver.stop();
 
     const QString input = "input title=请输入标定密码 label= echo=1 max=255 empty=1 okDefault=1 cancel=1";
     QCOMPARE(seen, (QStringList{input, "message text=密码错误 title= icon=none buttons=1", input, input,
+                                "question text=没有新的重量数据，仍要校准吗？ defaultNo=1",
                                 "message text=ERROR! title= icon=none buttons=1"}));
     QVERIFY(steps.isEmpty());
     QVERIFY(w->IsAuthorised());

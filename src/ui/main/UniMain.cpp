@@ -1,5 +1,6 @@
 #include "UniMain.h"
 
+#include "CalibrationGuard.h"
 #include "Exceptions.h"
 #include "TextToInt.h"
 #include "WindowRules.h"
@@ -66,6 +67,7 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
 
     FStatusPanels = std::make_unique<TStatusPanels>(ui->StatusBar1);
     FLine = std::make_unique<TLineView>(FStatusPanels->Panel0(), ui->lblWeight, FEnv.Clock);
+    FCommands->SetStatusPanel(FStatusPanels->Panel0());
     FTrend = std::make_unique<TTrendHost>(this, FStatusPanels->Panel1(), ui->cbbEvalue, std::move(FEnv.TrendDialogs));
     TWizardPort port;
     port.SendAndWait = [this](const CommandFrame& frame) { return FCommands->SendForResult(frame); };
@@ -76,10 +78,13 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
     FWizard = std::make_unique<TWizardHost>(this, FStatusPanels->Panel1(), std::move(port), FEnv.Dialogs, [this] {
         return QStringList{ui->cbbEvalue->currentText(), ui->cbbMaxWeight->currentText(), ui->cbbFullkg->currentText()};
     });
-    // A recording stops when the port closes; it waits out a lost one. The
-    // wizard pauses on a lost port and ends on a closed one.
+    // A recording stops when the port closes; it waits out a lost one, which
+    // leaves a gap in the trend. The wizard pauses on a lost port and ends on
+    // a closed one.
     connect(FLine.get(), &TLineView::StateChanged, this, [this](TLineState state) {
         Guarded([&] {
+            if (state == TLineState::Lost)
+                FTrend->BreakSeries();
             FTrend->SetPortOpen(state != TLineState::Closed);
             FWizard->LineChanged(state);
         });
@@ -233,6 +238,8 @@ void TfrmMain::actComExecute()
         FBaudRate = StrToInt(ui->ComboBaudRate->currentText());
         Link().StartComm(FPortName, FBaudRate);
         FComOpened = true;
+        FCommands->ForgetAcknowledged();
+        FTrend->SetAckedDivision(std::nullopt);
     }
 }
 
@@ -266,6 +273,7 @@ void TfrmMain::btnEvalueClick()
 {
     FCommands->SendPositive(ui->cbbEvalue, tr("分度值不能为小于等于零"), cmdSetDivision, TParamWidth::Bits16,
                             tr("分度值不能大于65535"));
+    FTrend->SetAckedDivision(FCommands->AckedDivision());
 }
 
 void TfrmMain::btnMaxWeightClick()
@@ -275,13 +283,27 @@ void TfrmMain::btnMaxWeightClick()
 
 void TfrmMain::btnStudyFullClick()
 {
-    FCommands->SendPositive(ui->cbbFullkg, tr("砝码重量不能小于等于0！！！"), cmdCalibrateSpan, TParamWidth::Bits32);
+    FCommands->SendPositive(ui->cbbFullkg, tr("砝码重量不能小于等于0！！！"), cmdCalibrateSpan, TParamWidth::Bits32, {},
+                            [this](std::int32_t weight) {
+                                if (!ReadingSuitsCalibration())
+                                    return false;
+                                // What the module last took beats what the box says now.
+                                std::optional<std::int32_t> capacity = FCommands->AckedCapacity();
+                                if (!capacity)
+                                    capacity = TryStrToInt(ui->cbbMaxWeight->currentText());
+                                return TCalibrationGuard::ConfirmTestWeight(*FEnv.Dialogs, this, weight, capacity);
+                            });
 }
 
 void TfrmMain::btnStudyZeroClick()
 {
-    if (FCommands->Authorise())
+    if (FCommands->Authorise() && ReadingSuitsCalibration())
         FCommands->SendAndWait(BuildFrame(cmdCalibrateZero, TParamWidth::None));
+}
+
+bool TfrmMain::ReadingSuitsCalibration()
+{
+    return TCalibrationGuard::ConfirmReading(*FEnv.Dialogs, this, Link().LatestReading(), FLine->ReadingFresh());
 }
 
 void TfrmMain::btnCommonSpecClick()
@@ -290,6 +312,7 @@ void TfrmMain::btnCommonSpecClick()
     if (position < 0)
         return ShowMessage(tr("未选择分度值与最大秤量!"));
     FCommands->SendAndWait(BuildFrame(cmdSetPreset, TParamWidth::Bits16, position));
+    FTrend->SetAckedDivision(FCommands->AckedDivision());
 }
 
 void TfrmMain::btnProtocolClick()
@@ -350,6 +373,11 @@ void TfrmMain::ShowBuffer(const std::uint8_t* buffer, std::uint16_t len, bool bH
 
 const TTrafficView& TfrmMain::Log() const { return *ui->Memo1; }
 
+void TfrmMain::FrameSent(const std::uint8_t* data, std::uint16_t n)
+{
+    ui->Memo1->AppendSent(data, n, scales::TLogClock::now());
+}
+
 void TfrmMain::ShowSendBuffer(const std::uint8_t* data, std::uint16_t n) { FCommands->ShowSendBuffer(data, n); }
 
 // Runs as a display step queued by the monitor, which waits for it to finish.
@@ -394,6 +422,7 @@ void TfrmMain::Retranslate()
         const QString text = box->currentText();
         combos.push_back({box, index, text, box->isEditable() && text != box->itemText(index)});
     }
+    const bool bNoteShown = FCommands->NoteShown();
     const QString sendBuffer = ui->edtSendBuffer->text();
     const bool frameShown = sendBuffer != FSendBufferDesignText;
 
@@ -410,6 +439,8 @@ void TfrmMain::Retranslate()
         ui->edtSendBuffer->setText(sendBuffer);
     FitAutoSizeLabels(*ui);
     FLine->Retranslate();
+    if (bNoteShown)
+        FCommands->RetranslateStatus();
     if (FTrend)
         FTrend->Retranslate();
     if (FWizard)

@@ -105,6 +105,7 @@ public:
     void ShowBuffer(const std::uint8_t* buffer, std::uint16_t len, bool bHex) override;
     void ShowWeight(char16_t status, std::int32_t weight) override;
     void LineChanged(const TLineEvent& event) override;
+    void FrameSent(const std::uint8_t* data, std::uint16_t n) override;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -118,6 +119,8 @@ private:
     void Retranslate();
     TCommThread& Link() const;
     void ShowMessage(const QString& text);
+    // The latest reading is fresh and stable, or the operator says go on.
+    bool ReadingSuitsCalibration();
 
     std::unique_ptr<Ui::TfrmMain> ui;
     IShell* FShell;

@@ -186,12 +186,7 @@ void TfrmTrend::BuildControls()
     });
     connect(chkFixedRange, &QCheckBox::toggled, this, [this](bool bOn) { Guarded([this, bOn] { FixedRangeToggled(bOn); }); });
     for (QSpinBox* box : {edtLow, edtHigh})
-        connect(box, &QSpinBox::valueChanged, this, [this] {
-            Guarded([this] {
-                FDirty = true;
-                UpdateAxes();
-            });
-        });
+        connect(box, &QSpinBox::valueChanged, this, [this] { Guarded([this] { FixedRangeEdited(); }); });
 }
 
 void TfrmTrend::Retranslate()
@@ -245,10 +240,12 @@ void TfrmTrend::AddReading(const TReading& reading, std::chrono::system_clock::t
     FDirty = true;
 }
 
-void TfrmTrend::SetDivisionValue(std::optional<double> value)
+void TfrmTrend::SetDivisionValue(std::optional<double> value, bool bAcknowledged)
 {
     if (value && !(*value > 0))
         value.reset();
+    FBuffer.SetStableStep(value);
+    grpStats->ShowDivisionSource(value, bAcknowledged);
     if (value != FDivisionValue) {
         FDivisionValue = value;
         FDirty = true;
@@ -257,6 +254,10 @@ void TfrmTrend::SetDivisionValue(std::optional<double> value)
 
 void TfrmTrend::SetPortOpen(bool bOpen)
 {
+    if (bOpen && !FPortOpen) {
+        FBuffer.Clear();
+        FDirty = true;
+    }
     FPortOpen = bOpen;
     if (!bOpen)
         FRecorder.Stop();
@@ -295,9 +296,31 @@ void TfrmTrend::FixedRangeToggled(bool bOn)
         const QSignalBlocker blockHigh(edtHigh);
         edtLow->setValue(int(FAxisY->min()));
         edtHigh->setValue(int(FAxisY->max()));
+        FFixedLow = edtLow->value();
+        FFixedHigh = edtHigh->value();
     }
     edtLow->setEnabled(bOn);
     edtHigh->setEnabled(bOn);
+    FDirty = true;
+    UpdateAxes();
+}
+
+// A range whose lower bound is not below its upper one is refused, and
+// the one before it stays.
+void TfrmTrend::FixedRangeEdited()
+{
+    if (edtLow->value() >= edtHigh->value()) {
+        {
+            const QSignalBlocker blockLow(edtLow);
+            const QSignalBlocker blockHigh(edtHigh);
+            edtLow->setValue(FFixedLow);
+            edtHigh->setValue(FFixedHigh);
+        }
+        FEnv.Dialogs->ShowMessage(tr("固定范围的下限必须小于上限。"));
+        return;
+    }
+    FFixedLow = edtLow->value();
+    FFixedHigh = edtHigh->value();
     FDirty = true;
     UpdateAxes();
 }
