@@ -1,5 +1,7 @@
 #include "TRecordKeeper.h"
 
+#include "ERecordStoreError.h"
+
 #include <QDeadlineTimer>
 #include <QLoggingCategory>
 #include <QThread>
@@ -47,8 +49,16 @@ TRecordKeeper::~TRecordKeeper()
     }
 }
 
-void TRecordKeeper::SetStatus(const TUploadStatus& status)
+// The count is the station file's own, read here: a report of the push may
+// have been counted before the last save.
+void TRecordKeeper::SetStatus(const TUploadStatus& pushed)
 {
+    TUploadStatus status = pushed;
+    try {
+        status.Waiting = FLocal.WaitingCount();
+    } catch (const ERecordStoreError&) {
+        // The file cannot be read now: the push's count is the best there is.
+    }
     if (status == FStatus)
         return;
     FStatus = status;
@@ -60,10 +70,7 @@ void TRecordKeeper::Save(const TStoredRecord& record)
     FLocal.Save(record);
     if (!FPusher)
         return;
-    // Shown at once; the push's own count follows.
-    TUploadStatus status = FStatus;
-    ++status.Waiting;
-    SetStatus(status);
+    SetStatus(FStatus);
     FPusher->Nudge();
 }
 

@@ -27,8 +27,8 @@ void TRecordPusher::Nudge()
         QMetaObject::invokeMethod(this, &TRecordPusher::Push, Qt::QueuedConnection);
 }
 
-// Every report goes out, a repeated one too: the keeper counts a record it
-// saved at once, and only the push's report puts that right.
+// Every report goes out, a repeated one too: the keeper counts the waiting
+// records again at each.
 void TRecordPusher::Report(const TUploadStatus& status)
 {
     FStatus = status;

@@ -149,7 +149,9 @@ void TSqlRecordStore::Fail(TStoreOperation op, const QSqlError& error)
 
 void TSqlRecordStore::FailRolledBack(TStoreOperation op, const QSqlError& error)
 {
-    FDb.rollback();
+    // A connection the server dropped has no transaction left to end.
+    if (FDb.isOpen())
+        FDb.rollback();
     Fail(op, error);
 }
 
@@ -219,6 +221,20 @@ QSqlError TSqlRecordStore::Insert(QSqlQuery& insert, const TRecordRow& row, bool
     return {};
 }
 
+QSqlError TSqlRecordStore::InsertAll(QSqlDatabase& db, const QList<TRecordRow>& rows, int& added)
+{
+    QSqlQuery insert(db);
+    if (!insert.prepare(InsertRow))
+        return insert.lastError();
+    for (const TRecordRow& row : rows) {
+        bool inserted = false;
+        if (const QSqlError e = Insert(insert, row, inserted); e.isValid())
+            return e;
+        added += inserted ? 1 : 0;
+    }
+    return {};
+}
+
 std::optional<TRecordRow> TSqlRecordStore::ReadRow(QSqlDatabase& db, const QString& id, QSqlError& error)
 {
     QSqlQuery query(db);
@@ -245,15 +261,10 @@ void TSqlRecordStore::Save(const TStoredRecord& record)
     QSqlDatabase& db = Database(TStoreOperation::Save);
     if (const QSqlError e = BeginWrite(); e.isValid())
         Fail(TStoreOperation::Save, e);
-    bool inserted = false;
-    {
-        QSqlQuery insert(db);
-        if (!insert.prepare(InsertRow))
-            FailRolledBack(TStoreOperation::Save, insert.lastError());
-        if (const QSqlError e = Insert(insert, row, inserted); e.isValid())
-            FailRolledBack(TStoreOperation::Save, e);
-    }
-    if (!inserted) {
+    int added = 0;
+    if (const QSqlError e = InsertAll(db, {row}, added); e.isValid())
+        FailRolledBack(TStoreOperation::Save, e);
+    if (added == 0) {
         // Saved before: the same record again is no change, another one
         // under its id is not taken.
         QSqlError error;
@@ -280,17 +291,8 @@ int TSqlRecordStore::Append(const QList<TRecordRow>& rows)
     if (const QSqlError e = BeginWrite(); e.isValid())
         Fail(TStoreOperation::Push, e);
     int added = 0;
-    {
-        QSqlQuery insert(db);
-        if (!insert.prepare(InsertRow))
-            FailRolledBack(TStoreOperation::Push, insert.lastError());
-        for (const TRecordRow& row : rows) {
-            bool inserted = false;
-            if (const QSqlError e = Insert(insert, row, inserted); e.isValid())
-                FailRolledBack(TStoreOperation::Push, e);
-            added += inserted ? 1 : 0;
-        }
-    }
+    if (const QSqlError e = InsertAll(db, rows, added); e.isValid())
+        FailRolledBack(TStoreOperation::Push, e);
     if (!db.commit())
         FailRolledBack(TStoreOperation::Push, db.lastError());
     return added;
@@ -315,19 +317,23 @@ QList<TFoundRecord> TSqlRecordStore::Find(const TRecordFilter& filter, const TRe
     }
 
     QList<TFoundRecord> found;
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        Fail(TStoreOperation::Read, query.lastError());
-    BindAll(query, where.Values);
-    if (!query.exec())
-        Fail(TStoreOperation::Read, query.lastError());
-    while (query.next()) {
-        const TRecordRow row = RowFrom(query, page.bWithJson);
-        found.append({row.Record, IntegrityOf(row, page.bWithJson)});
+    QSqlError error;
+    {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (query.prepare(sql)) {
+            BindAll(query, where.Values);
+            if (query.exec()) {
+                while (query.next()) {
+                    const TRecordRow row = RowFrom(query, page.bWithJson);
+                    found.append({row.Record, IntegrityOf(row, page.bWithJson)});
+                }
+            }
+        }
+        error = query.lastError();
     }
-    if (query.lastError().isValid())
-        Fail(TStoreOperation::Read, query.lastError());
+    if (error.isValid())
+        Fail(TStoreOperation::Read, error);
     return found;
 }
 
@@ -335,14 +341,21 @@ qint64 TSqlRecordStore::Count(const TRecordFilter& filter)
 {
     QSqlDatabase& db = Database(TStoreOperation::Read);
     const TWhere where = WhereOf(filter);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
-    if (!query.prepare(QStringLiteral("SELECT count(*) FROM calibration_records") + where.Text()))
-        Fail(TStoreOperation::Read, query.lastError());
-    BindAll(query, where.Values);
-    if (!query.exec() || !query.next())
-        Fail(TStoreOperation::Read, query.lastError());
-    return query.value(0).toLongLong();
+    qint64 count = 0;
+    QSqlError error;
+    {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (query.prepare(QStringLiteral("SELECT count(*) FROM calibration_records") + where.Text())) {
+            BindAll(query, where.Values);
+            if (query.exec() && query.next())
+                count = query.value(0).toLongLong();
+        }
+        error = query.lastError();
+    }
+    if (error.isValid())
+        Fail(TStoreOperation::Read, error);
+    return count;
 }
 
 std::optional<TFoundRecord> TSqlRecordStore::Fetch(const QString& id)

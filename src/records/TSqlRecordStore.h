@@ -71,7 +71,9 @@ protected:
     static TRecordIntegrity IntegrityOf(const TRecordRow& row, bool withJson);
 
 private:
+    // Each leaves its queries behind before a failure closes the connection.
     QSqlError Insert(QSqlQuery& insert, const TRecordRow& row, bool& inserted);
+    QSqlError InsertAll(QSqlDatabase& db, const QList<TRecordRow>& rows, int& added);
     std::optional<TRecordRow> ReadRow(QSqlDatabase& db, const QString& id, QSqlError& error);
 
     const TSqlDialect FDialect;
