@@ -2,6 +2,125 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>Records</name>
+    <message>
+        <source>数据库连接字符串请写成“关键字=值”的形式，不支持 URI</source>
+        <translation>Write the database connection string as keyword=value pairs; a URI is not supported</translation>
+    </message>
+    <message>
+        <source>数据库连接字符串中“=”前缺少关键字</source>
+        <translation>A keyword is missing before “=” in the database connection string</translation>
+    </message>
+    <message>
+        <source>数据库连接字符串中“%1”后缺少“=”</source>
+        <translation>“=” is missing after “%1” in the database connection string</translation>
+    </message>
+    <message>
+        <source>数据库连接字符串中“%1”的值缺少结尾的单引号</source>
+        <translation>The value of “%1” in the database connection string lacks its closing single quote</translation>
+    </message>
+    <message>
+        <source>iap.ini 中不能写数据库密码：请写在 ~/.pgpass 或 PGPASSFILE 指定的文件中</source>
+        <translation>iap.ini must not hold the database password: put it in ~/.pgpass or the file PGPASSFILE names</translation>
+    </message>
+    <message>
+        <source>数据库连接字符串中“%1”的值不能含有分号</source>
+        <translation>The value of “%1” in the database connection string cannot contain a semicolon</translation>
+    </message>
+    <message>
+        <source>记录编号无效：%1</source>
+        <translation>Invalid record id: %1</translation>
+    </message>
+    <message>
+        <source>被更正的记录编号无效：%1</source>
+        <translation>Invalid id of the corrected record: %1</translation>
+    </message>
+    <message>
+        <source>记录不能更正它自己</source>
+        <translation>A record cannot correct itself</translation>
+    </message>
+    <message>
+        <source>准确度等级无效：%1</source>
+        <translation>Invalid accuracy class: %1</translation>
+    </message>
+    <message>
+        <source>结论无效：%1</source>
+        <translation>Invalid verdict: %1</translation>
+    </message>
+    <message>
+        <source>记录没有内容（JSON 为空）</source>
+        <translation>The record is empty (no JSON)</translation>
+    </message>
+    <message>
+        <source>记录的 SHA-256 与其 JSON 不符</source>
+        <translation>The record&apos;s SHA-256 does not match its JSON</translation>
+    </message>
+    <message>
+        <source>记录数据库的结构版本 %1 比本程序的 %2 新，请更新本程序</source>
+        <translation>The records database has schema version %1, newer than this program&apos;s %2; update the program</translation>
+    </message>
+    <message>
+        <source>记录未保存到数据库：%1</source>
+        <translation>The record was not saved to the database: %1</translation>
+    </message>
+    <message>
+        <source>无法读取数据库中的记录：%1</source>
+        <translation>Cannot read the records in the database: %1</translation>
+    </message>
+    <message>
+        <source>无法连接数据库服务器：%1</source>
+        <translation>Cannot connect to the database server: %1</translation>
+    </message>
+    <message>
+        <source>记录未保存：找不到用户的数据文件夹</source>
+        <translation>The record was not saved: the user has no data folder</translation>
+    </message>
+    <message>
+        <source>记录文件 %1 只读，记录未保存</source>
+        <translation>The records file %1 is read-only; the record was not saved</translation>
+    </message>
+    <message>
+        <source>磁盘已满，记录未保存（%1）</source>
+        <translation>The disk is full; the record was not saved (%1)</translation>
+    </message>
+    <message>
+        <source>记录未保存：%1（%2）</source>
+        <translation>The record was not saved: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>无法写入记录文件 %1：%2</source>
+        <translation>Cannot write the records file %1: %2</translation>
+    </message>
+    <message>
+        <source>无法读取记录文件 %1：%2</source>
+        <translation>Cannot read the records file %1: %2</translation>
+    </message>
+    <message>
+        <source>PostgreSQL 的 Qt 驱动未安装（libqt6sql6-psql）</source>
+        <translation>Qt&apos;s PostgreSQL driver is not installed (libqt6sql6-psql)</translation>
+    </message>
+    <message>
+        <source>SQLite 的 Qt 驱动未安装（libqt6sql6-sqlite）</source>
+        <translation>Qt&apos;s SQLite driver is not installed (libqt6sql6-sqlite)</translation>
+    </message>
+    <message>
+        <source>记录 %1 已经保存过，内容不同；保存过的记录不能改写</source>
+        <translation>Record %1 was saved before with other content; a saved record cannot be changed</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 条记录待上传</source>
+        <translation>
+            <numerusform>%n record waiting to upload</numerusform>
+            <numerusform>%n records waiting to upload</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <extracomment>how many records wait, and why</extracomment>
+        <translation>%1 (%2)</translation>
+    </message>
+</context>
+<context>
     <name>Reinit</name>
     <message>
         <source>Unable to read %1</source>

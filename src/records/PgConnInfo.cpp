@@ -10,11 +10,6 @@ bool IsSpace(QChar c)
            c == QLatin1Char('\f') || c == QLatin1Char('\v');
 }
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("Records", text);
-}
-
 }  // namespace
 
 TPgConnInfo ParseConnInfo(const QString& s)
@@ -27,7 +22,7 @@ TPgConnInfo ParseConnInfo(const QString& s)
             ++i;
     };
     if (s.trimmed().startsWith(QLatin1String("postgresql://")) || s.trimmed().startsWith(QLatin1String("postgres://"))) {
-        info.Problem = Tr("数据库连接字符串请写成“关键字=值”的形式，不支持 URI");
+        info.Problem = QCoreApplication::translate("Records", "数据库连接字符串请写成“关键字=值”的形式，不支持 URI");
         return info;
     }
     for (;;) {
@@ -39,12 +34,12 @@ TPgConnInfo ParseConnInfo(const QString& s)
             ++i;
         const QString key = s.mid(keyStart, i - keyStart);
         if (key.isEmpty()) {
-            info.Problem = Tr("数据库连接字符串中“=”前缺少关键字");
+            info.Problem = QCoreApplication::translate("Records", "数据库连接字符串中“=”前缺少关键字");
             return info;
         }
         skipSpace();
         if (i >= n || s[i] != QLatin1Char('=')) {
-            info.Problem = Tr("数据库连接字符串中“%1”后缺少“=”").arg(key);
+            info.Problem = QCoreApplication::translate("Records", "数据库连接字符串中“%1”后缺少“=”").arg(key);
             return info;
         }
         ++i;
@@ -66,7 +61,7 @@ TPgConnInfo ParseConnInfo(const QString& s)
                 }
             }
             if (!closed) {
-                info.Problem = Tr("数据库连接字符串中“%1”的值缺少结尾的单引号").arg(key);
+                info.Problem = QCoreApplication::translate("Records", "数据库连接字符串中“%1”的值缺少结尾的单引号").arg(key);
                 return info;
             }
         } else {
@@ -108,7 +103,7 @@ TQpsqlConnection QpsqlConnection(const QString& connInfo)
     bool timeout = false;
     for (const TPgOption& o : options) {
         if (o.Key == QLatin1String("password")) {
-            out.Problem = Tr("iap.ini 中不能写数据库密码：请写在 ~/.pgpass 或 PGPASSFILE 指定的文件中");
+            out.Problem = QCoreApplication::translate("Records", "iap.ini 中不能写数据库密码：请写在 ~/.pgpass 或 PGPASSFILE 指定的文件中");
             return out;
         }
         timeout = timeout || o.Key == QLatin1String("connect_timeout");
@@ -120,7 +115,7 @@ TQpsqlConnection QpsqlConnection(const QString& connInfo)
             else if (o.Key == QLatin1String("user"))
                 out.User = o.Value;
             else {
-                out.Problem = Tr("数据库连接字符串中“%1”的值不能含有分号").arg(o.Key);
+                out.Problem = QCoreApplication::translate("Records", "数据库连接字符串中“%1”的值不能含有分号").arg(o.Key);
                 return out;
             }
             continue;

@@ -11,9 +11,12 @@
 
 #include <QtTest>
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -76,6 +79,31 @@ public:
 private:
     QProcess FProcess;
     QStringList FLines;
+};
+
+// A Unix socket that takes connections (the kernel's backlog) and never
+// answers: a server that hangs.
+class TSilentSocket {
+public:
+    ~TSilentSocket()
+    {
+        if (FFd >= 0)
+            close(FFd);
+    }
+    bool Listen(const QString& path)
+    {
+        FFd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        if (FFd < 0 || name.size() >= qsizetype(sizeof address.sun_path))
+            return false;
+        std::memcpy(address.sun_path, name.constData(), std::size_t(name.size()));
+        return bind(FFd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 && listen(FFd, 64) == 0;
+    }
+
+private:
+    int FFd = -1;
 };
 
 }  // namespace
@@ -271,6 +299,9 @@ void TestOutbox::serverUnreachable_data()
     QTest::newRow("right password from the passfile") << QStringLiteral("right password") << QString();
     QTest::newRow("unknown host") << QStringLiteral("unknown host") << QStringLiteral("could not translate host name");
     QTest::newRow("no server at the socket") << QStringLiteral("no server") << QStringLiteral("无法连接数据库服务器");
+    // Takes the connection and says nothing: the saves go on meanwhile, and
+    // closing the console does not wait for it.
+    QTest::newRow("server that never answers") << QStringLiteral("silent") << QStringLiteral("timeout expired");
     QTest::newRow("password in iap.ini") << QStringLiteral("password in string") << QStringLiteral("~/.pgpass");
     QTest::newRow("URI") << QStringLiteral("uri") << QStringLiteral("URI");
 }
@@ -300,9 +331,14 @@ void TestOutbox::serverUnreachable()
         : how == QLatin1String("no password")
             ? user + QStringLiteral(" passfile=") + PgQuoted(dir.filePath(QStringLiteral("none")))
         : how == QLatin1String("unknown host")      ? QStringLiteral("host=no-such-host.invalid dbname=scales")
-        : how == QLatin1String("no server")         ? QStringLiteral("host=%1 dbname=scales").arg(PgQuoted(dir.path()))
+        : how == QLatin1String("no server") || how == QLatin1String("silent")
+            ? QStringLiteral("host=%1 dbname=scales").arg(PgQuoted(dir.path()))
         : how == QLatin1String("password in string") ? user + QStringLiteral(" password=") + Password
                                                      : QStringLiteral("postgresql://localhost/scales");
+
+    TSilentSocket silent;
+    if (how == QLatin1String("silent"))
+        QVERIFY(silent.Listen(dir.filePath(QStringLiteral(".s.PGSQL.5432"))));
 
     const QString local = NewLocalPath();
     TRecordKeeper keeper(local, connInfo, Fast);
