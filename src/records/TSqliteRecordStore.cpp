@@ -3,11 +3,13 @@
 #include "ERecordStoreError.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QStorageInfo>
+#include <QThread>
 #include <QVariant>
 
 #include <fcntl.h>
@@ -17,8 +19,12 @@ namespace {
 
 // SQLite's primary result codes (the low byte of the extended one that
 // QSqlError::nativeErrorCode holds).
+constexpr int SqliteBusy = 5;
 constexpr int SqliteReadOnly = 8;
 constexpr int SqliteFull = 13;
+
+// How long a connection waits for another's lock.
+constexpr int BusyMs = 10000;
 
 // The journal's and shared-memory files go beside the database: the folder
 // must take new files as well.
@@ -48,14 +54,22 @@ QSqlError TSqliteRecordStore::OpenDatabase(QSqlDatabase& db)
     db.setDatabaseName(FPath);
     // Another connection (the push, another console) may hold the write
     // lock for a moment.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(BusyMs));
     if (!db.open())
         return db.lastError();
-    // A file that cannot be written keeps its journal mode without an
-    // error; its first write fails, and says why.
+    // Going over to WAL does not wait for another connection's lock: while
+    // the file is new, one that writes it at the same moment (the push, or
+    // another console, making the tables) makes it fail for a moment. A file
+    // that cannot be written keeps its journal mode without an error; its
+    // first write fails, and says why.
     QSqlQuery pragma(db);
-    if (!pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL")) ||
-        !pragma.exec(QStringLiteral("PRAGMA synchronous = FULL")))
+    const QDeadlineTimer deadline(BusyMs);
+    while (!pragma.exec(QStringLiteral("PRAGMA journal_mode = WAL"))) {
+        if ((pragma.lastError().nativeErrorCode().toInt() & 0xFF) != SqliteBusy || deadline.hasExpired())
+            return pragma.lastError();
+        QThread::msleep(10);
+    }
+    if (!pragma.exec(QStringLiteral("PRAGMA synchronous = FULL")))
         return pragma.lastError();
     return {};
 }
