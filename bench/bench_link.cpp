@@ -12,6 +12,7 @@
 //   FloodWindow/baud:115200/debug:0  DEBUG unticked: the same without the log
 #include "BenchSupport.h"
 #include "Fakes.h"
+#include "NullCommView.h"
 #include "TrafficRendering.h"
 #include "UniMain.h"
 #include "uCommThread.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-class TRenderingView : public ICommView {
+class TRenderingView : public TNullCommView {
 public:
     bool DebugChecked() const override { return true; }
     bool RecHexChecked() const override { return true; }
@@ -34,7 +35,6 @@ public:
     {
         Lines += scales::ChunkLogLines(buffer, len, bHex).size();
     }
-    void ShowWeight(char16_t, std::int32_t) override {}
 
     std::int64_t Lines = 0;
 };

@@ -273,6 +273,31 @@ void BM_Find(benchmark::State& state)
 BENCHMARK(BM_Find<false>)->Name("Find/text")->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Find<true>)->Name("Find/hex_bytes")->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A byte find where every byte matches: 64 text chunks of 4096 "A" and the
+// query 41, found forwards from the last byte's line and backwards from the
+// end. Its cost must grow with the bytes, not with matches times chunk length.
+template <bool Backward>
+void BM_FindDense(benchmark::State& state)
+{
+    scales::TLogStore store;
+    const std::vector<std::uint8_t> chunk(4096, 'A');
+    for (int i = 0; i < 64; ++i)
+        store.Append(chunk.data(), chunk.size(), false, TLogClock::time_point{});
+    scales::TLogQuery q;
+    q.bBytes = true;
+    q.Bytes = {0x41};
+    const scales::TLogPos from = Backward ? scales::TLogPos{store.LineCount(), 0} : scales::TLogPos{63, 4095};
+    for (auto _ : state) {
+        scales::TLogSnapshot snapshot = store.Snapshot();
+        const scales::TLogFound found = snapshot.Find(q, from, Backward, false);
+        if (!found.Match)
+            state.SkipWithError("the match was not found");
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations() * store.ReceivedBytes()));
+}
+BENCHMARK(BM_FindDense<false>)->Name("Find/dense_bytes/forward")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindDense<true>)->Name("Find/dense_bytes/backward")->Unit(benchmark::kMillisecond);
+
 // The view fed at 115200 baud through the event loop, drawing as it follows
 // the end: its share of a core.
 void BM_LineRate(benchmark::State& state)

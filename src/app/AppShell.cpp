@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "Reinit.h"
+#include "ReloadAllForms.h"
 #include "Settings.h"
 
 #include <QDir>

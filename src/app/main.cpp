@@ -3,6 +3,7 @@
 #include "TApplication.h"
 #include "TerminationSignals.h"
 #include "UniMain.h"
+#include "WidgetGeometryLog.h"
 #include "uCommThread.h"
 
 #include <QCommandLineParser>
@@ -49,6 +50,7 @@ int main(int argc, char* argv[])
     ProcessCommandLine(app);
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvane-scales"));
     QuitOnTerminationSignals();
+    InstallWidgetGeometryLog(app);
 
     std::unique_ptr<IShell> shell;
     Guarded([&] { shell = CreateAppShell(); });

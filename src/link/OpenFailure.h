@@ -2,6 +2,7 @@
 // open error and the reason a reopen keeps waiting.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -23,6 +24,13 @@ TOpenFailure ProbeOpenFailure(const QString& location);
 
 // The cause as the operator reads it, translated (context "TComm").
 QString OpenFailureLine(const TOpenFailure& failure);
+
+// The process id a lock file's text names: its first line holds blanks,
+// decimal digits and nothing else, within 1 and the system's largest id; 0
+// for anything else.
+std::int64_t LockTextPid(const QByteArray& text);
+// The same when that process still runs and is no zombie, else 0.
+std::int64_t LockTextHolder(const QByteArray& text);
 
 // The lock file names the serial port library uses for location, in the
 // directories where such files live.

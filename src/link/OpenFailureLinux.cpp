@@ -29,6 +29,64 @@ QString DeviceGroup(const QByteArray& path)
     return QStringLiteral("dialout");
 }
 
+// The largest process id the kernel hands out.
+std::int64_t MaxPid()
+{
+    QFile file(QStringLiteral("/proc/sys/kernel/pid_max"));
+    bool ok = false;
+    std::int64_t max = 0;
+    if (file.open(QIODevice::ReadOnly))
+        max = file.readLine(32).trimmed().toLongLong(&ok);
+    return ok && max > 1 ? max : 4194304;  // the kernel's own limit
+}
+
+// A zombie has ended and holds no device, though kill() still reaches it.
+bool IsZombie(std::int64_t pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    // "pid (name) S ...": the name may hold anything, the state follows its last ')'.
+    const QByteArray stat = file.read(4096);
+    const qsizetype close = stat.lastIndexOf(')');
+    return close >= 0 && stat.size() > close + 2 && (stat[close + 2] == 'Z' || stat[close + 2] == 'X');
+}
+
+}  // namespace
+
+std::int64_t LockTextPid(const QByteArray& text)
+{
+    // The first line alone: UUCP locks hold just the number, Qt's add the
+    // program and host on the lines after it.
+    const qsizetype feed = text.indexOf('\n');
+    const QByteArray first = feed < 0 ? text : text.left(feed);
+    qsizetype i = 0;
+    while (i < first.size() && (first[i] == ' ' || first[i] == '\t'))
+        ++i;
+    if (i == first.size())
+        return 0;
+    std::int64_t pid = 0;
+    const std::int64_t max = MaxPid();
+    for (; i < first.size(); ++i) {
+        if (first[i] < '0' || first[i] > '9')
+            return 0;
+        pid = pid * 10 + (first[i] - '0');
+        if (pid > max)
+            return 0;
+    }
+    return pid >= 1 ? pid : 0;
+}
+
+std::int64_t LockTextHolder(const QByteArray& text)
+{
+    const std::int64_t pid = LockTextPid(text);
+    if (pid == 0 || (::kill(pid_t(pid), 0) != 0 && errno != EPERM) || IsZombie(pid))
+        return 0;
+    return pid;
+}
+
+namespace {
+
 // The process a lock file names, when it still runs.
 std::int64_t LockHolder(const QString& location)
 {
@@ -36,12 +94,7 @@ std::int64_t LockHolder(const QString& location)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             continue;
-        // UUCP locks hold the PID as text, Qt's first line is the PID.
-        bool ok = false;
-        const std::int64_t pid = file.readLine(64).trimmed().toLongLong(&ok);
-        if (!ok || pid <= 0)
-            continue;
-        if (::kill(pid_t(pid), 0) == 0 || errno == EPERM)
+        if (const std::int64_t pid = LockTextHolder(file.read(256)))
             return pid;
     }
     return 0;

@@ -1,4 +1,4 @@
-#include "LogStore.h"
+#include "LogSnapshot.h"
 
 #include "TrafficRendering.h"
 
@@ -44,7 +44,9 @@ private:
 }  // namespace
 
 TLogSnapshot::TLogSnapshot(std::vector<TBlockPtr> blocks, std::size_t cached)
-    : FBlocks(std::move(blocks)), FReader(std::make_unique<TBlockReader>(std::max<std::size_t>(cached, 2)))
+    : FBlocks(std::move(blocks)),
+      FReader(std::make_unique<TBlockReader>(std::max<std::size_t>(cached, 2))),
+      FColumns(std::make_unique<TRecordColumns>())
 {
 }
 
@@ -79,11 +81,11 @@ bool TLogSnapshot::Line(std::uint64_t index, TLogLine& out)
 }
 
 TLogFound TLogSnapshot::Find(const TLogQuery& query, TLogPos from, bool bBackward, bool bStamps,
-                             const TLogProgress& progress)
+                             const TLogProgress& progress, std::optional<std::uint64_t> fromByte)
 {
     if (FBlocks.empty())
         return {};
-    return query.bBytes ? FindBytes(query, from, bBackward, bStamps, progress)
+    return query.bBytes ? FindBytes(query, from, fromByte, bBackward, bStamps, progress)
                         : FindText(query, from, bBackward, bStamps, progress);
 }
 
@@ -179,6 +181,54 @@ void TLogSnapshot::LeadingBytes(std::size_t block, std::size_t n, std::vector<st
     }
 }
 
+// Where each byte of a text record shows, worked out once per record so
+// that placing every match of a find costs no more than reading the record.
+struct TLogSnapshot::TRecordColumns {
+    const TLogBlock* Block = nullptr;
+    std::size_t Record = 0;
+    std::vector<std::uint32_t> Feeds;    // LFs before byte k, for k = 0 .. Length
+    std::vector<std::uint32_t> Counted;  // bytes other than CR and LF before byte k
+    std::vector<std::uint32_t> Starts;   // first byte of each segment between LFs
+    std::vector<std::uint32_t> Ends;     // its LF, or Length
+    std::vector<std::uint32_t> Shown;    // its bytes other than CR before a NUL
+
+    void Prepare(const TDecodedBlock& d, std::size_t record)
+    {
+        if (Block == d.Block.get() && Record == record && !Feeds.empty())
+            return;
+        Block = d.Block.get();
+        Record = record;
+        const TRecordRef& r = d.Records[record];
+        const std::uint8_t* p = d.Bytes + r.Payload;
+        Feeds.assign(r.Length + 1, 0);
+        Counted.assign(r.Length + 1, 0);
+        Starts.assign(1, 0);
+        Ends.clear();
+        Shown.clear();
+        std::uint32_t shown = 0;
+        bool bNul = false;
+        for (std::uint32_t j = 0; j < r.Length; ++j) {
+            const bool bFeed = p[j] == 0x0A;
+            Feeds[j + 1] = Feeds[j] + (bFeed ? 1 : 0);
+            Counted[j + 1] = Counted[j] + (bFeed || p[j] == 0x0D ? 0 : 1);
+            if (bFeed) {
+                Ends.push_back(j);
+                Shown.push_back(shown);
+                Starts.push_back(j + 1);
+                shown = 0;
+                bNul = false;
+                continue;
+            }
+            if (p[j] == 0)
+                bNul = true;
+            if (!bNul && p[j] != 0x0D)
+                ++shown;
+        }
+        Ends.push_back(r.Length);
+        Shown.push_back(shown);
+    }
+};
+
 // Where received byte i of a block shows: its first digit or character, or
 // with bAfter just after it. A byte the log does not show (CR, LF, after a
 // NUL) is placed where its line's shown text ends.
@@ -187,7 +237,6 @@ TLogPos TLogSnapshot::BytePos(const TDecodedBlock& d, std::uint32_t i, bool bAft
     const TRecordRef& r = d.RecordOfByte(i);
     const std::uint32_t k = i - r.FirstByte;
     const std::uint64_t base = d.Block->FirstLine + r.FirstLine;
-    const std::uint8_t* p = d.Bytes + r.Payload;
     if (r.Kind == TRecordKind::HexChunk) {
         const std::uint32_t line = k / HexBytesPerLine;
         const std::size_t prefix = bStamps && line == 0 ? TimeStampPrefix : 0;
@@ -195,55 +244,52 @@ TLogPos TLogSnapshot::BytePos(const TDecodedBlock& d, std::uint32_t i, bool bAft
     }
     if (r.Lines == 0)
         return {base, 0};
-    std::uint32_t line = 0;
-    std::uint32_t segment = 0;
-    for (std::uint32_t j = 0; j < k; ++j)
-        if (p[j] == 0x0A) {
-            ++line;
-            segment = j + 1;
-        }
-    std::uint32_t k2 = k;
+    TRecordColumns& c = *FColumns;
+    c.Prepare(d, std::size_t(&r - d.Records.data()));
+    std::uint32_t line = c.Feeds[k];
+    std::uint32_t until = k;
     if (line >= r.Lines) {
         // Only CRs follow the last line: the end of that line.
         line = r.Lines - 1;
-        segment = 0;
-        for (std::uint32_t j = 0, seen = 0; j < k; ++j)
-            if (p[j] == 0x0A && ++seen == line)
-                segment = j + 1;
-        k2 = std::uint32_t(std::find(p + segment, p + r.Length, std::uint8_t(0x0A)) - p);
+        until = c.Ends[line];
     }
-    std::size_t column = 0;
-    std::size_t shown = 0;
-    bool bNul = false;
-    for (std::uint32_t j = segment; j < r.Length && p[j] != 0x0A; ++j) {
-        if (p[j] == 0x0D)
-            continue;
-        if (p[j] == 0)
-            bNul = true;
-        if (j < k2)
-            ++column;
-        if (!bNul)
-            ++shown;
-    }
-    const bool bShownChar = k2 == k && k < r.Length && p[k] != 0x0A && p[k] != 0x0D && column < shown;
+    const std::uint32_t shown = c.Shown[line];
+    std::uint32_t column = c.Counted[until] - c.Counted[c.Starts[line]];
+    const std::uint8_t* p = d.Bytes + r.Payload;
+    const bool bShownChar = until == k && k < r.Length && p[k] != 0x0A && p[k] != 0x0D && column < shown;
     column = std::min(column, shown) + (bAfter && bShownChar ? 1 : 0);
     const std::size_t prefix = bStamps && line == 0 ? TimeStampPrefix : 0;
     return {base + line, prefix + column};
 }
 
-TLogFound TLogSnapshot::FindBytes(const TLogQuery& query, TLogPos from, bool bBackward, bool bStamps,
-                                  const TLogProgress& progress)
+TLogFound TLogSnapshot::FindBytes(const TLogQuery& query, TLogPos from, std::optional<std::uint64_t> fromByte,
+                                  bool bBackward, bool bStamps, const TLogProgress& progress)
 {
     const std::vector<std::uint8_t>& needle = query.Bytes;
     if (needle.empty())
         return {};
-    // A block's bytes show from its first line to just past its last; those
-    // of a chunk without a line (CRs alone) where the next line would start.
-    std::size_t first = BlockOfLine(from.Line);
-    if (!bBackward)
-        first = std::size_t(std::lower_bound(FBlocks.begin(), FBlocks.end(), from.Line,
-                                             [](const TBlockPtr& b, std::uint64_t v) { return b->FirstLine + b->Lines < v; }) -
+    std::size_t first = 0;
+    if (fromByte) {
+        if (bBackward && *fromByte == 0)
+            return {};
+        // The block holding the first byte to look at (backwards: the byte before).
+        const std::uint64_t g = bBackward ? *fromByte - 1 : *fromByte;
+        if (!bBackward && g >= ReceivedBytes())
+            return {};
+        first = std::size_t(std::upper_bound(FBlocks.begin(), FBlocks.end(), g,
+                                             [](std::uint64_t v, const TBlockPtr& b) { return v < b->FirstByte; }) -
                             FBlocks.begin());
+        first = first == 0 ? 0 : first - 1;
+    } else {
+        // A block's bytes show from its first line to just past its last; those
+        // of a chunk without a line (CRs alone) where the next line would start.
+        first = BlockOfLine(from.Line);
+        if (!bBackward)
+            first = std::size_t(
+                std::lower_bound(FBlocks.begin(), FBlocks.end(), from.Line,
+                                 [](const TBlockPtr& b, std::uint64_t v) { return b->FirstLine + b->Lines < v; }) -
+                FBlocks.begin());
+    }
     if (first == FBlocks.size())
         return {};
     std::uint64_t total = 0;
@@ -274,8 +320,14 @@ TLogFound TLogSnapshot::FindBytes(const TLogQuery& query, TLogPos from, bool bBa
                     bytes.insert(bytes.end(), d.Bytes + r.Payload, d.Bytes + r.Payload + r.Length);
             LeadingBytes(b + 1, needle.size() - 1, bytes);
 
-            std::optional<TLogRange> last;
-            for (std::size_t at = 0; at < block->ChunkBytes;) {
+            const auto match = [&](std::uint64_t g) {
+                return TLogFound{TLogRange{position(g, false), position(g + needle.size() - 1, true)}, false, g};
+            };
+            std::optional<std::uint64_t> last;
+            std::size_t at = 0;
+            if (fromByte && !bBackward && *fromByte > block->FirstByte)
+                at = std::size_t(*fromByte - block->FirstByte);
+            while (at < block->ChunkBytes) {
                 const void* hit = memmem(bytes.data() + at, bytes.size() - at, needle.data(), needle.size());
                 if (!hit)
                     break;
@@ -283,17 +335,17 @@ TLogFound TLogSnapshot::FindBytes(const TLogQuery& query, TLogPos from, bool bBa
                 if (m >= block->ChunkBytes)
                     break;
                 const std::uint64_t g = block->FirstByte + m;
-                const TLogPos start = position(g, false);
-                if (!bBackward && start >= from)
-                    return {TLogRange{start, position(g + needle.size() - 1, true)}, false};
-                if (bBackward && start < from)
-                    last = TLogRange{start, position(g + needle.size() - 1, true)};
-                if (bBackward && start >= from)
+                const bool bAtOrAfter = fromByte ? g >= *fromByte : position(g, false) >= from;
+                if (!bBackward && bAtOrAfter)
+                    return match(g);
+                if (bBackward && bAtOrAfter)
                     break;
+                if (bBackward)
+                    last = g;
                 at = m + 1;
             }
             if (last)
-                return {last, false};
+                return match(*last);
         }
         if (!count.Step(block->RawSize))
             return {std::nullopt, true};

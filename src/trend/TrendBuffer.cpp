@@ -110,17 +110,17 @@ TTrendBuffer::TMoments TTrendBuffer::Moments(std::uint64_t first, std::uint64_t 
         for (std::uint64_t i = from; i < to; ++i)
             m.Add(FSamples[std::size_t(i - FFirstIndex)].Reading.Weight);
     };
-    const std::uint64_t kFirst = (first + BlockSize - 1) / BlockSize;
-    const std::uint64_t kLast = last / BlockSize;
-    const bool held = !FBlocks.empty() && FFirstBlock <= kFirst && kLast <= FFirstBlock + FBlocks.size();
-    if (kFirst >= kLast || !held) {
+    const std::uint64_t firstBlock = (first + BlockSize - 1) / BlockSize;
+    const std::uint64_t lastBlock = last / BlockSize;
+    const bool held = !FBlocks.empty() && FFirstBlock <= firstBlock && lastBlock <= FFirstBlock + FBlocks.size();
+    if (firstBlock >= lastBlock || !held) {
         add(first, last);
         return m;
     }
-    add(first, kFirst * BlockSize);
-    for (std::uint64_t k = kFirst; k < kLast; ++k)
+    add(first, firstBlock * BlockSize);
+    for (std::uint64_t k = firstBlock; k < lastBlock; ++k)
         m.Merge(FBlocks[std::size_t(k - FFirstBlock)]);
-    add(kLast * BlockSize, last);
+    add(lastBlock * BlockSize, last);
     return m;
 }
 

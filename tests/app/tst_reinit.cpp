@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString kModules = QStringLiteral(SCALES_TEST_MODULES);
+const QString TestModules = QStringLiteral(SCALES_TEST_MODULES);
 
 QString Tare() { return QCoreApplication::translate("TfrmMain", "去皮"); }
 QString Zero() { return QCoreApplication::translate("TfrmMain", "置零"); }
@@ -195,7 +195,7 @@ void TestReinit::lookUp()
     QTemporaryDir dir;
     for (const QString& f : files) {
         const QStringList nameModule = f.split('=');
-        Put(dir.filePath(nameModule[0]), ReadAll(kModules + "/" + nameModule[1] + ".qm"));
+        Put(dir.filePath(nameModule[0]), ReadAll(TestModules + "/" + nameModule[1] + ".qm"));
     }
 
     QTranslator* module = Reinit::LoadLanguageModule(locale, dir.filePath(exe));
@@ -239,7 +239,7 @@ void TestReinit::cannotRead()
         QVERIFY(QFile::link("/proc/self/mem", unreadable));  // opens, then fails on read
     for (const QString& f : others) {
         const QStringList nameModule = f.split('=');
-        Put(dir.filePath(nameModule[0]), ReadAll(kModules + "/" + nameModule[1] + ".qm"));
+        Put(dir.filePath(nameModule[0]), ReadAll(TestModules + "/" + nameModule[1] + ".qm"));
     }
 
     QTranslator* module = nullptr;
@@ -258,7 +258,7 @@ void TestReinit::malformed_data()
     // the two-letter module beside it.
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("twoLetter");
-    const QByteArray qm = ReadAll(kModules + "/first.qm");
+    const QByteArray qm = ReadAll(TestModules + "/first.qm");
     QVERIFY(qm.size() > 40);
     // One hash entry and a record whose source text claims 0x7FFFFFF0 bytes:
     // Qt takes it and then reads far past the data on the first look-up.
@@ -294,7 +294,7 @@ void TestReinit::malformed()
     const QString broken = dir.filePath("quorvane-scales.ENU");
     Put(broken, content);
     if (twoLetter)
-        Put(dir.filePath("quorvane-scales.EN"), ReadAll(kModules + "/second.qm"));
+        Put(dir.filePath("quorvane-scales.EN"), ReadAll(TestModules + "/second.qm"));
 
     try {
         Reinit::LoadLanguageModule(1033, dir.filePath("quorvane-scales"));
@@ -310,8 +310,8 @@ void TestReinit::malformed()
 void TestReinit::switchKeepsOneModule()
 {
     QTemporaryDir one, two;
-    Put(one.filePath("scales.ENU"), ReadAll(kModules + "/first.qm"));
-    Put(two.filePath("scales.ENU"), ReadAll(kModules + "/second.qm"));
+    Put(one.filePath("scales.ENU"), ReadAll(TestModules + "/first.qm"));
+    Put(two.filePath("scales.ENU"), ReadAll(TestModules + "/second.qm"));
 
     QPointer<QTranslator> first = Reinit::LoadLanguageModule(1033, one.filePath("scales"));
     QVERIFY(first);
@@ -338,7 +338,7 @@ void TestReinit::reloadAppliesNow()
     w.Typed->setSelection(1, 2);
     w.show();
     QTemporaryDir dir;
-    Put(dir.filePath("scales.ENU"), ReadAll(kModules + "/first.qm"));
+    Put(dir.filePath("scales.ENU"), ReadAll(TestModules + "/first.qm"));
 
     QVERIFY(Reinit::LoadLanguageModule(1033, dir.filePath("scales")));
     QCOMPARE(w.Caption->text(), QStringLiteral("去皮"));  // Qt only posted the change
@@ -385,8 +385,8 @@ void TestReinit::englishSourceComplete()
         QProcess lupdate;
         lupdate.setWorkingDirectory(QStringLiteral(SCALES_SOURCE_DIR));
         lupdate.start(QStringLiteral(SCALES_LUPDATE),
-                      {"-silent", "-no-obsolete", "-locations", "none", "src/ui", "src/link", "src/records", "src/app", "-ts",
-                       copy});
+                      {"-silent", "-no-obsolete", "-locations", "none", "-tr-function-alias",
+                       "QT_TRANSLATE_NOOP+=SCALES_TR_NOOP", "src", "tools/scales-cli", "-ts", copy});
         QVERIFY(lupdate.waitForFinished(120000));
         QCOMPARE(lupdate.exitCode(), 0);
         path = copy;

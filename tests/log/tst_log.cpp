@@ -115,6 +115,8 @@ private slots:
     void ownLinesAndStamps();
     void find_data();
     void find();
+    void findByByteReachesEveryMatch_data();
+    void findByByteReachesEveryMatch();
     void findIsCancellable();
     void writeText_data();
     void writeText();
@@ -359,6 +361,46 @@ void TestLog::find()
             QCOMPARE(found.Match->From, match->From);
             QCOMPARE(found.Match->To, match->To);
         }
+    }
+}
+
+void TestLog::findByByteReachesEveryMatch_data()
+{
+    QTest::addColumn<TChunks>("chunks");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<QList<quint64>>("bytes");  // where every match starts
+
+    QTest::newRow("CR LF shows as nothing") << TChunks{{"OK\r\n", false}, {"OK\r\n", false}} << "0D 0A"
+                                            << QList<quint64>{2, 6};
+    QTest::newRow("CRs in one place") << TChunks{{"a\r\r\r", false}} << "0D" << QList<quint64>{1, 2, 3};
+    QTest::newRow("behind a NUL") << TChunks{{QByteArray("A\0BB", 4), false}, {"B", true}} << "42"
+                                  << QList<quint64>{2, 3, 4};
+    QTest::newRow("shown, overlapping") << TChunks{{"AAA", true}} << "41 41" << QList<quint64>{0, 1};
+}
+
+// The view goes on from the last match's first byte; every match, empty
+// ones included, is reached once each way.
+void TestLog::findByByteReachesEveryMatch()
+{
+    QFETCH(TChunks, chunks);
+    QFETCH(QString, query);
+    QFETCH(QList<quint64>, bytes);
+    TLogQuery q;
+    q.bBytes = true;
+    q.Bytes = ParseHexBytes(U(query)).value();
+    for (std::size_t blockSize : {std::size_t(16), std::size_t(64 * 1024)}) {
+        TLogStore store(Blocks(blockSize));
+        Fill(store, chunks);
+        TLogSnapshot snapshot = store.Snapshot();
+        QList<quint64> forward;
+        for (TLogFound f = snapshot.Find(q, {}, false, false); f.Match; f = snapshot.Find(q, {}, false, false, {}, *f.Byte + 1))
+            forward << *f.Byte;
+        QCOMPARE(forward, bytes);
+        QList<quint64> backward;
+        const std::optional<std::uint64_t> end = store.ReceivedBytes();
+        for (TLogFound f = snapshot.Find(q, {}, true, false, {}, end); f.Match; f = snapshot.Find(q, {}, true, false, {}, *f.Byte))
+            backward.prepend(*f.Byte);
+        QCOMPARE(backward, bytes);
     }
 }
 

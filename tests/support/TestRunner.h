@@ -7,7 +7,6 @@
 // <layer>.<part> (just <layer> when the part is the layer).
 #pragma once
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QObject>
 #include <QString>
@@ -37,13 +36,6 @@ int RegisterChildMode(const char* option, TChildMode mode);
 // `<executable> option ...` runs mode instead of the tests; option starts with "--".
 #define SCALES_TEST_CHILD_MODE(option, mode) \
     static const int mode##Registered = RegisterChildMode(option, mode)
-
-// The application for window tests: titled as the program's, so message
-// boxes have an empty title.
-class TWidgetsTestApplication : public QApplication {
-public:
-    TWidgetsTestApplication(int& argc, char** argv) : QApplication(argc, argv) { setApplicationDisplayName(QString()); }
-};
 
 // The path of this test executable, for tests that run one of its child modes.
 QString TestExecutable();

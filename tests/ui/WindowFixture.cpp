@@ -1,6 +1,7 @@
 #include "WindowFixture.h"
 
 #include "TestRunner.h"
+#include "WidgetsTestApplication.h"
 
 SCALES_TEST_APPLICATION(TWidgetsTestApplication);
 
@@ -30,4 +31,12 @@ void TWindowFixture::FreeLink()
         CommThread->StopComm();
         CommThread.reset();
     }
+}
+
+std::vector<TPortEntry> NamedPorts(const QStringList& names)
+{
+    std::vector<TPortEntry> out;
+    for (const QString& n : names)
+        out.push_back({n, "/dev/tty" + n, "adapter " + n});
+    return out;
 }

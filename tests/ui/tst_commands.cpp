@@ -2,6 +2,7 @@
 // pseudo-terminal: enable rules, frames, send box, messages, the wait and the
 // calibration lock.
 #include "AnsweringModule.h"
+#include "Child.h"
 #include "TestRunner.h"
 #include "WindowFixture.h"
 
@@ -59,8 +60,8 @@ private slots:
 private:
     TfrmMain* CreateAndOpen(bool realDialogs = false);
     QString Caption() const { return F->Button("btnStartCom")->text(); }
-    bool Enabled(const char* name) const { return F->Get<QWidget>(name)->isEnabled(); }
-    QString SendBox() const { return F->Get<QLineEdit>("edtSendBuffer")->text(); }
+    bool Enabled(const char* name) const { return Child<QWidget>(*F->Window, name)->isEnabled(); }
+    QString SendBox() const { return Child<QLineEdit>(*F->Window, "edtSendBuffer")->text(); }
 
     TErrorLog FErrors;
     std::unique_ptr<TAnsweringModule> FModule;
@@ -315,7 +316,7 @@ void TestCommands::waitBlocksAndStaysLive()
     QTimer::singleShot(500, this, [&] { FModule->Send("WS+00123400"); });
     QStringList during;
     QTimer::singleShot(1500, this, [&] {
-        during << F->Get<QLabel>("lblWeight")->text();
+        during << Child<QLabel>(*F->Window, "lblWeight")->text();
         during << w->Log().Text().trimmed();
         for (const char* name : {"btnZero", "btnTare", "btnStudyZero", "btnReset", "BtnJJWeight", "btnStartCom"})
             during << QStringLiteral("%1=%2").arg(name).arg(Enabled(name));

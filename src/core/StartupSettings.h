@@ -1,0 +1,13 @@
+// What the program takes from iap.ini at start-up.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+struct TStartupSettings {
+    QString Com;                 // [COMMUNICATION] COM, default empty
+    QString BaudRate = "9600";   // [COMMUNICATION] BAUDRATE; an empty value stays empty
+    std::uint32_t Language = 1033;  // [PARA] LANGUAGE
+    QString CalPassword;         // [PARA] CALPASSWORD
+};

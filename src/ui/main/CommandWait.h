@@ -1,0 +1,85 @@
+// The window's commands to the module: the send box, the wait for the
+// module's acknowledgement, the calibration lock, and the enable set of the
+// command controls.
+#pragma once
+
+#include "CommandFrame.h"
+
+#include <QCoreApplication>
+#include <QString>
+#include <QTimer>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class IDialogs;
+class QComboBox;
+class QLineEdit;
+class QWidget;
+class TCommThread;
+
+// The controls the port's state switches, by object name; btnStudyFull
+// follows them once the calibration lock is open.
+inline constexpr std::array<const char*, 10> CommandControls{
+    "btnEvalue", "btnMaxWeight", "btnStudyZero", "btnTare", "btnZero",
+    "lblWeight", "btnCommonSpec", "btnProtocol", "btnDebug", "btnFilterLevel"};
+
+class TCommandWait {
+    // Its texts are the window's.
+    Q_DECLARE_TR_FUNCTIONS(TfrmMain)
+
+public:
+    static constexpr int AckTimeoutMs = 5000;
+    using TLinkAccess = std::function<TCommThread&()>;  // throws when there is no link object
+
+    // form holds the command controls and sendBox; dialogs and what link
+    // returns must outlive this object.
+    TCommandWait(QWidget* form, QLineEdit* sendBox, IDialogs& dialogs, TLinkAccess link);
+
+    // The command controls for an open (true) or closed port.
+    void EnableCommands(bool bOpen);
+
+    // The frame in the send box, then on the line.
+    void ShowSendBuffer(const std::uint8_t* data, std::uint16_t n);
+    void Send(const scales::CommandFrame& frame);
+    // Send, the command controls off until the next update, then the
+    // acknowledgement awaited; "ERROR!" for ER, none in time, or a lost
+    // device. Send and SendAndWait do nothing while a command waits.
+    void SendAndWait(const scales::CommandFrame& frame);
+    // The box's text as a value above zero that fits the parameter;
+    // otherwise message (too small) or tooLarge, and nothing is sent.
+    // Nothing happens while a command waits.
+    void SendPositive(const QComboBox* box, const QString& message, std::uint8_t code, scales::TParamWidth width,
+                      const QString& tooLarge = {});
+
+    // Asked once per run; true when the lock is open. The right password
+    // also unlocks full-span calibration.
+    bool Authorise();
+    bool IsAuthorised() const { return FAuthorised; }
+    void Unlock() { FAuthorised = true; }  // test hook: as if the password was typed
+    const QString& CalPassword() const { return FCalPassword; }
+    void SetCalPassword(const QString& setting) { FCalPassword = setting; }
+
+    // The acknowledgement wait on the one timer.
+    void StartTimer(int AMs);
+    bool WaitResult(int AMs);
+    void Timer1Timer();
+    bool Waiting() const { return FWaitDepth > 0; }
+    const QTimer& Timer1() const { return FTimer1; }
+    void StopTimer() { FTimer1.stop(); }
+
+private:
+    void ShowMessage(const QString& text);
+
+    std::vector<QWidget*> FCommandControls;  // as CommandControls
+    QWidget* FStudyFull;
+    QLineEdit* FSendBox;
+    IDialogs& FDialogs;
+    TLinkAccess FLink;
+    QTimer FTimer1;
+    int FWaitDepth = 0;  // nested WaitResult calls running
+    bool FAuthorised = false;
+    QString FCalPassword;
+};

@@ -1,0 +1,401 @@
+#include "UniMain.h"
+
+#include "Exceptions.h"
+#include "TextToInt.h"
+#include "WindowRules.h"
+#include "ui_UniMain.h"
+
+#include <QAbstractEventDispatcher>
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QResizeEvent>
+#include <QScreen>
+
+TfrmMain* frmMain = nullptr;
+
+namespace {
+
+using namespace scales;
+
+// The information sound; where the desktop cannot play it, the display's
+// bell, rung on the GUI thread since the monitor thread plays the sound.
+std::unique_ptr<IInfoSound> DesktopSound()
+{
+    return CreateInfoSound([] {
+        QMetaObject::invokeMethod(qApp, [] { QApplication::beep(); }, Qt::QueuedConnection);
+    });
+}
+
+// The item whose text matches, in any case, or -1.
+int FindItem(const QComboBox* box, const QString& text)
+{
+    for (int i = 0; i < box->count(); ++i) {
+        if (box->itemText(i).compare(text, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TfrmMain>()), FShell(shell), FEnv(std::move(env))
+{
+    frmMain = this;
+    if (!FEnv.PortSource)
+        FEnv.PortSource = [] { return SerialPortEntries(); };
+    if (!FEnv.Dialogs)
+        FEnv.Dialogs = CreateStdDialogs(this);
+
+    ui->setupUi(this);
+    ui->Memo1->SetDialogs(FEnv.Dialogs);
+    ApplyDesignFonts(*this, *ui);
+    FitAutoSizeLabels(*ui);
+    FSendBufferDesignText = ui->edtSendBuffer->text();
+    FCommands = std::make_unique<TCommandWait>(this, ui->edtSendBuffer, *FEnv.Dialogs,
+                                               [this]() -> TCommThread& { return Link(); });
+
+    // uic selects the index last, which would clear these typed texts.
+    ui->cbbFilterLevel->setEditText(QStringLiteral("6"));
+    ui->cbbEvalue->setEditText(QStringLiteral("10"));
+    ui->cbbMaxWeight->setEditText(QStringLiteral("30000"));
+    ui->cbbFullkg->setEditText(QStringLiteral("15000"));
+
+    FStatusPanels = std::make_unique<TStatusPanels>(ui->StatusBar1);
+    FLine = std::make_unique<TLineView>(FStatusPanels->Panel0(), ui->lblWeight, FEnv.Clock);
+    FTrend = std::make_unique<TTrendHost>(this, FStatusPanels->Panel1(), ui->cbbEvalue, std::move(FEnv.TrendDialogs));
+    // A recording stops when the port closes; it waits out a lost one.
+    connect(FLine.get(), &TLineView::StateChanged, this,
+            [this](TLineState state) { Guarded([&] { FTrend->SetPortOpen(state != TLineState::Closed); }); });
+    ConnectHandlers();
+
+    if (QScreen* s = screen())
+        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+
+    FormCreate();
+
+    // Idle-time update of the action, from here on: the window is complete.
+    FIdleUpdate = connect(QAbstractEventDispatcher::instance(thread()), &QAbstractEventDispatcher::aboutToBlock,
+                          this, [this] {
+                              if (!FCommands->Waiting())
+                                  Guarded([this] { actComUpdate(); });
+                          });
+}
+
+TfrmMain::~TfrmMain()
+{
+    FormDestroy();
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+void TfrmMain::ConnectHandlers()
+{
+    const auto onClick = [this](QAbstractButton* button, void (TfrmMain::*handler)()) {
+        // One command waits at a time: a press meanwhile would take over its acknowledgement.
+        connect(button, &QAbstractButton::clicked, this, [this, handler] {
+            if (!FCommands->Waiting())
+                Guarded([this, handler] { (this->*handler)(); });
+        });
+    };
+    onClick(ui->btnZero, &TfrmMain::btnZeroClick);
+    onClick(ui->btnTare, &TfrmMain::btnTareClick);
+    onClick(ui->btnReset, &TfrmMain::btnResetClick);
+    onClick(ui->btnDebug, &TfrmMain::btnDebugClick);
+    onClick(ui->btnEvalue, &TfrmMain::btnEvalueClick);
+    onClick(ui->btnMaxWeight, &TfrmMain::btnMaxWeightClick);
+    onClick(ui->btnStudyFull, &TfrmMain::btnStudyFullClick);
+    onClick(ui->btnStudyZero, &TfrmMain::btnStudyZeroClick);
+    onClick(ui->btnCommonSpec, &TfrmMain::btnCommonSpecClick);
+    onClick(ui->btnProtocol, &TfrmMain::btnProtocolClick);
+    onClick(ui->btnFilterLevel, &TfrmMain::btnFilterLevelClick);
+    onClick(ui->BtnJJWeight, &TfrmMain::BtnJJWeightClick);
+    onClick(ui->btnDjGetWeight, &TfrmMain::btnDjGetWeightClick);
+
+    // btnStartCom is the action's control: it shows the action's caption and
+    // state and triggers it.
+    connect(ui->btnStartCom, &QAbstractButton::clicked, ui->actCom, &QAction::trigger);
+    connect(ui->actCom, &QAction::changed, this, [this] {
+        Guarded([this] {
+            ui->btnStartCom->setText(ui->actCom->text());
+            ui->btnStartCom->setEnabled(ui->actCom->isEnabled());
+        });
+    });
+    connect(ui->actCom, &QAction::triggered, this, [this] {
+        Guarded([this] {
+            actComUpdate();
+            actComExecute();
+        });
+    });
+
+    connect(ui->ComboPort, &TDropDownComboBox::DropDown, this, [this] { Guarded([this] { ComboPortDropDown(); }); });
+}
+
+// Creation order: executable folder, status bar, port list, settings,
+// language module, link object; the calibration lock starts closed. A failing
+// step is shown and the next one runs, so the link object exists once the
+// window is open.
+void TfrmMain::FormCreate()
+{
+    Guarded([this] { FExePath = QCoreApplication::applicationDirPath() + QLatin1Char('/'); });
+    Guarded([this] { FormResize(); });
+    Guarded([this] { RefreshPortList(); });
+    Guarded([this] { ReadStartupSettings(); });
+    Guarded([this] {
+        // The locale read from LANGUAGE, so that the setting means what it says.
+        if (FShell && FShell->LoadLanguageModule(FLanguage))
+            FShell->ReloadAllForms();
+    });
+    try {
+        CommThread = std::make_unique<TCommThread>(this, FEnv.SoundFactory ? FEnv.SoundFactory() : DesktopSound());
+        FFreshListener = CommThread->AddReadingListener([this](const TReading&, auto) { FLine->ReadingArrived(); });
+    } catch (const Exception& e) {
+        FLinkFailure = e.Message();
+        HandleCurrentException();
+    } catch (const std::exception& e) {
+        FLinkFailure = QString::fromLocal8Bit(e.what());
+        HandleCurrentException();
+    } catch (...) {
+        HandleCurrentException();
+    }
+}
+
+void TfrmMain::ReadStartupSettings()
+{
+    const TStartupSettings settings = FShell ? FShell->ReadSettings(FExePath + QStringLiteral("iap.ini"))
+                                             : TStartupSettings{};
+    const int port = FindItem(ui->ComboPort, settings.Com);
+    ui->ComboPort->setCurrentIndex(port);
+    if (port < 0)
+        ui->ComboPort->setEditText(QString());
+    ui->ComboBaudRate->setCurrentIndex(FindItem(ui->ComboBaudRate, settings.BaudRate));
+    FLanguage = settings.Language;
+    FCommands->SetCalPassword(settings.CalPassword);
+}
+
+// Save the port choice, then stop the monitor before the controls go away;
+// the second step runs whatever the first did.
+void TfrmMain::FormDestroy()
+{
+    disconnect(FIdleUpdate);
+    FCommands->StopTimer();
+    Guarded([this] {
+        if (FShell)
+            FShell->WriteCommSettings(FExePath + QStringLiteral("iap.ini"), ui->ComboPort->currentText(),
+                                      ui->ComboBaudRate->currentText());
+    });
+    Guarded([this] {
+        if (CommThread) {
+            CommThread->RemoveReadingListener(FFreshListener);
+            CommThread->Terminate();
+        }
+    });
+}
+
+TCommThread& TfrmMain::Link() const
+{
+    if (!CommThread)
+        throw Exception(FLinkFailure);
+    return *CommThread;
+}
+
+void TfrmMain::ShowMessage(const QString& text)
+{
+    FEnv.Dialogs->ShowMessage(text);
+}
+
+// ---- open/close action ----
+
+void TfrmMain::actComExecute()
+{
+    if (FComOpened) {
+        Link().StopComm();
+        FComOpened = false;
+    } else {
+        FPortName = ui->ComboPort->currentText();
+        FBaudRate = StrToInt(ui->ComboBaudRate->currentText());
+        Link().StartComm(FPortName, FBaudRate);
+        FComOpened = true;
+    }
+}
+
+void TfrmMain::actComUpdate()
+{
+    ui->actCom->setText(FComOpened ? tr("关闭串口") : tr("打开串口"));
+    // A lost port has the closed port's set until it is back.
+    FCommands->EnableCommands(FComOpened && FLine->State() == TLineState::Open);
+}
+
+void TfrmMain::FormResize()
+{
+    FStatusPanels->Fit(frameGeometry().width());
+}
+
+void TfrmMain::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (FStatusPanels)
+        Guarded([this] { FormResize(); });
+}
+
+// ---- command actions ----
+
+void TfrmMain::btnZeroClick() { FCommands->SendAndWait(BuildFrame(cmdZero, TParamWidth::None)); }
+void TfrmMain::btnTareClick() { FCommands->SendAndWait(BuildFrame(cmdTare, TParamWidth::None)); }
+void TfrmMain::btnResetClick() { FCommands->SendAndWait(BuildFrame(cmdReset, TParamWidth::None)); }
+void TfrmMain::btnDebugClick() { FCommands->SendAndWait(BuildFrame(cmdDebug, TParamWidth::Bits16, DebugParameter)); }
+
+void TfrmMain::btnEvalueClick()
+{
+    FCommands->SendPositive(ui->cbbEvalue, tr("分度值不能为小于等于零"), cmdSetDivision, TParamWidth::Bits16,
+                            tr("分度值不能大于65535"));
+}
+
+void TfrmMain::btnMaxWeightClick()
+{
+    FCommands->SendPositive(ui->cbbMaxWeight, tr("最大秤量不能小于等于0！"), cmdSetCapacity, TParamWidth::Bits32);
+}
+
+void TfrmMain::btnStudyFullClick()
+{
+    FCommands->SendPositive(ui->cbbFullkg, tr("砝码重量不能小于等于0！！！"), cmdCalibrateSpan, TParamWidth::Bits32);
+}
+
+void TfrmMain::btnStudyZeroClick()
+{
+    if (FCommands->Authorise())
+        FCommands->SendAndWait(BuildFrame(cmdCalibrateZero, TParamWidth::None));
+}
+
+void TfrmMain::btnCommonSpecClick()
+{
+    const int position = SelectedPosition(ui->cbbCommonSpec);
+    if (position < 0)
+        return ShowMessage(tr("未选择分度值与最大秤量!"));
+    FCommands->SendAndWait(BuildFrame(cmdSetPreset, TParamWidth::Bits16, position));
+}
+
+void TfrmMain::btnProtocolClick()
+{
+    const int position = SelectedPosition(ui->cbbProtocol);
+    if (position < 0)
+        return ShowMessage(tr("请选择通信协议"));
+    FCommands->SendAndWait(BuildFrame(cmdSetProtocol, TParamWidth::Bits32, position));
+}
+
+void TfrmMain::btnFilterLevelClick()
+{
+    int position = SelectedPosition(ui->cbbFilterLevel);
+    if (position < 0) {
+        ui->cbbFilterLevel->setCurrentIndex(1);
+        position = 1;
+    }
+    FCommands->SendAndWait(BuildFrame(cmdSetFilter, TParamWidth::Bits16, position));
+}
+
+void TfrmMain::BtnJJWeightClick() { FCommands->Send(BuildFrame(cmdReadWeight, TParamWidth::None)); }
+
+void TfrmMain::btnDjGetWeightClick()
+{
+    Link().WriteCommData(LegacyWeightRequest.data(), static_cast<std::uint16_t>(LegacyWeightRequest.size()));
+}
+
+// ---- port list ----
+
+void TfrmMain::RefreshPortList()
+{
+    QComboBox* box = ui->ComboPort;
+    const int previous = box->currentIndex();
+    box->clear();
+    for (const TPortEntry& entry : FEnv.PortSource()) {
+        box->addItem(entry.Name);
+        box->setItemData(box->count() - 1, PortToolTip(entry), Qt::ToolTipRole);
+    }
+    const int selection = RefreshedSelection(previous, box->count());
+    box->setCurrentIndex(selection);
+    if (selection < 0)
+        box->setEditText(QString());
+}
+
+void TfrmMain::ComboPortDropDown() { RefreshPortList(); }
+
+// ---- traffic view ----
+
+bool TfrmMain::DebugChecked() const { return ui->chkDebug->isChecked(); }
+bool TfrmMain::RecHexChecked() const { return ui->chkRecHex->isChecked(); }
+void TfrmMain::DebugString(const QString& str) { ui->Memo1->AppendLine(str, scales::TLogClock::now()); }
+
+// The receive time is taken here: the chunk is delivered as it arrives.
+void TfrmMain::ShowBuffer(const std::uint8_t* buffer, std::uint16_t len, bool bHex)
+{
+    ui->Memo1->AppendChunk(buffer, len, bHex, scales::TLogClock::now());
+}
+
+const TTrafficView& TfrmMain::Log() const { return *ui->Memo1; }
+
+void TfrmMain::ShowSendBuffer(const std::uint8_t* data, std::uint16_t n) { FCommands->ShowSendBuffer(data, n); }
+
+// Runs as a display step queued by the monitor, which waits for it to finish.
+void TfrmMain::ShowWeight(char16_t status, std::int32_t weight)
+{
+    Guarded([&] { ui->lblWeight->setText(WeightCaption(status, weight)); });
+}
+
+// The link's word on the line, shown at once: a wait for an acknowledgement
+// holds back the idle-time update.
+void TfrmMain::LineChanged(const TLineEvent& event)
+{
+    Guarded([&] {
+        if (event.State == TLineState::Lost)
+            FCommands->EnableCommands(false);
+        FLine->Show(event);
+    });
+}
+
+// ---- language reload ----
+
+void TfrmMain::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange && FStatusPanels)
+        Guarded([this] { Retranslate(); });
+    QMainWindow::changeEvent(event);
+}
+
+// Texts are re-applied in place; what the operator chose or typed, the send
+// box, the log, the weight and the port button keep their state.
+void TfrmMain::Retranslate()
+{
+    struct TComboState {
+        QComboBox* Box;
+        int Index;
+        QString Text;
+        bool Typed;
+    };
+    std::vector<TComboState> combos;
+    for (QComboBox* box : ui->pnlMain->findChildren<QComboBox*>()) {
+        const int index = box->currentIndex();
+        const QString text = box->currentText();
+        combos.push_back({box, index, text, box->isEditable() && text != box->itemText(index)});
+    }
+    const QString sendBuffer = ui->edtSendBuffer->text();
+    const bool frameShown = sendBuffer != FSendBufferDesignText;
+
+    ui->retranslateUi(this);
+
+    for (const TComboState& c : combos) {
+        if (c.Box->currentIndex() != c.Index)
+            c.Box->setCurrentIndex(c.Index);
+        if (c.Typed)
+            c.Box->setEditText(c.Text);
+    }
+    FSendBufferDesignText = ui->edtSendBuffer->text();
+    if (frameShown)
+        ui->edtSendBuffer->setText(sendBuffer);
+    FitAutoSizeLabels(*ui);
+    FLine->Retranslate();
+    if (FTrend)
+        FTrend->Retranslate();
+}

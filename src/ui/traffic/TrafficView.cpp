@@ -1,0 +1,391 @@
+#include "TrafficView.h"
+
+#include "TrafficInput.h"
+#include "TrafficViewAccessible.h"
+#include "TrafficWorker.h"
+
+#include <QPainter>
+#include <QPaintEvent>
+#include <QScrollBar>
+#include <QTextLayout>
+
+#include <algorithm>
+
+using namespace scales;
+
+namespace {
+
+// New lines show at once after a pause, then at most ten times a second:
+// at line rate every frame is a new screen, and drawing it is most of what
+// the log costs.
+constexpr int FirstRefreshMs = 15;
+constexpr int RefreshMs = 100;
+constexpr int BarRefreshMs = 1000;
+
+}  // namespace
+
+TTrafficView::TTrafficView(QWidget* parent)
+    : QAbstractScrollArea(parent), FLayout(*this, FStore, [this](std::uint64_t line) { return LineText(line); }),
+      FDialogs(CreateStdDialogs(this))
+{
+    TTrafficViewAccessible::Install();
+
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setCursor(Qt::IBeamCursor);
+    // paintEvent fills what it draws on; nothing beneath needs drawing first.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+
+    FRefresh.setSingleShot(true);
+    connect(&FRefresh, &QTimer::timeout, this, [this] { Refresh(); });
+    FBarRefresh.setSingleShot(true);
+    FBarRefresh.setInterval(BarRefreshMs);
+    connect(&FBarRefresh, &QTimer::timeout, this, [this] { UpdateScrollBar(); });
+
+    FInput = new TTrafficInput(*this);
+    FWorker = std::make_unique<TTrafficWorker>(*this);
+    UpdateScrollBar();
+}
+
+// The worker thread is joined while the view is whole.
+TTrafficView::~TTrafficView()
+{
+    FWorker.reset();
+}
+
+void TTrafficView::SetDialogs(std::shared_ptr<IDialogs> dialogs)
+{
+    FDialogs = std::move(dialogs);
+}
+
+// ---- feeding ----
+
+void TTrafficView::AppendChunk(const std::uint8_t* bytes, std::size_t length, bool bHex, TLogClock::time_point at)
+{
+    FStore.Append(bytes, length, bHex, at);
+    Appended();
+}
+
+void TTrafficView::AppendLine(const QString& text, TLogClock::time_point at)
+{
+    FStore.AppendLine(text.toStdU16String(), at);
+    Appended();
+}
+
+// Only the logical state moves at once; the screen follows in Refresh.
+void TTrafficView::Appended()
+{
+    if (!FRefresh.isActive())
+        FRefresh.start(FSinceRefresh.isValid() && FSinceRefresh.elapsed() < 2 * RefreshMs ? RefreshMs : FirstRefreshMs);
+}
+
+// Drawing what arrived is most of the log's cost at line rate; the scroll
+// bar, whose thumb barely moves on a long log, is redrawn less often.
+void TTrafficView::Refresh()
+{
+    FSinceRefresh.start();
+    if (!FBarRefresh.isActive())
+        FBarRefresh.start();
+    viewport()->update();
+    TTrafficViewAccessible::VisibleDataChanged(this);
+}
+
+void TTrafficView::Clear()
+{
+    FStore.Clear();
+    FLayout.Invalidate();
+    FTop = {};
+    FFollow = true;
+    FAnchor = FCursor = {};
+    SelectionChanged();
+    UpdateScrollBar();
+    Refresh();
+}
+
+// ---- reading ----
+
+QString TTrafficView::LineText(std::uint64_t index) const
+{
+    TLogLine line;
+    if (!FStore.Line(index, line))
+        return {};
+    return QString::fromStdU16String(line.Shown(FStamps));
+}
+
+QString TTrafficView::Text() const
+{
+    QString text;
+    for (std::uint64_t i = 0; i < FStore.LineCount(); ++i) {
+        if (i > 0)
+            text += QLatin1Char('\n');
+        text += LineText(i);
+    }
+    return text;
+}
+
+QStringList TTrafficView::VisibleLines() const
+{
+    QStringList lines;
+    for (const TVisibleLine& v : InSight())
+        lines << v.Layout->text();
+    return lines;
+}
+
+TLogPos TTrafficView::LineEnd(std::uint64_t line) const
+{
+    return {line, std::size_t(LineText(line).size())};
+}
+
+TLogPos TTrafficView::EndPos() const
+{
+    return FStore.LineCount() ? LineEnd(FStore.LineCount() - 1) : TLogPos{};
+}
+
+// ---- selection ----
+
+TLogRange TTrafficView::Selection() const
+{
+    return {std::min(FAnchor, FCursor), std::max(FAnchor, FCursor)};
+}
+
+void TTrafficView::SetSelection(TLogPos anchor, TLogPos cursor)
+{
+    FAnchor = anchor;
+    FCursor = cursor;
+    SelectionChanged();
+}
+
+void TTrafficView::ClearSelection()
+{
+    FAnchor = FCursor;
+    SelectionChanged();
+}
+
+void TTrafficView::MoveCursor(TLogPos pos, bool bExtend)
+{
+    FCursor = pos;
+    if (!bExtend)
+        FAnchor = pos;
+    SelectionChanged();
+}
+
+void TTrafficView::SelectAll()
+{
+    if (FStore.LineCount() == 0)
+        return;
+    FAnchor = {};
+    FCursor = EndPos();
+    SelectionChanged();
+}
+
+QString TTrafficView::SelectedText() const
+{
+    return SelectedText(std::string::npos).value_or(QString());
+}
+
+std::optional<QString> TTrafficView::SelectedText(std::size_t limit) const
+{
+    if (!HasSelection())
+        return QString();
+    const TLogRange r = Selection();
+    std::string utf8;
+    const TLogWork work = FStore.Snapshot().WriteText(r.From, r.To, FStamps, [&](std::string_view s) {
+        if (utf8.size() + s.size() > limit)
+            return false;
+        utf8.append(s);
+        return true;
+    });
+    if (work != TLogWork::Done)
+        return std::nullopt;
+    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+}
+
+void TTrafficView::SelectionChanged()
+{
+    FInput->SelectionChanged();
+    viewport()->update();
+    TTrafficViewAccessible::SelectionChanged(this);
+}
+
+void TTrafficView::SetTimeStampsShown(bool bShown)
+{
+    if (FStamps == bShown)
+        return;
+    FStamps = bShown;
+    FInput->StampsShown(bShown);
+    FLayout.Invalidate();
+    // Columns mean other characters now.
+    FCursor.Column = 0;
+    FAnchor = FCursor;
+    SelectionChanged();
+    Refresh();
+}
+
+// ---- scrolling ----
+
+TTrafficView::TRow TTrafficView::Top() const
+{
+    if (FFollow)
+        return FLayout.EndTop();
+    const TRow end = FLayout.EndTop();
+    if (FTop >= end)
+        return end;
+    return {FTop.Line, std::min(FTop.Row, FLayout.RowsOf(FTop.Line) - 1)};
+}
+
+std::uint64_t TTrafficView::TopLine() const
+{
+    return Top().Line;
+}
+
+void TTrafficView::SetTop(TRow top)
+{
+    const TRow end = FLayout.EndTop();
+    FFollow = top >= end;
+    FTop = FFollow ? end : top;
+    UpdateScrollBar();
+    viewport()->update();
+}
+
+void TTrafficView::ScrollToLine(std::uint64_t line)
+{
+    SetTop({std::min(line, FStore.LineCount() ? FStore.LineCount() - 1 : 0), 0});
+}
+
+void TTrafficView::ScrollToEnd()
+{
+    SetTop(FLayout.EndTop());
+}
+
+void TTrafficView::ScrollRows(int rows)
+{
+    TRow t = Top();
+    FLayout.StepRows(t, rows);
+    SetTop(t);
+}
+
+void TTrafficView::EnsureVisible(TLogPos pos)
+{
+    const TRow row = FLayout.RowOf(pos);
+    const TRow top = Top();
+    if (row < top) {
+        SetTop(row);
+        return;
+    }
+    // The top that shows the row on the last full row of the view.
+    TRow t = row;
+    FLayout.StepRows(t, 1 - FLayout.ViewRows());
+    if (t > top)
+        SetTop(t);
+}
+
+void TTrafficView::UpdateScrollBar()
+{
+    const TTrafficLayout::TBarScale scale = FLayout.BarScale();
+    QScrollBar* bar = verticalScrollBar();
+    FScrollBarBusy = true;
+    bar->setRange(0, int(scale.Last / scale.Scale));
+    bar->setPageStep(int(std::max<std::uint64_t>(1, std::uint64_t(FLayout.ViewRows()) / scale.Scale)));
+    bar->setSingleStep(1);
+    bar->setValue(FFollow ? bar->maximum() : int(std::min(Top().Line, scale.Last) / scale.Scale));
+    horizontalScrollBar()->setRange(0, 0);
+    FScrollBarBusy = false;
+}
+
+void TTrafficView::scrollContentsBy(int, int)
+{
+    if (FScrollBarBusy)
+        return;
+    QScrollBar* bar = verticalScrollBar();
+    if (bar->value() >= bar->maximum()) {
+        ScrollToEnd();
+        return;
+    }
+    SetTop({std::uint64_t(bar->value()) * FLayout.BarScale().Scale, 0});
+}
+
+// ---- drawing and events ----
+
+void TTrafficView::paintEvent(QPaintEvent* event)
+{
+    if (FLayout.WidthChanged())
+        FLayout.Invalidate();
+    if (FLayout.IsFull())
+        FLayout.Trim(Top().Line);
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    painter.fillRect(area, palette().brush(viewport()->backgroundRole()));
+    painter.setPen(palette().color(QPalette::Text));
+    const int height = FLayout.RowHeight();
+    const TLogRange sel = Selection();
+    const bool bCaret = hasFocus();
+    for (const TVisibleLine& v : InSight()) {
+        if (v.Y >= area.bottom() + 1 || v.Y + std::max(1, v.Layout->lineCount()) * height <= area.top())
+            continue;
+        QList<QTextLayout::FormatRange> ranges;
+        if (HasSelection() && v.Line >= sel.From.Line && v.Line <= sel.To.Line) {
+            const int size = int(v.Layout->text().size());
+            const int from = v.Line == sel.From.Line ? TTrafficLayout::ColumnAt(*v.Layout, sel.From.Column).Column : 0;
+            const int to = v.Line == sel.To.Line ? TTrafficLayout::ColumnAt(*v.Layout, sel.To.Column).Column : size;
+            QTextLayout::FormatRange r;
+            r.start = from;
+            r.length = to - from;
+            r.format.setBackground(palette().brush(QPalette::Highlight));
+            r.format.setForeground(palette().brush(QPalette::HighlightedText));
+            if (r.length > 0)
+                ranges << r;
+        }
+        const QPointF at(TTrafficLayout::Margin, v.Y);
+        v.Layout->draw(&painter, at, ranges);
+        if (bCaret && v.Line == FCursor.Line)
+            v.Layout->drawCursor(&painter, at, TTrafficLayout::ColumnAt(*v.Layout, FCursor.Column).Column);
+    }
+}
+
+void TTrafficView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    if (FLayout.WidthChanged())
+        FLayout.Invalidate();
+    UpdateScrollBar();
+}
+
+void TTrafficView::changeEvent(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::LanguageChange:
+        FInput->Retranslate();
+        break;
+    case QEvent::FontChange:
+        FLayout.Invalidate();
+        UpdateScrollBar();
+        viewport()->update();
+        break;
+    default:
+        break;
+    }
+    QAbstractScrollArea::changeEvent(event);
+}
+
+void TTrafficView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    viewport()->update();
+}
+
+void TTrafficView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
+}
+
+QMenu* TTrafficView::CreateContextMenu(QWidget* parent)
+{
+    return FInput->CreateContextMenu(parent);
+}
+
+void TTrafficView::Copy()
+{
+    if (HasSelection() && !IsBusy())
+        FWorker->Copy(Selection());
+}

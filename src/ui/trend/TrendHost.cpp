@@ -1,0 +1,89 @@
+#include "TrendHost.h"
+
+#include "Exceptions.h"
+#include "TextToInt.h"
+#include "UniTrend.h"
+#include "uCommThread.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+TTrendHost::TTrendHost(QWidget* window, QLabel* panel, const QComboBox* divisionBox,
+                       std::unique_ptr<IDialogs> dialogs)
+    : FMainWindow(window),
+      FAction(new QAction(window)),
+      FButton(new QToolButton(panel)),
+      FDivisionBox(divisionBox),
+      FDialogs(std::move(dialogs))
+{
+    FAction->setObjectName(QStringLiteral("actTrend"));
+    FAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    window->addAction(FAction);
+    connect(FAction, &QAction::triggered, this, [this] { Guarded([this] { Open(); }); });
+
+    // Inside the panel, which keeps its width: nothing else on the window moves.
+    FButton->setObjectName(QStringLiteral("btnTrend"));
+    FButton->setDefaultAction(FAction);
+    FButton->setAutoRaise(true);
+    FButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    FButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(FButton);
+
+    connect(divisionBox, &QComboBox::currentTextChanged, this, [this] { Guarded([this] { ShowDivisionValue(); }); });
+    Retranslate();
+}
+
+TTrendHost::~TTrendHost()
+{
+    if (FListener && CommThread)
+        CommThread->RemoveReadingListener(FListener);
+}
+
+void TTrendHost::Open()
+{
+    if (!FWindow) {
+        TTrendEnv env;
+        env.Dialogs = std::move(FDialogs);
+        FWindow = std::make_unique<TfrmTrend>(std::move(env), FMainWindow);
+        FWindow->SetPortOpen(FPortOpen);
+        ShowDivisionValue();
+        if (CommThread) {
+            TfrmTrend* trend = FWindow.get();
+            FListener = CommThread->AddReadingListener(
+                [trend](const scales::TReading& reading, std::chrono::system_clock::time_point received) {
+                    trend->AddReading(reading, received);
+                });
+        }
+    }
+    FWindow->show();
+    FWindow->raise();
+    FWindow->activateWindow();
+}
+
+void TTrendHost::SetPortOpen(bool bOpen)
+{
+    FPortOpen = bOpen;
+    if (FWindow)
+        FWindow->SetPortOpen(bOpen);
+}
+
+// The box's text when it is a whole number above zero, as the division
+// value command takes it.
+void TTrendHost::ShowDivisionValue()
+{
+    if (!FWindow)
+        return;
+    const std::optional<std::int32_t> value = TryStrToInt(FDivisionBox->currentText());
+    FWindow->SetDivisionValue(value && *value > 0 ? std::optional<double>(*value) : std::nullopt);
+}
+
+void TTrendHost::Retranslate()
+{
+    FAction->setText(tr("曲线"));
+    FAction->setToolTip(tr("重量曲线 (%1)").arg(FAction->shortcut().toString(QKeySequence::NativeText)));
+}

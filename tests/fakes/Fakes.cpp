@@ -1,0 +1,96 @@
+#include "Fakes.h"
+
+#include "Exceptions.h"
+#include "UniMain.h"
+
+void TRecordingDialogs::ShowMessage(const QString& text)
+{
+    Messages << text;
+    if (OnMessage)
+        OnMessage(text);
+}
+
+std::optional<QString> TRecordingDialogs::InputPassword(const QString& caption)
+{
+    Captions << caption;
+    return Passwords.isEmpty() ? std::nullopt : Passwords.takeFirst();
+}
+
+QString TRecordingDialogs::SaveFileName(const QString&, const QString&, const QString&)
+{
+    return SavePath;
+}
+
+std::optional<IDialogs::TSaveTarget> TRecordingDialogs::AskSaveTarget(QWidget*, const QString&, const QString&,
+                                                                     const QString&, const QString& rawFilter)
+{
+    if (SavePath.isEmpty())
+        return std::nullopt;
+    return TSaveTarget{SavePath, bSaveRaw && !rawFilter.isEmpty()};
+}
+
+bool TRecordingDialogs::AskYesNo(QWidget*, const QString& text)
+{
+    Questions << text;
+    return bYes;
+}
+
+void TRecordingDialogs::ShowError(QWidget*, const QString& text)
+{
+    Errors << text;
+}
+
+void TRecordingShell::Note(const QString& call, const QString& arguments)
+{
+    QString line = arguments.isEmpty() ? call : call + ' ' + arguments;
+    const QString state = Snapshot ? Snapshot(call) : QString();
+    if (!state.isEmpty())
+        line += ' ' + state;
+    Calls << line;
+}
+
+TStartupSettings TRecordingShell::ReadSettings(const QString& iniPath)
+{
+    Note(QStringLiteral("ReadSettings"), iniPath);
+    if (!ReadError.isEmpty())
+        throw Exception(ReadError);
+    return Settings;
+}
+
+void TRecordingShell::WriteCommSettings(const QString& iniPath, const QString& com, const QString& baudRate)
+{
+    Note(QStringLiteral("WriteCommSettings"), QStringList{iniPath, com, baudRate}.join(' '));
+    Writes.push_back({iniPath, com, baudRate});
+    if (ThrowOnWrite)
+        throw Exception(QStringLiteral("Unable to write to ") + iniPath);
+}
+
+bool TRecordingShell::LoadLanguageModule(std::uint32_t localeId)
+{
+    Note(QStringLiteral("LoadLanguageModule"), QString::number(localeId));
+    if (!LoadError.isEmpty())
+        throw Exception(LoadError);
+    return ModuleFound;
+}
+
+void TRecordingShell::ReloadAllForms()
+{
+    Note(QStringLiteral("ReloadAllForms"), QString());
+}
+
+void TErrorLog::Install()
+{
+    SetExceptionHandler([this](const std::exception& e) {
+        const auto* own = dynamic_cast<const Exception*>(&e);
+        Messages << (own ? own->Message() : QString::fromLocal8Bit(e.what()));
+    });
+}
+
+TFormEnv TestFormEnv(std::vector<TPortEntry> ports)
+{
+    TFormEnv env;
+    env.PortSource = [ports = std::move(ports)] { return ports; };
+    env.SoundFactory = [] { return std::make_unique<TSilentSound>(); };
+    env.Dialogs = std::make_unique<TRecordingDialogs>();
+    return env;
+}
