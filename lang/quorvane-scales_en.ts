@@ -119,6 +119,114 @@
         <extracomment>how many records wait, and why</extracomment>
         <translation>%1 (%2)</translation>
     </message>
+    <message>
+        <source>记录未保存：%1</source>
+        <translation>Record not saved: %1</translation>
+    </message>
+    <message>
+        <source>记录未保存：没有记录库</source>
+        <translation>Record not saved: no records database</translation>
+    </message>
+    <message>
+        <source>记录已被改动</source>
+        <translation>The record has been changed</translation>
+    </message>
+    <message>
+        <source>哈希校验通过</source>
+        <translation>Hash check passed</translation>
+    </message>
+    <message>
+        <source>未完成</source>
+        <translation>Incomplete</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>Pass</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>无法写入文件：%1</source>
+        <translation>Cannot write the file: %1</translation>
+    </message>
+    <message>
+        <source>%1：砝码 %2 g，前 %3，后 %4，应答 %5，次数 %6，%7
+</source>
+        <translation>%1: weight %2 g, before %3, after %4, answer %5, attempts %6, %7
+</translation>
+    </message>
+    <message>
+        <source>未检查</source>
+        <translation>not checked</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>passed</translation>
+    </message>
+    <message>
+        <source>未通过</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>序列号：%1
+操作员：%2
+工位：%3
+开始：%4
+结束：%5
+SHA-256：%6
+</source>
+        <translation>Serial number: %1
+Operator: %2
+Station: %3
+Started: %4
+Ended: %5
+SHA-256: %6
+</translation>
+    </message>
+    <message>
+        <source>更正记录：%1
+</source>
+        <translation>Corrects record: %1
+</translation>
+    </message>
+    <message>
+        <source>记录内容无法读取：%1
+</source>
+        <translation>The record&apos;s content cannot be read: %1
+</translation>
+    </message>
+    <message>
+        <source>备注：%1
+</source>
+        <translation>Note: %1
+</translation>
+    </message>
+    <message>
+        <source>
+设置：
+</source>
+        <translation>
+Settings:
+</translation>
+    </message>
+    <message>
+        <source>零点标定</source>
+        <translation>Zero calibration</translation>
+    </message>
+    <message>
+        <source>满量程标定</source>
+        <translation>Span calibration</translation>
+    </message>
+    <message>
+        <source>
+检定：类型、角、载荷 g、示值 g、误差 g、MPE mg、结果
+</source>
+        <translation>
+Verification: kind, corner, load g, indication g, error g, MPE mg, result
+</translation>
+    </message>
 </context>
 <context>
     <name>Reinit</name>
@@ -756,6 +864,44 @@ The port does not exist or is in use</translation>
     </message>
 </context>
 <context>
+    <name>TRecordTableModel</name>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>工位</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>准确度等级</source>
+        <translation>Accuracy class</translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation>Verdict</translation>
+    </message>
+</context>
+<context>
+    <name>TRecordsHost</name>
+    <message>
+        <source>记录</source>
+        <translation>Records</translation>
+    </message>
+    <message>
+        <source>校准记录 (Ctrl+Shift+R)</source>
+        <translation>Calibration records (Ctrl+Shift+R)</translation>
+    </message>
+</context>
+<context>
     <name>TScaleRange</name>
     <message>
         <source>没有分度值与最大秤量</source>
@@ -1179,6 +1325,95 @@ The port does not exist or is in use</translation>
     <message>
         <source>分度值不能大于65535</source>
         <translation>The division value cannot be greater than 65535</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmRecords</name>
+    <message numerus="yes">
+        <source>共 %n 条记录</source>
+        <translation>
+            <numerusform>%n record</numerusform>
+            <numerusform>%n records</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>记录不存在</source>
+        <translation>The record does not exist</translation>
+    </message>
+    <message>
+        <source>没有记录库</source>
+        <translation>No records database</translation>
+    </message>
+    <message>
+        <source>无法写入文件：%1</source>
+        <translation>Cannot write the file: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>已导出 %n 条记录</source>
+        <translation>
+            <numerusform>%n record exported</numerusform>
+            <numerusform>%n records exported</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>导出 CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>校准记录</source>
+        <translation>Calibration records</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>工位</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Dates</translation>
+    </message>
+    <message>
+        <source>查询</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>导出 CSV…</source>
+        <translation>Export CSV…</translation>
+    </message>
+    <message>
+        <source>开头部分</source>
+        <translation>Starts with</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>Pass</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>未完成</source>
+        <translation>Incomplete</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "UniMain.h"
 
 #include "Exceptions.h"
+#include "RecordSaver.h"
 #include "TextToInt.h"
 #include "WindowRules.h"
 #include "ui_UniMain.h"
@@ -67,6 +68,7 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
     FStatusPanels = std::make_unique<TStatusPanels>(ui->StatusBar1);
     FLine = std::make_unique<TLineView>(FStatusPanels->Panel0(), ui->lblWeight, FEnv.Clock);
     FTrend = std::make_unique<TTrendHost>(this, FStatusPanels->Panel1(), ui->cbbEvalue, std::move(FEnv.TrendDialogs));
+    FRecords = std::make_unique<TRecordsHost>(this, ui->StatusBar1, FEnv.Records);
     // A recording stops when the port closes; it waits out a lost one.
     connect(FLine.get(), &TLineView::StateChanged, this,
             [this](TLineState state) { Guarded([&] { FTrend->SetPortOpen(state != TLineState::Closed); }); });
@@ -205,6 +207,13 @@ TCommThread& TfrmMain::Link() const
 void TfrmMain::ShowMessage(const QString& text)
 {
     FEnv.Dialogs->ShowMessage(text);
+}
+
+QString TfrmMain::StoreRecord(const scales::TCalibrationRecord& record)
+{
+    if (!FEnv.Records)
+        return QCoreApplication::translate("Records", "记录未保存：没有记录库");
+    return SaveCalibrationRecord(*FEnv.Records, record);
 }
 
 // ---- open/close action ----
@@ -398,4 +407,6 @@ void TfrmMain::Retranslate()
     FLine->Retranslate();
     if (FTrend)
         FTrend->Retranslate();
+    if (FRecords)
+        FRecords->Retranslate();
 }
