@@ -238,7 +238,7 @@ void TestRecords::exportReadsBack()
                                          QString::fromStdString(it->Operator), VerdictOf(*it)}
                                  .join(u'|');
         if (it->Rows.empty())
-            expected << head + u"|||";
+            expected << head + QStringLiteral("|||");
         for (const TVerificationRow& row : it->Rows)
             expected << head + QStringLiteral("|%1|%2|%3").arg(row.Load).arg(row.Indication).arg(row.bPass ? 1 : 0);
     }
@@ -261,8 +261,8 @@ void TestRecords::csvField_data()
     QTest::newRow("quote") << "say \"hi\"" << QByteArray("\"say \"\"hi\"\"\"");
     QTest::newRow("CR LF") << "a\r\nb" << QByteArray("\"a\\r\\nb\"");
     QTest::newRow("tab") << "a\tb" << QByteArray("\"a\tb\"");
-    QTest::newRow("C1 control") << QString(u"a\u0085b") << QByteArray("\"a\xc2\x85" "b\"");
-    QTest::newRow("Chinese, UTF-8") << QString(u"王军") << QByteArray("\xe7\x8e\x8b\xe5\x86\x9b");
+    QTest::newRow("C1 control") << QString(QChar(u'a')) + QChar(0x85) + QChar(u'b') << QByteArray("\"a\xc2\x85" "b\"");
+    QTest::newRow("Chinese, UTF-8") << QStringLiteral("王军") << QByteArray("\xe7\x8e\x8b\xe5\x86\x9b");
 }
 
 void TestRecords::csvField()
