@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QSqlDatabase>
@@ -318,7 +319,9 @@ void TestRecords::waitingRecordsInStatusBar()
     const QString connInfo = QStringLiteral("host=%1 dbname=scales connect_timeout=2").arg(dir.path());
     TRecordKeeper keeper(dir.filePath(QStringLiteral("station.sqlite")), connInfo, TPushTiming{60000, 60000, 200});
     QMainWindow window;
-    TRecordsHost host(&window, window.statusBar(), &keeper);
+    auto* panel = new QLabel(window.statusBar());
+    window.statusBar()->addWidget(panel, 1);
+    TRecordsHost host(&window, panel, &keeper);
     QCOMPARE(host.StatusText(), QString());
 
     for (int i = 0; i < 3; ++i)

@@ -521,7 +521,7 @@ void TestTrafficView::asksThroughTheWindowsBoxes()
 {
     TWindowFixture f;
     f.Create();
-    auto* memo = f.Get<TTrafficView>("Memo1");
+    auto* memo = Child<TTrafficView>(*f.Window, "Memo1");
     memo->AppendLine(QStringLiteral("kept"), T0);
     const std::uint64_t lines = memo->LineCount();
     std::unique_ptr<QMenu> menu(memo->CreateContextMenu(nullptr));

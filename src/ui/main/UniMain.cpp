@@ -68,7 +68,7 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
     FStatusPanels = std::make_unique<TStatusPanels>(ui->StatusBar1);
     FLine = std::make_unique<TLineView>(FStatusPanels->Panel0(), ui->lblWeight, FEnv.Clock);
     FTrend = std::make_unique<TTrendHost>(this, FStatusPanels->Panel1(), ui->cbbEvalue, std::move(FEnv.TrendDialogs));
-    FRecords = std::make_unique<TRecordsHost>(this, ui->StatusBar1, FEnv.Records);
+    FRecords = std::make_unique<TRecordsHost>(this, FStatusPanels->Panel0(), FEnv.Records);
     // A recording stops when the port closes; it waits out a lost one.
     connect(FLine.get(), &TLineView::StateChanged, this,
             [this](TLineState state) { Guarded([&] { FTrend->SetPortOpen(state != TLineState::Closed); }); });

@@ -4,16 +4,16 @@
 #include "UniRecords.h"
 
 #include <QAction>
+#include <QHBoxLayout>
 #include <QLabel>
-#include <QStatusBar>
 #include <QToolButton>
 
-TRecordsHost::TRecordsHost(QWidget* window, QStatusBar* bar, TRecordKeeper* keeper)
+TRecordsHost::TRecordsHost(QWidget* window, QLabel* panel, TRecordKeeper* keeper)
     : FMainWindow(window),
       FKeeper(keeper),
       FAction(new QAction(window)),
-      FButton(new QToolButton(bar)),
-      FStatus(new QLabel(bar))
+      FButton(new QToolButton(panel)),
+      FStatus(new QLabel(panel))
 {
     FAction->setObjectName(QStringLiteral("actRecords"));
     FAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
@@ -25,10 +25,13 @@ TRecordsHost::TRecordsHost(QWidget* window, QStatusBar* bar, TRecordKeeper* keep
     FButton->setAutoRaise(true);
     FButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     FStatus->setObjectName(QStringLiteral("lblUploadStatus"));
-    // A long server message must not widen the window.
-    FStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    bar->addPermanentWidget(FStatus, 1);
-    bar->addPermanentWidget(FButton);
+    // At the right end of the panel, which keeps its width: the status bar's
+    // layout, and with it the window's, stays as the form has it.
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    layout->addWidget(FStatus);
+    layout->addWidget(FButton);
 
     if (FKeeper) {
         connect(FKeeper, &TRecordKeeper::UploadStatusChanged, this,

@@ -13,7 +13,6 @@
 
 class QAction;
 class QLabel;
-class QStatusBar;
 class QToolButton;
 class QWidget;
 class TfrmRecords;
@@ -22,9 +21,9 @@ class TRecordsHost : public QObject {
     Q_OBJECT
 public:
     // keeper may be nullptr (no records folder): the window opens empty.
-    // The controls go at the status bar's right end; the shortcut lives on
-    // window, which also parents the records window.
-    TRecordsHost(QWidget* window, QStatusBar* bar, TRecordKeeper* keeper);
+    // The controls go at the right end of panel (the status bar's first);
+    // the shortcut lives on window, which also parents the records window.
+    TRecordsHost(QWidget* window, QLabel* panel, TRecordKeeper* keeper);
     ~TRecordsHost() override;
 
     void Open();
