@@ -2,6 +2,233 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>Records</name>
+    <message>
+        <source>数据库连接字符串请写成“关键字=值”的形式，不支持 URI</source>
+        <translation>Write the database connection string as keyword=value pairs; a URI is not supported</translation>
+    </message>
+    <message>
+        <source>数据库连接字符串中“=”前缺少关键字</source>
+        <translation>A keyword is missing before “=” in the database connection string</translation>
+    </message>
+    <message>
+        <source>数据库连接字符串中“%1”后缺少“=”</source>
+        <translation>“=” is missing after “%1” in the database connection string</translation>
+    </message>
+    <message>
+        <source>数据库连接字符串中“%1”的值缺少结尾的单引号</source>
+        <translation>The value of “%1” in the database connection string lacks its closing single quote</translation>
+    </message>
+    <message>
+        <source>iap.ini 中不能写数据库密码：请写在 ~/.pgpass 或 PGPASSFILE 指定的文件中</source>
+        <translation>iap.ini must not hold the database password: put it in ~/.pgpass or the file PGPASSFILE names</translation>
+    </message>
+    <message>
+        <source>数据库连接字符串中“%1”的值不能含有分号</source>
+        <translation>The value of “%1” in the database connection string cannot contain a semicolon</translation>
+    </message>
+    <message>
+        <source>记录编号无效：%1</source>
+        <translation>Invalid record id: %1</translation>
+    </message>
+    <message>
+        <source>被更正的记录编号无效：%1</source>
+        <translation>Invalid id of the corrected record: %1</translation>
+    </message>
+    <message>
+        <source>记录不能更正它自己</source>
+        <translation>A record cannot correct itself</translation>
+    </message>
+    <message>
+        <source>准确度等级无效：%1</source>
+        <translation>Invalid accuracy class: %1</translation>
+    </message>
+    <message>
+        <source>结论无效：%1</source>
+        <translation>Invalid verdict: %1</translation>
+    </message>
+    <message>
+        <source>记录没有内容（JSON 为空）</source>
+        <translation>The record is empty (no JSON)</translation>
+    </message>
+    <message>
+        <source>记录的 SHA-256 与其 JSON 不符</source>
+        <translation>The record&apos;s SHA-256 does not match its JSON</translation>
+    </message>
+    <message>
+        <source>记录数据库的结构版本 %1 比本程序的 %2 新，请更新本程序</source>
+        <translation>The records database has schema version %1, newer than this program&apos;s %2; update the program</translation>
+    </message>
+    <message>
+        <source>记录未保存到数据库：%1</source>
+        <translation>The record was not saved to the database: %1</translation>
+    </message>
+    <message>
+        <source>无法读取数据库中的记录：%1</source>
+        <translation>Cannot read the records in the database: %1</translation>
+    </message>
+    <message>
+        <source>无法连接数据库服务器：%1</source>
+        <translation>Cannot connect to the database server: %1</translation>
+    </message>
+    <message>
+        <source>记录未保存：找不到用户的数据文件夹</source>
+        <translation>The record was not saved: the user has no data folder</translation>
+    </message>
+    <message>
+        <source>记录文件 %1 只读，记录未保存</source>
+        <translation>The records file %1 is read-only; the record was not saved</translation>
+    </message>
+    <message>
+        <source>磁盘已满，记录未保存（%1）</source>
+        <translation>The disk is full; the record was not saved (%1)</translation>
+    </message>
+    <message>
+        <source>记录未保存：%1（%2）</source>
+        <translation>The record was not saved: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>无法写入记录文件 %1：%2</source>
+        <translation>Cannot write the records file %1: %2</translation>
+    </message>
+    <message>
+        <source>无法读取记录文件 %1：%2</source>
+        <translation>Cannot read the records file %1: %2</translation>
+    </message>
+    <message>
+        <source>PostgreSQL 的 Qt 驱动未安装（libqt6sql6-psql）</source>
+        <translation>Qt&apos;s PostgreSQL driver is not installed (libqt6sql6-psql)</translation>
+    </message>
+    <message>
+        <source>SQLite 的 Qt 驱动未安装（libqt6sql6-sqlite）</source>
+        <translation>Qt&apos;s SQLite driver is not installed (libqt6sql6-sqlite)</translation>
+    </message>
+    <message>
+        <source>记录 %1 已经保存过，内容不同；保存过的记录不能改写</source>
+        <translation>Record %1 was saved before with other content; a saved record cannot be changed</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 条记录待上传</source>
+        <translation>
+            <numerusform>%n record waiting to upload</numerusform>
+            <numerusform>%n records waiting to upload</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <extracomment>how many records wait, and why</extracomment>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>记录未保存：%1</source>
+        <translation>Record not saved: %1</translation>
+    </message>
+    <message>
+        <source>记录未保存：没有记录库</source>
+        <translation>Record not saved: no records database</translation>
+    </message>
+    <message>
+        <source>记录已被改动</source>
+        <translation>The record has been changed</translation>
+    </message>
+    <message>
+        <source>哈希校验通过</source>
+        <translation>Hash check passed</translation>
+    </message>
+    <message>
+        <source>未完成</source>
+        <translation>Incomplete</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>Pass</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>无法写入文件：%1</source>
+        <translation>Cannot write the file: %1</translation>
+    </message>
+    <message>
+        <source>%1：砝码 %2 g，前 %3，后 %4，应答 %5，次数 %6，%7
+</source>
+        <translation>%1: weight %2 g, before %3, after %4, answer %5, attempts %6, %7
+</translation>
+    </message>
+    <message>
+        <source>未检查</source>
+        <translation>not checked</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>passed</translation>
+    </message>
+    <message>
+        <source>未通过</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>序列号：%1
+操作员：%2
+工位：%3
+开始：%4
+结束：%5
+SHA-256：%6
+</source>
+        <translation>Serial number: %1
+Operator: %2
+Station: %3
+Started: %4
+Ended: %5
+SHA-256: %6
+</translation>
+    </message>
+    <message>
+        <source>更正记录：%1
+</source>
+        <translation>Corrects record: %1
+</translation>
+    </message>
+    <message>
+        <source>记录内容无法读取：%1
+</source>
+        <translation>The record&apos;s content cannot be read: %1
+</translation>
+    </message>
+    <message>
+        <source>备注：%1
+</source>
+        <translation>Note: %1
+</translation>
+    </message>
+    <message>
+        <source>
+设置：
+</source>
+        <translation>
+Settings:
+</translation>
+    </message>
+    <message>
+        <source>零点标定</source>
+        <translation>Zero calibration</translation>
+    </message>
+    <message>
+        <source>满量程标定</source>
+        <translation>Span calibration</translation>
+    </message>
+    <message>
+        <source>
+检定：类型、角、载荷 g、示值 g、误差 g、MPE mg、结果
+</source>
+        <translation>
+Verification: kind, corner, load g, indication g, error g, MPE mg, result
+</translation>
+    </message>
+</context>
+<context>
     <name>Reinit</name>
     <message>
         <source>Unable to read %1</source>
@@ -637,6 +864,44 @@ The port does not exist or is in use</translation>
     </message>
 </context>
 <context>
+    <name>TRecordTableModel</name>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>工位</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>准确度等级</source>
+        <translation>Accuracy class</translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation>Verdict</translation>
+    </message>
+</context>
+<context>
+    <name>TRecordsHost</name>
+    <message>
+        <source>记录</source>
+        <translation>Records</translation>
+    </message>
+    <message>
+        <source>校准记录 (Ctrl+Shift+R)</source>
+        <translation>Calibration records (Ctrl+Shift+R)</translation>
+    </message>
+</context>
+<context>
     <name>TScaleRange</name>
     <message>
         <source>没有分度值与最大秤量</source>
@@ -1127,6 +1392,95 @@ The port does not exist or is in use</translation>
     <message>
         <source>砝码重量 %1 大于最大秤量 %2，仍要校准吗？</source>
         <translation>The test weight %1 is above the capacity %2. Calibrate anyway?</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmRecords</name>
+    <message numerus="yes">
+        <source>共 %n 条记录</source>
+        <translation>
+            <numerusform>%n record</numerusform>
+            <numerusform>%n records</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>记录不存在</source>
+        <translation>The record does not exist</translation>
+    </message>
+    <message>
+        <source>没有记录库</source>
+        <translation>No records database</translation>
+    </message>
+    <message>
+        <source>无法写入文件：%1</source>
+        <translation>Cannot write the file: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>已导出 %n 条记录</source>
+        <translation>
+            <numerusform>%n record exported</numerusform>
+            <numerusform>%n records exported</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>导出 CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>校准记录</source>
+        <translation>Calibration records</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>工位</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Dates</translation>
+    </message>
+    <message>
+        <source>查询</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>导出 CSV…</source>
+        <translation>Export CSV…</translation>
+    </message>
+    <message>
+        <source>开头部分</source>
+        <translation>Starts with</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>Pass</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>未完成</source>
+        <translation>Incomplete</translation>
     </message>
 </context>
 <context>

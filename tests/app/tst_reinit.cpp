@@ -405,11 +405,24 @@ void TestReinit::englishSourceComplete()
         } else if (xml.name() == u"translation") {
             ++messages;
             const bool finished = xml.attributes().value("type").isEmpty();
-            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            QVERIFY2(finished && !text.isEmpty(), qPrintable("unfinished: " + source));
-            QVERIFY2(!han.match(text).hasMatch(), qPrintable("Chinese left: " + text));
-            QCOMPARE(text.count("%1"), source.count("%1"));
-            QCOMPARE(text.count('\n'), source.count('\n'));
+            // A text with a count (%n) has one form for each plural.
+            QStringList forms;
+            QString text;
+            while (!(xml.readNext() == QXmlStreamReader::EndElement && xml.name() == u"translation") && !xml.atEnd()) {
+                if (xml.isStartElement() && xml.name() == u"numerusform")
+                    forms << xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                else if (xml.isCharacters())
+                    text += xml.text();
+            }
+            if (forms.isEmpty())
+                forms << text;
+            for (const QString& form : forms) {
+                QVERIFY2(finished && !form.isEmpty(), qPrintable("unfinished: " + source));
+                QVERIFY2(!han.match(form).hasMatch(), qPrintable("Chinese left: " + form));
+                QCOMPARE(form.count("%1"), source.count("%1"));
+                QCOMPARE(form.count("%n"), source.count("%n"));
+                QCOMPARE(form.count('\n'), source.count('\n'));
+            }
         }
     }
     QVERIFY(!xml.hasError());

@@ -2,6 +2,7 @@
 
 #include "CalibrationGuard.h"
 #include "Exceptions.h"
+#include "RecordSaver.h"
 #include "TextToInt.h"
 #include "WindowRules.h"
 #include "ui_UniMain.h"
@@ -75,8 +76,19 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
     port.Authorise = [this] { return FCommands->Authorise(); };
     port.LineText = [this] { return FStatusPanels->Panel0()->text(); };
     port.PortName = [this] { return FPortName; };
-    FWizard = std::make_unique<TWizardHost>(this, FStatusPanels->Panel1(), std::move(port), FEnv.Dialogs, [this] {
+    FWizard = std::make_unique<TWizardHost>(this, FStatusPanels->Panel0(), std::move(port), FEnv.Dialogs, [this] {
         return QStringList{ui->cbbEvalue->currentText(), ui->cbbMaxWeight->currentText(), ui->cbbFullkg->currentText()};
+    });
+    FRecords = std::make_unique<TRecordsHost>(this, FStatusPanels->Panel0(), FEnv.Records);
+    // A record is kept once the wizard reaches its verdict, or is ended early.
+    connect(FWizard.get(), &TWizardHost::RecordFinished, this, [this](const scales::TCalibrationRecord& record) {
+        Guarded([&] {
+            if (!FEnv.Records)
+                return;  // no records store in this run (no home folder)
+            const QString failure = StoreRecord(record);
+            if (!failure.isEmpty())
+                FEnv.Dialogs->ShowMessage(failure);
+        });
     });
     // A recording stops when the port closes; it waits out a lost one, which
     // leaves a gap in the trend. The wizard pauses on a lost port and ends on
@@ -224,6 +236,13 @@ TCommThread& TfrmMain::Link() const
 void TfrmMain::ShowMessage(const QString& text)
 {
     FEnv.Dialogs->ShowMessage(text);
+}
+
+QString TfrmMain::StoreRecord(const scales::TCalibrationRecord& record)
+{
+    if (!FEnv.Records)
+        return QCoreApplication::translate("Records", "记录未保存：没有记录库");
+    return SaveCalibrationRecord(*FEnv.Records, record);
 }
 
 // ---- open/close action ----
@@ -445,4 +464,6 @@ void TfrmMain::Retranslate()
         FTrend->Retranslate();
     if (FWizard)
         FWizard->Retranslate();
+    if (FRecords)
+        FRecords->Retranslate();
 }

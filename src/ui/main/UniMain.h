@@ -7,6 +7,7 @@
 #include "FormStyle.h"
 #include "LineView.h"
 #include "PortMap.h"
+#include "RecordsHost.h"
 #include "Shell.h"
 #include "TrafficView.h"
 #include "TrendHost.h"
@@ -25,6 +26,9 @@
 namespace Ui {
 class TfrmMain;
 }
+namespace scales {
+class TCalibrationRecord;
+}
 
 // What the window takes from outside besides the shell; every member left
 // empty means the real thing. Tests fill them.
@@ -34,6 +38,9 @@ struct TFormEnv {
     std::shared_ptr<IDialogs> Dialogs;                             // QMessageBox, QInputDialog; the log's too
     TLineView::TClock Clock;                                       // steady_clock, for the weight's age
     std::unique_ptr<IDialogs> TrendDialogs;                        // the trend window's own
+    // The station's records, made by main() and freed after the window;
+    // nullptr: none kept (the records window opens empty).
+    TRecordKeeper* Records = nullptr;
 };
 
 class TfrmMain : public QMainWindow, public ICommView {
@@ -70,6 +77,13 @@ public:
     TTrendHost& Trend() const { return *FTrend; }
     // The calibration wizard's controls and window (made at its first opening).
     TWizardHost& Wizard() const { return *FWizard; }
+    // The records window's button, shortcut and upload status.
+    TRecordsHost& Records() const { return *FRecords; }
+
+    // Keeps a finished or abandoned calibration's record: empty when it is
+    // on disk, else what the operator reads; the caller keeps its result on
+    // screen then, so that it can be saved again.
+    QString StoreRecord(const scales::TCalibrationRecord& record);
 
     // Open/close action.
     void actComExecute();
@@ -131,6 +145,7 @@ private:
     std::uint64_t FFreshListener = 0;  // reading listener that keeps the weight live
     std::unique_ptr<TTrendHost> FTrend;
     std::unique_ptr<TWizardHost> FWizard;
+    std::unique_ptr<TRecordsHost> FRecords;
     QMetaObject::Connection FIdleUpdate;
     bool FComOpened = false;
     QString FPortName;
