@@ -64,9 +64,10 @@ QString PdfText(const QString& path)
     return QString::fromUtf8(text.readAllStandardOutput());
 }
 
-// Changes the stored JSON of record id as someone with the file could: a
-// failed row made to pass.
-bool Tamper(const QString& path, const std::string& id)
+// Changes the stored JSON of record id as someone with the file could: by
+// default a failed row made to pass.
+bool Tamper(const QString& path, const std::string& id,
+            const QString& json = QStringLiteral("replace(canonical_json, '\"pass\":false', '\"pass\":true')"))
 {
     bool bDone = false;
     {
@@ -74,9 +75,8 @@ bool Tamper(const QString& path, const std::string& id)
         db.setDatabaseName(path);
         if (db.open()) {
             QSqlQuery query(db);
-            bDone = query.prepare(QStringLiteral("UPDATE calibration_records SET canonical_json = "
-                                                 "replace(canonical_json, '\"pass\":false', '\"pass\":true') "
-                                                 "WHERE id = ?"));
+            bDone = query.prepare(QStringLiteral("UPDATE calibration_records SET canonical_json = %1 WHERE id = ?")
+                                      .arg(json));
             query.addBindValue(QString::fromStdString(id));
             bDone = bDone && query.exec() && query.numRowsAffected() == 1;
         }
@@ -97,6 +97,7 @@ private slots:
     void savedFromWindow();
     void changedRecordSaysSo();
     void unwritableTarget();
+    void unreadableRecord();
     void byKeyboard();
     void fileName_data();
     void fileName();
@@ -213,6 +214,27 @@ void TestRecordReport::unwritableTarget()
     QVERIFY2(error.size() > error.indexOf(pdf) + pdf.size() + 2, qPrintable(error));  // the reason follows
     QVERIFY(!QFile::exists(pdf));
     QCOMPARE(QDir(FDir->path()).entryList({QStringLiteral("*.pdf*")}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+// JSON that no longer reads as a record: no report to stand for it.
+void TestRecordReport::unreadableRecord()
+{
+    const TCalibrationRecord record = MakeRecord("QS-2412-0391", TVerdict::Pass);
+    OpenWith(record);
+    FWindow.reset();
+    FStore.reset();
+    QVERIFY(Tamper(FDir->filePath(QStringLiteral("records.sqlite")), record.Id, QStringLiteral("'{\"id\":'")));
+    FStore = std::make_unique<TSqliteRecordStore>(FDir->filePath(QStringLiteral("records.sqlite")));
+    FWindow = std::make_unique<TfrmRecords>(FStore.get(), FDialogs);
+    FWindow->OpenRow(0);
+    const QString pdf = FDir->filePath(QStringLiteral("report.pdf"));
+    FDialogs->SavePath = pdf;
+    FWindow->SaveReportButton()->click();
+
+    QCOMPARE(FDialogs->Errors.size(), 1);
+    QVERIFY2(FDialogs->Errors.first().startsWith(QStringLiteral("记录内容无法读取：")), qPrintable(FDialogs->Errors.first()));
+    QVERIFY(FDialogs->Suggestions.isEmpty());  // not asked where
+    QVERIFY(!QFile::exists(pdf));
 }
 
 void TestRecordReport::byKeyboard()
