@@ -37,8 +37,8 @@ QString TWizardReport::Html(const TCalibrationRecord& r, bool bChanged)
 {
     QString h;
     h += QStringLiteral("<h1>%1</h1>").arg(tr("校准报告"));
-    const QString changed = bChanged ? QStringLiteral("<p><font color=\"#b00000\"><b>%1</b></font></p>").arg(tr("记录已被改动"))
-                                     : QString();
+    const QString changed =
+        bChanged ? QStringLiteral("<p><font color=\"#b00000\"><b>%1</b></font></p>").arg(tr("记录已被改动")) : QString();
     h += changed;
     h += QStringLiteral("<table border=\"1\" cellpadding=\"3\" cellspacing=\"0\">");
     const auto row = [&h](const QString& name, const QString& value) {
