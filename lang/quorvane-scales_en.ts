@@ -1482,6 +1482,34 @@ The port does not exist or is in use</translation>
         <source>未完成</source>
         <translation>Incomplete</translation>
     </message>
+    <message>
+        <source>记录内容无法读取：%1</source>
+        <translation>The record&apos;s content cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>保存报告</source>
+        <translation>Save report</translation>
+    </message>
+    <message>
+        <source>PDF 文件 (*.pdf)</source>
+        <translation>PDF files (*.pdf)</translation>
+    </message>
+    <message>
+        <source>无法保存报告 %1：%2</source>
+        <translation>Cannot save the report %1: %2</translation>
+    </message>
+    <message>
+        <source>报告已保存：%1</source>
+        <translation>Report saved: %1</translation>
+    </message>
+    <message>
+        <source>保存报告…</source>
+        <translation>Save report…</translation>
+    </message>
+    <message>
+        <source>保存这条记录的 PDF 报告 (Ctrl+S)</source>
+        <translation>Save this record&apos;s PDF report (Ctrl+S)</translation>
+    </message>
 </context>
 <context>
     <name>TfrmTrend</name>
@@ -1879,6 +1907,10 @@ The readings written so far stay in the file.</translation>
     <message>
         <source>校准向导</source>
         <translation>Calibration wizard</translation>
+    </message>
+    <message>
+        <source>记录已被改动</source>
+        <translation>The record has been changed</translation>
     </message>
 </context>
 <context>

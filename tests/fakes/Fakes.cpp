@@ -16,14 +16,17 @@ std::optional<QString> TRecordingDialogs::InputPassword(const QString& caption)
     return Passwords.isEmpty() ? std::nullopt : Passwords.takeFirst();
 }
 
-QString TRecordingDialogs::SaveFileName(const QString&, const QString&, const QString&)
+QString TRecordingDialogs::SaveFileName(const QString&, const QString& suggested, const QString&)
 {
+    Suggestions << suggested;
     return SavePath;
 }
 
-std::optional<IDialogs::TSaveTarget> TRecordingDialogs::AskSaveTarget(QWidget*, const QString&, const QString&,
-                                                                     const QString&, const QString& rawFilter)
+std::optional<IDialogs::TSaveTarget> TRecordingDialogs::AskSaveTarget(QWidget*, const QString&,
+                                                                     const QString& suggested, const QString&,
+                                                                     const QString& rawFilter)
 {
+    Suggestions << suggested;
     if (SavePath.isEmpty())
         return std::nullopt;
     return TSaveTarget{SavePath, bSaveRaw && !rawFilter.isEmpty()};

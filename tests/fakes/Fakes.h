@@ -26,6 +26,7 @@ public:
     QList<std::optional<QString>> Passwords;  // answers in turn; none left is Cancel
     std::function<void(const QString&)> OnMessage;
     QString SavePath;       // the save dialogs' answer; empty: Cancel
+    QStringList Suggestions;  // what each save dialog offered first
     bool bSaveRaw = false;  // the raw form chosen, where it is offered
     QStringList Questions;
     bool bYes = false;      // the questions' answer

@@ -2,6 +2,7 @@
 // export over a few thousand records, a record changed behind the console's
 // back, and the status bar's text while records wait for a server.
 #include "CalibrationRecord.h"
+#include "Fakes.h"
 #include "RecordCsv.h"
 #include "RecordSaver.h"
 #include "RecordsHost.h"
@@ -178,7 +179,7 @@ void TestRecords::filter()
     QFETCH(int, fromDay);
     QFETCH(int, toDay);
 
-    TfrmRecords window(FStore.get());
+    TfrmRecords window(FStore.get(), std::make_shared<TRecordingDialogs>());
     SetControls(window, serial, person, station, verdict, fromDay, toDay);
     window.ApplyFilter();
     TRecordTableModel& model = window.Model();
@@ -205,7 +206,7 @@ void TestRecords::filter()
 
 void TestRecords::listIsReadLazily()
 {
-    TfrmRecords window(FStore.get());
+    TfrmRecords window(FStore.get(), std::make_shared<TRecordingDialogs>());
     QCOMPARE(window.Model().rowCount(), TRecordTableModel::PageSize);
     QVERIFY(window.Model().canFetchMore({}));
     window.Model().fetchMore({});
@@ -217,7 +218,7 @@ void TestRecords::listIsReadLazily()
 
 void TestRecords::exportReadsBack()
 {
-    TfrmRecords window(FStore.get());
+    TfrmRecords window(FStore.get(), std::make_shared<TRecordingDialogs>());
     SetControls(window, QStringLiteral("QS-A"), {}, {}, 0, -1, -1);
     window.ApplyFilter();
     const QString path = FDir.filePath(QStringLiteral("export.csv"));
@@ -301,7 +302,7 @@ void TestRecords::changedRecordIsShown()
     QSqlDatabase::removeDatabase(QStringLiteral("tamper"));
 
     TSqliteRecordStore store(path);
-    TfrmRecords window(&store);
+    TfrmRecords window(&store, std::make_shared<TRecordingDialogs>());
     QCOMPARE(window.Model().rowCount(), 2);
     window.OpenRow(1);  // older first: record 1
     QCOMPARE(window.Model().Record(1).Record.Id, QString::fromStdString(record.Id));
@@ -321,7 +322,7 @@ void TestRecords::waitingRecordsInStatusBar()
     QMainWindow window;
     auto* panel = new QLabel(window.statusBar());
     window.statusBar()->addWidget(panel, 1);
-    TRecordsHost host(&window, panel, &keeper);
+    TRecordsHost host(&window, panel, &keeper, std::make_shared<TRecordingDialogs>());
     QCOMPARE(host.StatusText(), QString());
 
     for (int i = 0; i < 3; ++i)

@@ -33,10 +33,13 @@ QString TWizardReport::Utc(std::int64_t ms)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz 'UTC'"));
 }
 
-QString TWizardReport::Html(const TCalibrationRecord& r)
+QString TWizardReport::Html(const TCalibrationRecord& r, bool bChanged)
 {
     QString h;
     h += QStringLiteral("<h1>%1</h1>").arg(tr("校准报告"));
+    const QString changed =
+        bChanged ? QStringLiteral("<p><font color=\"#b00000\"><b>%1</b></font></p>").arg(tr("记录已被改动")) : QString();
+    h += changed;
     h += QStringLiteral("<table border=\"1\" cellpadding=\"3\" cellspacing=\"0\">");
     const auto row = [&h](const QString& name, const QString& value) {
         h += QStringLiteral("<tr><th align=\"left\">%1</th><td>%2</td></tr>").arg(name, value);
@@ -96,10 +99,11 @@ QString TWizardReport::Html(const TCalibrationRecord& r)
     if (!r.Note.empty())
         h += QStringLiteral("<p>%1: %2</p>").arg(tr("备注"), Esc(r.Note));
     h += QStringLiteral("<p>%1: <tt>%2</tt><br/>SHA-256:<br/><tt>%3</tt></p>").arg(tr("记录编号"), Esc(r.Id), Esc(r.Sha256()));
+    h += changed;
     return h;
 }
 
-QString TWizardReport::SavePdf(const TCalibrationRecord& record, const QString& path)
+QString TWizardReport::SavePdf(const TCalibrationRecord& record, const QString& path, bool bChanged)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
@@ -110,7 +114,7 @@ QString TWizardReport::SavePdf(const TCalibrationRecord& record, const QString& 
         writer.setResolution(150);
         writer.setTitle(tr("校准报告"));
         QTextDocument doc;
-        doc.setHtml(Html(record));
+        doc.setHtml(Html(record, bChanged));
         doc.setPageSize(writer.pageLayout().paintRectPixels(writer.resolution()).size());
         doc.print(&writer);
     }

@@ -79,7 +79,7 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
     FWizard = std::make_unique<TWizardHost>(this, FStatusPanels->Panel0(), std::move(port), FEnv.Dialogs, [this] {
         return QStringList{ui->cbbEvalue->currentText(), ui->cbbMaxWeight->currentText(), ui->cbbFullkg->currentText()};
     });
-    FRecords = std::make_unique<TRecordsHost>(this, FStatusPanels->Panel0(), FEnv.Records);
+    FRecords = std::make_unique<TRecordsHost>(this, FStatusPanels->Panel0(), FEnv.Records, FEnv.Dialogs);
     // A record is kept once the wizard reaches its verdict, or is ended early.
     connect(FWizard.get(), &TWizardHost::RecordFinished, this, [this](const scales::TCalibrationRecord& record) {
         Guarded([&] {

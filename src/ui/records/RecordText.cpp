@@ -78,3 +78,21 @@ QString RecordText(const TFoundRecord& found)
                     .arg(row.bPass ? QCoreApplication::translate("Records", "合格") : QCoreApplication::translate("Records", "不合格"));
     return text;
 }
+
+QString ReportFileName(const TStoredRecord& record)
+{
+    // A serial may be anything an operator typed; 64 units keep the name well
+    // inside the 255 bytes a file name may have, whatever its UTF-8 length.
+    constexpr qsizetype MaxSerial = 64;
+    QString serial;
+    for (const QChar c : record.SerialNumber.left(MaxSerial))
+        serial += c == u'/' || c.category() == QChar::Other_Control ? QChar(u'_') : c;
+    if (!serial.isEmpty() && serial.back().isHighSurrogate())
+        serial.chop(1);  // cut through a pair
+    while (serial.startsWith(u'.'))
+        serial.remove(0, 1);
+    if (serial.isEmpty())
+        serial = QStringLiteral("record");
+    const QString time = QDateTime::fromMSecsSinceEpoch(record.StartedMs).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    return QStringLiteral("%1_%2.pdf").arg(serial, time);
+}

@@ -10,3 +10,6 @@
 // hash stored with them, "哈希校验通过" for an intact one.
 QString IntegrityText(TRecordIntegrity integrity);
 QString RecordText(const TFoundRecord& found);
+// The report's default file name, "<serial>_<start, local time>.pdf", fit
+// for a path: no '/' or control characters, no leading '.', not too long.
+QString ReportFileName(const TStoredRecord& record);

@@ -8,9 +8,11 @@
 #include <QLabel>
 #include <QToolButton>
 
-TRecordsHost::TRecordsHost(QWidget* window, QLabel* panel, TRecordKeeper* keeper)
+TRecordsHost::TRecordsHost(QWidget* window, QLabel* panel, TRecordKeeper* keeper,
+                           std::shared_ptr<IDialogs> dialogs)
     : FMainWindow(window),
       FKeeper(keeper),
+      FDialogs(std::move(dialogs)),
       FAction(new QAction(window)),
       FButton(new QToolButton(panel)),
       FStatus(new QLabel(panel))
@@ -48,7 +50,7 @@ TRecordsHost::~TRecordsHost() = default;
 void TRecordsHost::Open()
 {
     if (!FWindow)
-        FWindow = std::make_unique<TfrmRecords>(FKeeper, FMainWindow);
+        FWindow = std::make_unique<TfrmRecords>(FKeeper, FDialogs, FMainWindow);
     FWindow->show();
     FWindow->raise();
     FWindow->activateWindow();

@@ -5,6 +5,7 @@
 // the operator's.
 #pragma once
 
+#include "Dialogs.h"
 #include "TRecordKeeper.h"
 
 #include <QObject>
@@ -22,8 +23,9 @@ class TRecordsHost : public QObject {
 public:
     // keeper may be nullptr (no records folder): the window opens empty.
     // The controls go at the right end of panel (the status bar's first);
-    // the shortcut lives on window, which also parents the records window.
-    TRecordsHost(QWidget* window, QLabel* panel, TRecordKeeper* keeper);
+    // the shortcut lives on window, which also parents the records window,
+    // whose boxes dialogs shows.
+    TRecordsHost(QWidget* window, QLabel* panel, TRecordKeeper* keeper, std::shared_ptr<IDialogs> dialogs);
     ~TRecordsHost() override;
 
     void Open();
@@ -38,6 +40,7 @@ private:
 
     QWidget* FMainWindow;
     TRecordKeeper* FKeeper;
+    std::shared_ptr<IDialogs> FDialogs;
     QAction* FAction;
     QToolButton* FButton;
     QLabel* FStatus;

@@ -4,7 +4,9 @@
 #include "Exceptions.h"
 #include "RecordCsv.h"
 #include "RecordText.h"
+#include "WizardReport.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -24,9 +26,10 @@
 
 #include <limits>
 
-TfrmRecords::TfrmRecords(IRecordStore* store, QWidget* parent)
+TfrmRecords::TfrmRecords(IRecordStore* store, std::shared_ptr<IDialogs> dialogs, QWidget* parent)
     : QWidget(parent, Qt::Window),
       FStore(store),
+      FDialogs(std::move(dialogs)),
       FModel(new TRecordTableModel(store, this)),
       FSerial(new QLineEdit(this)),
       FOperator(new QLineEdit(this)),
@@ -41,6 +44,7 @@ TfrmRecords::TfrmRecords(IRecordStore* store, QWidget* parent)
       FCount(new QLabel(this)),
       FIntegrity(new QLabel(this)),
       FRecord(new QPlainTextEdit(this)),
+      FSaveReport(new QPushButton(this)),
       FMessage(new QLabel(this)),
       FSerialLabel(new QLabel(this)),
       FOperatorLabel(new QLabel(this)),
@@ -59,6 +63,7 @@ TfrmRecords::TfrmRecords(IRecordStore* store, QWidget* parent)
     FExport->setObjectName(QStringLiteral("btnExport"));
     FTable->setObjectName(QStringLiteral("grdRecords"));
     FRecord->setObjectName(QStringLiteral("txtRecord"));
+    FSaveReport->setObjectName(QStringLiteral("btnSaveReport"));
     FIntegrity->setObjectName(QStringLiteral("lblIntegrity"));
     FMessage->setObjectName(QStringLiteral("lblMessage"));
 
@@ -79,6 +84,8 @@ TfrmRecords::TfrmRecords(IRecordStore* store, QWidget* parent)
     FTable->horizontalHeader()->setStretchLastSection(true);
     FRecord->setReadOnly(true);
     FRecord->setLineWrapMode(QPlainTextEdit::NoWrap);
+    FRecord->setTabChangesFocus(true);  // Tab goes on to the report button
+    FSaveReport->setEnabled(false);
     FMessage->setWordWrap(true);
 
     auto* filters = new QGridLayout;
@@ -101,7 +108,10 @@ TfrmRecords::TfrmRecords(IRecordStore* store, QWidget* parent)
     auto* lower = new QWidget(this);
     auto* lowerLayout = new QVBoxLayout(lower);
     lowerLayout->setContentsMargins(0, 0, 0, 0);
-    lowerLayout->addWidget(FIntegrity);
+    auto* recordBar = new QHBoxLayout;
+    recordBar->addWidget(FIntegrity, 1);
+    recordBar->addWidget(FSaveReport);
+    lowerLayout->addLayout(recordBar);
     lowerLayout->addWidget(FRecord);
     auto* split = new QSplitter(Qt::Vertical, this);
     split->addWidget(FTable);
@@ -119,6 +129,12 @@ TfrmRecords::TfrmRecords(IRecordStore* store, QWidget* parent)
     for (QLineEdit* edit : {FSerial, FOperator, FStation})
         connect(edit, &QLineEdit::returnPressed, this, [this] { Guarded([this] { ApplyFilter(); }); });
     connect(FExport, &QPushButton::clicked, this, [this] { Guarded([this] { ExportClicked(); }); });
+    connect(FSaveReport, &QPushButton::clicked, this, [this] { Guarded([this] { SaveReport(); }); });
+    auto* saveReport = new QAction(this);
+    saveReport->setShortcut(QKeySequence::Save);
+    saveReport->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    addAction(saveReport);
+    connect(saveReport, &QAction::triggered, this, [this] { Guarded([this] { SaveReport(); }); });
     connect(FTable, &QTableView::activated, this,
             [this](const QModelIndex& index) { Guarded([&] { OpenRow(index.row()); }); });
     connect(FTable->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
@@ -151,8 +167,7 @@ TRecordFilter TfrmRecords::FilterFromControls() const
 void TfrmRecords::ApplyFilter()
 {
     FMessage->clear();
-    FIntegrity->clear();
-    FRecord->clear();
+    ShowRecord(std::nullopt);
     try {
         FModel->SetFilter(FilterFromControls());
         ShowCount();
@@ -177,20 +192,69 @@ void TfrmRecords::OpenRow(int row)
     FMessage->clear();
     try {
         const std::optional<TFoundRecord> found = FStore->Fetch(FModel->Record(row).Record.Id);
-        if (!found) {
-            FIntegrity->clear();
-            FRecord->clear();
+        ShowRecord(found);
+        if (!found)
             FMessage->setText(tr("记录不存在"));
-            return;
-        }
-        FIntegrity->setText(::IntegrityText(found->Integrity));
-        FIntegrity->setStyleSheet(found->Integrity == TRecordIntegrity::Changed
-                                      ? QStringLiteral("color: #b00000; font-weight: bold")
-                                      : QString());
-        FRecord->setPlainText(::RecordText(*found));
     } catch (const ERecordStoreError& e) {
         FMessage->setText(e.Message());
     }
+}
+
+void TfrmRecords::ShowRecord(const std::optional<TFoundRecord>& found)
+{
+    FOpenedId.reset();
+    FSaveReport->setEnabled(false);
+    FIntegrity->clear();
+    FIntegrity->setStyleSheet(QString());
+    FRecord->clear();
+    if (!found)
+        return;
+    FOpenedId = found->Record.Id;
+    FSaveReport->setEnabled(true);
+    FIntegrity->setText(::IntegrityText(found->Integrity));
+    if (found->Integrity == TRecordIntegrity::Changed)
+        FIntegrity->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold"));
+    FRecord->setPlainText(::RecordText(*found));
+}
+
+void TfrmRecords::SaveReport()
+{
+    if (!FStore || !FOpenedId)
+        return;
+    FMessage->clear();
+    // Read and checked again: the report stands for what is stored now.
+    std::optional<TFoundRecord> found;
+    try {
+        found = FStore->Fetch(*FOpenedId);
+    } catch (const ERecordStoreError& e) {
+        FDialogs->ShowError(this, e.Message());
+        return;
+    }
+    ShowRecord(found);
+    if (!found) {
+        FDialogs->ShowError(this, tr("记录不存在"));
+        return;
+    }
+    scales::TCalibrationRecord record;
+    try {
+        record = scales::TCalibrationRecord::FromJson(found->Record.CanonicalJson.toStdString());
+    } catch (const scales::ECalibrationError& e) {
+        FDialogs->ShowError(this, tr("记录内容无法读取：%1").arg(TWizardReport::Translate(e.Message())));
+        return;
+    } catch (const std::exception& e) {
+        FDialogs->ShowError(this, tr("记录内容无法读取：%1").arg(QString::fromUtf8(e.what())));
+        return;
+    }
+    const std::optional<IDialogs::TSaveTarget> target =
+        FDialogs->AskSaveTarget(this, tr("保存报告"), ReportFileName(found->Record), tr("PDF 文件 (*.pdf)"), {});
+    if (!target)
+        return;
+    const QString error =
+        TWizardReport::SavePdf(record, target->Path, found->Integrity == TRecordIntegrity::Changed);
+    if (!error.isEmpty())
+        FDialogs->ShowError(this, tr("无法保存报告 %1：%2").arg(target->Path, error));
+    else
+        FMessage->setText(tr("报告已保存：%1").arg(target->Path));
 }
 
 QString TfrmRecords::ExportCsv(const QString& path)
@@ -247,6 +311,8 @@ void TfrmRecords::Retranslate()
     FDates->setText(tr("日期"));
     FApply->setText(tr("查询"));
     FExport->setText(tr("导出 CSV…"));
+    FSaveReport->setText(tr("保存报告…"));
+    FSaveReport->setToolTip(tr("保存这条记录的 PDF 报告 (Ctrl+S)"));
     FSerial->setPlaceholderText(tr("开头部分"));
     FVerdict->setItemText(0, tr("全部"));
     FVerdict->setItemText(1, tr("合格"));

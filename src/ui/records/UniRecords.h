@@ -1,13 +1,18 @@
 // The records window "校准记录": the station's records, filtered by serial
 // number prefix, dates, operator, station and verdict, one of them opened
-// with its rows, settings, steps and hash check, and the filtered records
-// exported as CSV. Non-modal; made by TRecordsHost at its first opening.
+// with its rows, settings, steps and hash check and its PDF report saved
+// again, and the filtered records exported as CSV. Non-modal; made by
+// TRecordsHost at its first opening.
 #pragma once
 
+#include "Dialogs.h"
 #include "IRecordStore.h"
 #include "TRecordTableModel.h"
 
 #include <QWidget>
+
+#include <memory>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -21,7 +26,7 @@ class QTableView;
 class TfrmRecords : public QWidget {
     Q_OBJECT
 public:
-    explicit TfrmRecords(IRecordStore* store, QWidget* parent = nullptr);
+    TfrmRecords(IRecordStore* store, std::shared_ptr<IDialogs> dialogs, QWidget* parent = nullptr);
 
     // The filter the controls make, and the list read again with it.
     TRecordFilter FilterFromControls() const;
@@ -30,6 +35,9 @@ public:
     void OpenRow(int row);
     // Writes the filtered records; empty on success, else the reason.
     QString ExportCsv(const QString& path);
+    // Asks where, then writes the opened record's PDF report; a failure goes
+    // to an error box. Does nothing while no record is open.
+    void SaveReport();
 
     TRecordTableModel& Model() const { return *FModel; }
     QString IntegrityText() const;
@@ -45,6 +53,7 @@ public:
     QCheckBox* DatesCheck() const { return FDates; }
     QDateEdit* FromEdit() const { return FFrom; }
     QDateEdit* ToEdit() const { return FTo; }
+    QPushButton* SaveReportButton() const { return FSaveReport; }
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -52,8 +61,11 @@ protected:
 private:
     void ExportClicked();
     void ShowCount();
+    void ShowRecord(const std::optional<TFoundRecord>& found);
 
     IRecordStore* FStore;
+    std::shared_ptr<IDialogs> FDialogs;
+    std::optional<QString> FOpenedId;  // the record in the lower pane
     TRecordTableModel* FModel;
     QLineEdit* FSerial;
     QLineEdit* FOperator;
@@ -68,6 +80,7 @@ private:
     QLabel* FCount;
     QLabel* FIntegrity;
     QPlainTextEdit* FRecord;
+    QPushButton* FSaveReport;
     QLabel* FMessage;
     QLabel* FSerialLabel;
     QLabel* FOperatorLabel;
