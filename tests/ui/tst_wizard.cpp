@@ -4,149 +4,20 @@
 #include "EventLoop.h"
 #include "Fakes.h"
 #include "TestRunner.h"
-#include "UniWizard.h"
-#include "WindowFixture.h"
-#include "WizardHost.h"
+#include "WizardFixture.h"
 
 #include <QAction>
-#include <QJsonDocument>
-#include <QLineEdit>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
-#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
-#include <set>
-
 using namespace scales;
-
-namespace {
-
-// One running simulator; its port under a fixed name, so a plug after a
-// drop comes back where the window looks.
-class TSim {
-public:
-    TSim(const QStringList& options, const QString& link)
-    {
-        FProc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        FProc.start(QStringLiteral(MODULE_SIM), QStringList{"--rate", "50", "--link", link} + options);
-        if (FProc.waitForStarted(5000) && FProc.waitForReadyRead(5000))
-            Port = QString::fromLocal8Bit(FProc.readLine().trimmed());
-    }
-    ~TSim()
-    {
-        FProc.write("quit\n");
-        FProc.closeWriteChannel();
-        if (!FProc.waitForFinished(5000))
-            FProc.kill();
-    }
-    void Command(const QString& line)
-    {
-        FProc.write(line.toUtf8() + '\n');
-        FProc.waitForBytesWritten(2000);
-    }
-    QString Port;
-
-private:
-    QProcess FProc;
-};
-
-// With SCALES_WIZARD_SHOTS set to a folder, the page as wizard-NAME.png
-// there (the README's pictures); otherwise nothing.
-void Shot(QWidget* wizard, const char* name)
-{
-    const QString folder = qEnvironmentVariable("SCALES_WIZARD_SHOTS");
-    if (!folder.isEmpty())
-        wizard->grab().save(QStringLiteral("%1/wizard-%2.png").arg(folder, QLatin1String(name)));
-}
-
-// The window, its wizard open, and the boxes the tests fill.
-struct TWizardFixture {
-    TWindowFixture F;
-    QTemporaryDir Dir;
-    TfrmWizard* W = nullptr;
-
-    TWizardFixture()
-    {
-        qputenv("XDG_CONFIG_HOME", Dir.path().toUtf8());
-        F.Create();
-        F.Window->Wizard().Open();
-        W = F.Window->Wizard().Window();
-    }
-    template <class T = QWidget>
-    T* Get(const char* name) const { return W->findChild<T*>(QLatin1String(name)); }
-    QLineEdit* Edit(const char* name) const { return Get<QLineEdit>(name); }
-    void Click(const char* name) const { Get<QAbstractButton>(name)->click(); }
-
-    void OpenPort(const QString& path)
-    {
-        F.Combo("ComboPort")->setEditText(path);
-        F.Button("btnStartCom")->click();
-        IdleUntil([this] { return F.Window->LineView().State() == TLineState::Open; });
-    }
-    // Module page, then the settings page for e and Max and the default plan.
-    void FillIn(const QString& e, const QString& max, const QString& testWeight)
-    {
-        Edit("edtSerial")->setText(QStringLiteral("SN-0001"));
-        Edit("edtOperator")->setText(QStringLiteral("Li"));
-        Shot(W, "module");
-        QTest::keyClick(Edit("edtSerial"), Qt::Key_Return);
-        Edit("edtDivision")->setText(e);
-        Edit("edtCapacity")->setText(max);
-        Edit("edtTestWeight")->setText(testWeight);
-        Edit("edtFilter")->setText(QStringLiteral("0"));
-        Get<QSpinBox>("spnSettleMs")->setValue(500);
-        Click("btnDefaultPlan");
-        Shot(W, "settings");
-    }
-    const TCalibrationProcedure* Proc() const { return W->Procedure(); }
-    // Where a run that did not end stands.
-    QString Where() const
-    {
-        const auto latest = Proc()->LatestReading();
-        return QStringLiteral("step %1 row %2: %3 %4; reading %5%6")
-            .arg(int(Proc()->Step()))
-            .arg(Proc()->RowIndex())
-            .arg(QString::fromStdString(Proc()->Instruction().Text()),
-                 QString::fromStdString(Proc()->StopReason().Text()))
-            .arg(latest ? QChar(latest->Status) : QChar('-'))
-            .arg(latest ? latest->Weight : 0);
-    }
-    // Puts on the platform what the procedure waits for, until done holds.
-    bool Drive(TSim& sim, const std::function<bool()>& done, int timeoutMs = 90000)
-    {
-        std::optional<std::int64_t> placed;
-        std::set<int> shot;
-        return IdleUntil(
-            [&] {
-                if (done())
-                    return true;
-                const auto step = Proc() ? Proc()->Step() : TProcedureStep::NotStarted;
-                const char* name = step == TProcedureStep::ZeroEmpty        ? "zero"
-                                   : step == TProcedureStep::SpanLoad       ? "span"
-                                   : step == TProcedureStep::Verification && Proc()->RowIndex() == 2 ? "verification"
-                                                                                                  : nullptr;
-                if (name && Proc()->Progress().Count > 3 && shot.insert(int(step)).second)
-                    Shot(W, name);
-                const auto expected = Proc() ? Proc()->ExpectedLoad() : std::nullopt;
-                if (expected && expected != placed) {
-                    sim.Command(QStringLiteral("load %1").arg(*expected));
-                    placed = expected;
-                }
-                return false;
-            },
-            timeoutMs);
-    }
-};
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-}  // namespace
 
 class TestWizard : public QObject {
     Q_OBJECT
@@ -200,7 +71,7 @@ void TestWizard::calibratesAndVerifies()
     QFETCH(QList<qint64>, failing);
 
     TWizardFixture x;
-    TSim sim(options, x.Dir.filePath("module"));
+    TModuleSim sim(options, x.Dir.filePath("module"));
     QVERIFY(!sim.Port.isEmpty());
     x.OpenPort(x.Dir.filePath("module"));
     x.F.Window->Unlock();
@@ -312,7 +183,7 @@ void TestWizard::pulledCablePausesAndResumes()
 {
     TWizardFixture x;
     const QString link = x.Dir.filePath("module");
-    TSim sim({}, link);
+    TModuleSim sim({}, link);
     QVERIFY(!sim.Port.isEmpty());
     x.OpenPort(link);
     x.F.Window->Unlock();
