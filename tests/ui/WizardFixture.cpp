@@ -71,6 +71,9 @@ QString TWizardFixture::Where() const
 bool TWizardFixture::Drive(TModuleSim& sim, const std::function<bool()>& done, int timeoutMs)
 {
     std::optional<std::int64_t> placed;
+    std::optional<std::size_t> row;  // the verification row the load is for
+    int corner = 0;
+    bool bLifted = false;  // taken off to be put on again
     std::set<int> shot;
     return IdleUntil(
         [&] {
@@ -84,7 +87,28 @@ bool TWizardFixture::Drive(TModuleSim& sim, const std::function<bool()>& done, i
             if (name && Proc()->Progress().Count > 3 && shot.insert(int(step)).second)
                 Shot(W, name);
             const auto expected = Proc() ? Proc()->ExpectedLoad() : std::nullopt;
-            if (expected && expected != placed) {
+            if (!expected)
+                return false;
+            if (step == TProcedureStep::Verification && row != Proc()->RowIndex()) {
+                row = Proc()->RowIndex();
+                const TPlanRow& plan = Proc()->Setup().Plan.Rows()[*row];
+                if (plan.Corner != corner) {
+                    corner = plan.Corner;
+                    sim.Command(QStringLiteral("corner %1").arg(corner));
+                }
+                // The same load again (repeatability, the next corner): an
+                // operator lifts it and puts it on again.
+                if (placed == expected && *expected > 0) {
+                    sim.Command(QStringLiteral("load 0"));
+                    placed = 0;
+                    bLifted = true;
+                }
+            }
+            const auto latest = Proc()->LatestReading();
+            if (bLifted && !(latest && latest->Weight < *expected / 2))
+                return false;  // not seen off the platform yet
+            bLifted = false;
+            if (expected != placed) {
                 sim.Command(QStringLiteral("load %1").arg(*expected));
                 placed = expected;
             }

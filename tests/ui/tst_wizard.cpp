@@ -17,6 +17,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
+
 using namespace scales;
 
 class TestWizard : public QObject {
@@ -54,13 +56,17 @@ void TestWizard::calibratesAndVerifies_data()
     QTest::addColumn<QString>("verdict");
     QTest::addColumn<QString>("testWeight");
     QTest::addColumn<QList<qint64>>("failing");  // loads of the failed rows
+    QTest::addColumn<bool>("optional");          // repeatability and eccentricity switched on
 
     // 15000 g would read 15570 g, above Max + 9 e: the module shows "O" and
     // the span cannot be taken there, as with a real one.
     QTest::newRow("span 1.8 %, zero 300 g: calibrated, passes")
-        << QStringList{"--span-error", "1.8", "--zero-error", "300"} << "pass" << "10000" << QList<qint64>{};
+        << QStringList{"--span-error", "1.8", "--zero-error", "300"} << "pass" << "10000" << QList<qint64>{} << false;
     QTest::newRow("non-linearity 0.06 %: fails between 0 and Max")
-        << QStringList{"--nonlinearity", "0.06"} << "fail" << "15000" << QList<qint64>{2500, 7500, 10000};
+        << QStringList{"--nonlinearity", "0.06"} << "fail" << "15000" << QList<qint64>{2500, 7500, 10000} << false;
+    // 10 g too much at 5000 g, where ±5 g are allowed.
+    QTest::newRow("corner 3 reads 0.2 % high: fails there, repeatability passes")
+        << QStringList{"--corner-error", "0,0,0.2,0"} << "fail" << "15000" << QList<qint64>{5000} << true;
 }
 
 void TestWizard::calibratesAndVerifies()
@@ -69,6 +75,7 @@ void TestWizard::calibratesAndVerifies()
     QFETCH(QString, verdict);
     QFETCH(QString, testWeight);
     QFETCH(QList<qint64>, failing);
+    QFETCH(bool, optional);
 
     TWizardFixture x;
     TModuleSim sim(options, x.Dir.filePath("module"));
@@ -76,6 +83,10 @@ void TestWizard::calibratesAndVerifies()
     x.OpenPort(x.Dir.filePath("module"));
     x.F.Window->Unlock();
     x.FillIn("5", "15000", testWeight);
+    if (optional) {
+        x.Click("chkRepeatability");
+        x.Click("chkEccentricity");
+    }
     std::optional<TCalibrationRecord> handed;
     QObject::connect(x.W, &TfrmWizard::RecordFinished, [&](const TCalibrationRecord& r) { handed = r; });
     x.Click("btnStart");
@@ -100,6 +111,18 @@ void TestWizard::calibratesAndVerifies()
     }
     std::sort(failed.begin(), failed.end());
     QCOMPARE(failed, failing);
+    const auto rowsOf = [&](TRowKind kind) {
+        return int(std::count_if(r.Rows.begin(), r.Rows.end(), [kind](const TVerificationRow& v) { return v.Kind == kind; }));
+    };
+    QCOMPARE(rowsOf(TRowKind::Repeat), optional ? TTestPlan::RepeatCount : 0);
+    QCOMPARE(rowsOf(TRowKind::Corner), optional ? TTestPlan::CornerCount : 0);
+    QCOMPARE(r.Repeatability.has_value(), optional);
+    if (optional) {
+        QVERIFY(r.Repeatability->bPass);
+        for (const TVerificationRow& row : r.Rows)
+            if (row.Kind == TRowKind::Corner)
+                QCOMPARE(row.bPass, row.Corner != 3);
+    }
     QCOMPARE(x.Get<QTableWidget>("tblRows")->rowCount(), int(r.Rows.size()));
 
     // The report and the record, written and read back.
