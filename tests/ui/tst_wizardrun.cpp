@@ -272,6 +272,7 @@ void TestWizardRun::noteAfterVerdict_data()
 
     QTest::newRow("next module") << "btnNewRun";
     QTest::newRow("wizard closed") << "close";
+    QTest::newRow("main window closed") << "closeMain";
     QTest::newRow("report saved") << "btnSaveReport";
 }
 
@@ -302,6 +303,8 @@ void TestWizardRun::noteAfterVerdict()
     const auto leaveResult = [&] {
         if (leave == QLatin1String("close"))
             x.W->close();
+        else if (leave == QLatin1String("closeMain"))
+            x.F.Window->close();
         else
             x.Click(leave.toLatin1().constData());
     };
