@@ -6,8 +6,6 @@
 
 #include <QSignalBlocker>
 
-#include <algorithm>
-
 using namespace scales;
 
 namespace {
