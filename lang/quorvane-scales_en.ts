@@ -1912,6 +1912,52 @@ The readings written so far stay in the file.</translation>
         <source>记录已被改动</source>
         <translation>The record has been changed</translation>
     </message>
+    <message>
+        <source>测试</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>重复性测试 (Max/2 三次)</source>
+        <translation>Repeatability (Max/2 three times)</translation>
+    </message>
+    <message>
+        <source>偏载测试 (Max/3 四角)</source>
+        <translation>Eccentricity (Max/3 at four corners)</translation>
+    </message>
+    <message>
+        <source>存入记录库</source>
+        <translation>Store in the records</translation>
+    </message>
+    <message>
+        <source>重复性 %1/%2</source>
+        <translation>Repeatability %1/%2</translation>
+    </message>
+    <message>
+        <source>偏载 第 %1 角</source>
+        <translation>Eccentricity, corner %1</translation>
+    </message>
+    <message>
+        <source>称量</source>
+        <translation>Weighing</translation>
+    </message>
+    <message>
+        <source>USB 适配器</source>
+        <translation>USB adapter</translation>
+    </message>
+    <message>
+        <source>厂商号 %1，产品号 %2，序列号 %3</source>
+        <translation>vendor %1, product %2, serial number %3</translation>
+    </message>
+    <message>
+        <source>更正记录</source>
+        <translation>Corrects record</translation>
+    </message>
+    <message>
+        <source>%1
+仍然开始下一台？</source>
+        <translation>%1
+Start the next module anyway?</translation>
+    </message>
 </context>
 <context>
     <name>main</name>

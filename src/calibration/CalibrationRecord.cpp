@@ -88,6 +88,15 @@ TCalibrationMessage RowFailure(const TVerificationRow& row)
 
 }  // namespace
 
+TCalibrationRecord TCalibrationRecord::Correction(std::string note) const
+{
+    TCalibrationRecord r = *this;
+    r.Id = NewUuid();
+    r.Supersedes = Id;
+    r.Note = std::move(note);
+    return r;
+}
+
 std::vector<TCalibrationMessage> TCalibrationRecord::Failures() const
 {
     std::vector<TCalibrationMessage> failures;

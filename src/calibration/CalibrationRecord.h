@@ -119,6 +119,10 @@ public:
     // Each failed row, or the failed repeatability, with load, error and MPE.
     std::vector<TCalibrationMessage> Failures() const;
 
+    // A kept record is never changed: a later note goes into a new record,
+    // the same measurements under a new id, naming this one.
+    TCalibrationRecord Correction(std::string note) const;
+
     bool operator==(const TCalibrationRecord&) const = default;
 };
 

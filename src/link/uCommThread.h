@@ -74,6 +74,10 @@ public:
     TLineState LineState() const { return FState; }
     // Where a USB adapter's identity and its new name are looked up; SerialDevices by default.
     void SetDeviceSource(TDeviceSource source) { FDevices = std::move(source); }
+    // The device last opened, as the system listed it at the open (a USB
+    // adapter's identity included); empty fields for a device not listed,
+    // such as a pseudo-terminal. Kept while the line is lost.
+    const TSerialDevice& Adapter() const { return FAdapter; }
     bool WriteCommData(const std::uint8_t* pDataToWrite, std::uint16_t dwSizeofDataToWrite);
     void CommReceiveData(TComm* sender, const std::uint8_t* buffer, std::uint16_t bufferLength);
 

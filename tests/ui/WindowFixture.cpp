@@ -21,6 +21,7 @@ TfrmMain* TWindowFixture::Create(IShell* shell, bool realDialogs)
     auto trendDialogs = std::make_unique<TRecordingDialogs>();
     TrendDialogs = trendDialogs.get();
     env.TrendDialogs = std::move(trendDialogs);
+    env.Records = Records;
     Window = std::make_unique<TfrmMain>(shell, std::move(env));
     return Window.get();
 }

@@ -4,149 +4,22 @@
 #include "EventLoop.h"
 #include "Fakes.h"
 #include "TestRunner.h"
-#include "UniWizard.h"
-#include "WindowFixture.h"
-#include "WizardHost.h"
+#include "WizardFixture.h"
 
 #include <QAction>
-#include <QJsonDocument>
-#include <QLineEdit>
+#include <QLabel>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
-#include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
-#include <set>
+#include <algorithm>
 
 using namespace scales;
-
-namespace {
-
-// One running simulator; its port under a fixed name, so a plug after a
-// drop comes back where the window looks.
-class TSim {
-public:
-    TSim(const QStringList& options, const QString& link)
-    {
-        FProc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        FProc.start(QStringLiteral(MODULE_SIM), QStringList{"--rate", "50", "--link", link} + options);
-        if (FProc.waitForStarted(5000) && FProc.waitForReadyRead(5000))
-            Port = QString::fromLocal8Bit(FProc.readLine().trimmed());
-    }
-    ~TSim()
-    {
-        FProc.write("quit\n");
-        FProc.closeWriteChannel();
-        if (!FProc.waitForFinished(5000))
-            FProc.kill();
-    }
-    void Command(const QString& line)
-    {
-        FProc.write(line.toUtf8() + '\n');
-        FProc.waitForBytesWritten(2000);
-    }
-    QString Port;
-
-private:
-    QProcess FProc;
-};
-
-// With SCALES_WIZARD_SHOTS set to a folder, the page as wizard-NAME.png
-// there (the README's pictures); otherwise nothing.
-void Shot(QWidget* wizard, const char* name)
-{
-    const QString folder = qEnvironmentVariable("SCALES_WIZARD_SHOTS");
-    if (!folder.isEmpty())
-        wizard->grab().save(QStringLiteral("%1/wizard-%2.png").arg(folder, QLatin1String(name)));
-}
-
-// The window, its wizard open, and the boxes the tests fill.
-struct TWizardFixture {
-    TWindowFixture F;
-    QTemporaryDir Dir;
-    TfrmWizard* W = nullptr;
-
-    TWizardFixture()
-    {
-        qputenv("XDG_CONFIG_HOME", Dir.path().toUtf8());
-        F.Create();
-        F.Window->Wizard().Open();
-        W = F.Window->Wizard().Window();
-    }
-    template <class T = QWidget>
-    T* Get(const char* name) const { return W->findChild<T*>(QLatin1String(name)); }
-    QLineEdit* Edit(const char* name) const { return Get<QLineEdit>(name); }
-    void Click(const char* name) const { Get<QAbstractButton>(name)->click(); }
-
-    void OpenPort(const QString& path)
-    {
-        F.Combo("ComboPort")->setEditText(path);
-        F.Button("btnStartCom")->click();
-        IdleUntil([this] { return F.Window->LineView().State() == TLineState::Open; });
-    }
-    // Module page, then the settings page for e and Max and the default plan.
-    void FillIn(const QString& e, const QString& max, const QString& testWeight)
-    {
-        Edit("edtSerial")->setText(QStringLiteral("SN-0001"));
-        Edit("edtOperator")->setText(QStringLiteral("Li"));
-        Shot(W, "module");
-        QTest::keyClick(Edit("edtSerial"), Qt::Key_Return);
-        Edit("edtDivision")->setText(e);
-        Edit("edtCapacity")->setText(max);
-        Edit("edtTestWeight")->setText(testWeight);
-        Edit("edtFilter")->setText(QStringLiteral("0"));
-        Get<QSpinBox>("spnSettleMs")->setValue(500);
-        Click("btnDefaultPlan");
-        Shot(W, "settings");
-    }
-    const TCalibrationProcedure* Proc() const { return W->Procedure(); }
-    // Where a run that did not end stands.
-    QString Where() const
-    {
-        const auto latest = Proc()->LatestReading();
-        return QStringLiteral("step %1 row %2: %3 %4; reading %5%6")
-            .arg(int(Proc()->Step()))
-            .arg(Proc()->RowIndex())
-            .arg(QString::fromStdString(Proc()->Instruction().Text()),
-                 QString::fromStdString(Proc()->StopReason().Text()))
-            .arg(latest ? QChar(latest->Status) : QChar('-'))
-            .arg(latest ? latest->Weight : 0);
-    }
-    // Puts on the platform what the procedure waits for, until done holds.
-    bool Drive(TSim& sim, const std::function<bool()>& done, int timeoutMs = 90000)
-    {
-        std::optional<std::int64_t> placed;
-        std::set<int> shot;
-        return IdleUntil(
-            [&] {
-                if (done())
-                    return true;
-                const auto step = Proc() ? Proc()->Step() : TProcedureStep::NotStarted;
-                const char* name = step == TProcedureStep::ZeroEmpty        ? "zero"
-                                   : step == TProcedureStep::SpanLoad       ? "span"
-                                   : step == TProcedureStep::Verification && Proc()->RowIndex() == 2 ? "verification"
-                                                                                                  : nullptr;
-                if (name && Proc()->Progress().Count > 3 && shot.insert(int(step)).second)
-                    Shot(W, name);
-                const auto expected = Proc() ? Proc()->ExpectedLoad() : std::nullopt;
-                if (expected && expected != placed) {
-                    sim.Command(QStringLiteral("load %1").arg(*expected));
-                    placed = expected;
-                }
-                return false;
-            },
-            timeoutMs);
-    }
-};
-
-QByteArray ReadAll(const QString& path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-}  // namespace
 
 class TestWizard : public QObject {
     Q_OBJECT
@@ -183,13 +56,17 @@ void TestWizard::calibratesAndVerifies_data()
     QTest::addColumn<QString>("verdict");
     QTest::addColumn<QString>("testWeight");
     QTest::addColumn<QList<qint64>>("failing");  // loads of the failed rows
+    QTest::addColumn<bool>("optional");          // repeatability and eccentricity switched on
 
     // 15000 g would read 15570 g, above Max + 9 e: the module shows "O" and
     // the span cannot be taken there, as with a real one.
     QTest::newRow("span 1.8 %, zero 300 g: calibrated, passes")
-        << QStringList{"--span-error", "1.8", "--zero-error", "300"} << "pass" << "10000" << QList<qint64>{};
+        << QStringList{"--span-error", "1.8", "--zero-error", "300"} << "pass" << "10000" << QList<qint64>{} << false;
     QTest::newRow("non-linearity 0.06 %: fails between 0 and Max")
-        << QStringList{"--nonlinearity", "0.06"} << "fail" << "15000" << QList<qint64>{2500, 7500, 10000};
+        << QStringList{"--nonlinearity", "0.06"} << "fail" << "15000" << QList<qint64>{2500, 7500, 10000} << false;
+    // 10 g too much at 5000 g, where ±5 g are allowed.
+    QTest::newRow("corner 3 reads 0.2 % high: fails there, repeatability passes")
+        << QStringList{"--corner-error", "0,0,0.2,0"} << "fail" << "15000" << QList<qint64>{5000} << true;
 }
 
 void TestWizard::calibratesAndVerifies()
@@ -198,13 +75,18 @@ void TestWizard::calibratesAndVerifies()
     QFETCH(QString, verdict);
     QFETCH(QString, testWeight);
     QFETCH(QList<qint64>, failing);
+    QFETCH(bool, optional);
 
     TWizardFixture x;
-    TSim sim(options, x.Dir.filePath("module"));
+    TModuleSim sim(options, x.Dir.filePath("module"));
     QVERIFY(!sim.Port.isEmpty());
     x.OpenPort(x.Dir.filePath("module"));
     x.F.Window->Unlock();
     x.FillIn("5", "15000", testWeight);
+    if (optional) {
+        x.Click("chkRepeatability");
+        x.Click("chkEccentricity");
+    }
     std::optional<TCalibrationRecord> handed;
     QObject::connect(x.W, &TfrmWizard::RecordFinished, [&](const TCalibrationRecord& r) { handed = r; });
     x.Click("btnStart");
@@ -229,6 +111,18 @@ void TestWizard::calibratesAndVerifies()
     }
     std::sort(failed.begin(), failed.end());
     QCOMPARE(failed, failing);
+    const auto rowsOf = [&](TRowKind kind) {
+        return int(std::count_if(r.Rows.begin(), r.Rows.end(), [kind](const TVerificationRow& v) { return v.Kind == kind; }));
+    };
+    QCOMPARE(rowsOf(TRowKind::Repeat), optional ? TTestPlan::RepeatCount : 0);
+    QCOMPARE(rowsOf(TRowKind::Corner), optional ? TTestPlan::CornerCount : 0);
+    QCOMPARE(r.Repeatability.has_value(), optional);
+    if (optional) {
+        QVERIFY(r.Repeatability->bPass);
+        for (const TVerificationRow& row : r.Rows)
+            if (row.Kind == TRowKind::Corner)
+                QCOMPARE(row.bPass, row.Corner != 3);
+    }
     QCOMPARE(x.Get<QTableWidget>("tblRows")->rowCount(), int(r.Rows.size()));
 
     // The report and the record, written and read back.
@@ -312,7 +206,7 @@ void TestWizard::pulledCablePausesAndResumes()
 {
     TWizardFixture x;
     const QString link = x.Dir.filePath("module");
-    TSim sim({}, link);
+    TModuleSim sim({}, link);
     QVERIFY(!sim.Port.isEmpty());
     x.OpenPort(link);
     x.F.Window->Unlock();

@@ -77,6 +77,8 @@ TfrmWizard::TfrmWizard(TWizardPort port, std::shared_ptr<IDialogs> dialogs, std:
     connect(FSettings.Start, &QPushButton::clicked, this, guard(&TfrmWizard::StartRun));
     connect(FSettings.Back, &QPushButton::clicked, this, [this] { FStack->setCurrentIndex(PageModule); });
     connect(FSettings.DefaultPlan, &QPushButton::clicked, this, guard(&TfrmWizard::FillDefaultPlan));
+    for (QCheckBox* c : {FSettings.Repeatability, FSettings.Eccentricity})
+        connect(c, &QCheckBox::toggled, this, guard(&TfrmWizard::PlanSwitched));
     connect(FSettings.Preset, &QComboBox::currentIndexChanged, this, [this](int index) {
         FSettings.Division->setEnabled(index == 0);
         FSettings.Capacity->setEnabled(index == 0);
@@ -121,6 +123,7 @@ TfrmWizard::TfrmWizard(TWizardPort port, std::shared_ptr<IDialogs> dialogs, std:
         else if (FRun.Capture->isEnabled())
             FRun.Capture->click();
     });
+    connect(FResult.StoreRecord, &QPushButton::clicked, this, guard(&TfrmWizard::StoreAgain));
     connect(FResult.SaveReport, &QPushButton::clicked, this, guard(&TfrmWizard::SaveReport));
     connect(FResult.SaveRecord, &QPushButton::clicked, this, guard(&TfrmWizard::SaveRecord));
     connect(FResult.NewRun, &QPushButton::clicked, this, guard(&TfrmWizard::NewRun));
@@ -197,23 +200,10 @@ std::optional<TCalibrationSetup> TfrmWizard::ReadSetup()
         setup.TestWeight = *weight;
         setup.Class = FModule.Class->currentIndex() == 0 ? TAccuracyClass::III : TAccuracyClass::IIII;
         setup.Kind = FModule.Kind->currentIndex() == 0 ? TVerificationKind::Initial : TVerificationKind::InService;
-        std::vector<std::int64_t> loads;
-        for (int row = 0; row < FSettings.Loads->rowCount(); ++row) {
-            const QTableWidgetItem* item = FSettings.Loads->item(row, 0);
-            const std::string text = Utf8(item ? item->text() : QString());
-            try {
-                loads.push_back(TTestPlan::ParseLoad(setup.Range, text));
-            } catch (const ECalibrationError& e) {
-                FSettings.Loads->setCurrentCell(row, 0);
-                ShowMessage(tr("第 %1 行: %2").arg(row + 1).arg(TWizardReport::Translate(e.Message())));
-                return std::nullopt;
-            }
-        }
-        if (loads.empty()) {
-            ShowMessage(tr("检定计划至少需要一行"));
+        std::optional<TTestPlan> plan = PlanFromTable(setup.Range);
+        if (!plan)
             return std::nullopt;
-        }
-        setup.Plan = TTestPlan::FromLoads(setup.Range, loads);
+        setup.Plan = std::move(*plan);
         setup.SettleWindow = std::chrono::milliseconds(FSettings.SettleMs->value());
         setup.bAutoAdvance = FRun.AutoAdvance->isChecked();
         if (auto fault = setup.Check()) {
@@ -224,23 +214,6 @@ std::optional<TCalibrationSetup> TfrmWizard::ReadSetup()
     } catch (const ECalibrationError& e) {
         ShowMessage(TWizardReport::Translate(e.Message()));
         return std::nullopt;
-    }
-}
-
-void TfrmWizard::FillDefaultPlan()
-{
-    try {
-        const int preset = FSettings.Preset->currentIndex();
-        const TScaleRange range = preset > 0 ? TScaleRange::Preset(preset - 1)
-                                             : TScaleRange::Single(Whole(FSettings.Division).value_or(0),
-                                                                   Whole(FSettings.Capacity).value_or(0));
-        const TAccuracyClass c = FModule.Class->currentIndex() == 0 ? TAccuracyClass::III : TAccuracyClass::IIII;
-        const std::vector<std::int64_t> loads = TTestPlan::Default(range, c).WeighingLoads();
-        FSettings.Loads->setRowCount(static_cast<int>(loads.size()));
-        for (int row = 0; row < static_cast<int>(loads.size()); ++row)
-            FSettings.Loads->setItem(row, 0, new QTableWidgetItem(QString::number(loads[std::size_t(row)])));
-    } catch (const ECalibrationError&) {
-        // The boxes hold no range yet: the table stays as it is.
     }
 }
 
@@ -264,10 +237,7 @@ void TfrmWizard::LoadProfile()
         FSettings.Protocol->setText(QString::number(p.Protocol));
         FSettings.TestWeight->setText(QString::number(p.TestWeight));
         FModule.Class->setCurrentIndex(p.Class == TAccuracyClass::III ? 0 : 1);
-        const std::vector<std::int64_t> loads = p.Plan().WeighingLoads();
-        FSettings.Loads->setRowCount(static_cast<int>(loads.size()));
-        for (int row = 0; row < static_cast<int>(loads.size()); ++row)
-            FSettings.Loads->setItem(row, 0, new QTableWidgetItem(QString::number(loads[std::size_t(row)])));
+        FillPlan(p.Plan());
     } catch (const ECalibrationError& e) {
         ShowMessage(TWizardReport::Translate(e.Message()));
     }
@@ -286,6 +256,8 @@ void TfrmWizard::SaveProfile()
     p.Class = setup->Class;
     p.TestWeight = setup->TestWeight;
     p.Loads = setup->Plan.WeighingLoads();
+    p.bRepeatability = setup->Plan.HasRepeatability();
+    p.bEccentricity = setup->Plan.HasEccentricity();
     try {
         if (auto fault = p.Check())
             return ShowMessage(TWizardReport::Translate(*fault));

@@ -50,7 +50,15 @@ private:
     void ModuleNext();
     void StartRun();
     std::optional<scales::TCalibrationSetup> ReadSetup();
+    // The plan table (WizardPlan.cpp).
     void FillDefaultPlan();
+    void FillPlan(const scales::TTestPlan& plan);
+    void PlanSwitched();
+    std::optional<scales::TTestPlan> PlanFromTable(const scales::TScaleRange& range);
+    std::optional<scales::TScaleRange> RangeFromBoxes() const;
+    scales::TRowKind PlanRowKind(int row) const;
+    void SetPlanRow(int row, const scales::TPlanRow& plan, const QString& load);
+    void LabelPlanRows();
     void LoadProfile();
     void SaveProfile();
     void RefreshProfiles();
@@ -60,6 +68,9 @@ private:
     void SaveReport();
     void SaveRecord();
     bool ApplyNote();
+    QString StoreKept();
+    void StoreAgain();
+    const scales::TCalibrationRecord& Shown() const;
     void NewRun();
     void Retranslate();
     void ShowMessage(const QString& text);
@@ -74,6 +85,10 @@ private:
     TResultPage FResult;
     std::unique_ptr<scales::TCalibrationProcedure> FProc;
     std::optional<scales::TCommandRequest> FPending;  // taken, not yet sent: another command waits
+    // The run's latest record the station's records hold, and one made but
+    // not stored yet: the store failed, or the note changed after it.
+    std::optional<scales::TCalibrationRecord> FKept;
+    std::optional<scales::TCalibrationRecord> FUnstored;
     bool bPumping = false;
     bool bHandedOver = false;
     bool bLineLost = false;

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QToolButton>
@@ -21,6 +22,7 @@ TWizardHost::TWizardHost(QWidget* window, QLabel* panel, TWizardPort port, std::
     FAction->setObjectName(QStringLiteral("actWizard"));
     FAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
     window->addAction(FAction);
+    window->installEventFilter(this);
     connect(FAction, &QAction::triggered, this, [this] { Guarded([this] { Open(); }); });
 
     // Beside the trend button, inside the same panel: nothing else moves.
@@ -71,6 +73,13 @@ void TWizardHost::Open()
     FWindow->show();
     FWindow->raise();
     FWindow->activateWindow();
+}
+
+bool TWizardHost::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == FMainWindow && event->type() == QEvent::Close && FWindow)
+        Guarded([this] { FWindow->close(); });
+    return QObject::eventFilter(watched, event);
 }
 
 void TWizardHost::LineChanged(TLineState state)

@@ -43,6 +43,11 @@ public:
 signals:
     void RecordFinished(const scales::TCalibrationRecord& record);
 
+protected:
+    // The main window closing closes the wizard first, which keeps what its
+    // result still holds (a note typed after the verdict).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* FMainWindow;
     QAction* FAction;

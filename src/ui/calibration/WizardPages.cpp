@@ -98,9 +98,13 @@ void TSettingsPage::Build(QWidget* parent)
     SettleMs->setRange(200, 60000);
     SettleMs->setSingleStep(100);
     SettleMs->setValue(2000);
-    Loads = new QTableWidget(0, 1, Page);
+    Loads = new QTableWidget(0, 2, Page);
     Loads->setObjectName(QStringLiteral("tblLoads"));
     Loads->horizontalHeader()->setStretchLastSection(true);
+    Repeatability = new QCheckBox(Page);
+    Repeatability->setObjectName(QStringLiteral("chkRepeatability"));
+    Eccentricity = new QCheckBox(Page);
+    Eccentricity->setObjectName(QStringLiteral("chkEccentricity"));
     DefaultPlan = Button(Page, "btnDefaultPlan");
     Back = Button(Page, "btnSettingsBack");
     Start = Button(Page, "btnStart");
@@ -113,6 +117,10 @@ void TSettingsPage::Build(QWidget* parent)
     form->addRow(tr("通信协议"), Protocol);
     form->addRow(tr("砝码重量 (g)"), TestWeight);
     form->addRow(tr("稳定时间 (ms)"), SettleMs);
+    auto* switches = new QHBoxLayout;
+    switches->addWidget(Repeatability);
+    switches->addWidget(Eccentricity);
+    switches->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(DefaultPlan);
     buttons->addStretch(1);
@@ -120,6 +128,7 @@ void TSettingsPage::Build(QWidget* parent)
     buttons->addWidget(Start);
     auto* layout = new QVBoxLayout(Page);
     layout->addLayout(form);
+    layout->addLayout(switches);
     layout->addWidget(Loads, 1);
     layout->addLayout(buttons);
     Retranslate();
@@ -128,7 +137,9 @@ void TSettingsPage::Build(QWidget* parent)
 void TSettingsPage::Retranslate()
 {
     Preset->setItemText(0, tr("单一分度值"));
-    Loads->setHorizontalHeaderLabels({tr("检定载荷 (g)")});
+    Loads->setHorizontalHeaderLabels({tr("检定载荷 (g)"), tr("测试")});
+    Repeatability->setText(tr("重复性测试 (Max/2 三次)"));
+    Eccentricity->setText(tr("偏载测试 (Max/3 四角)"));
     DefaultPlan->setText(tr("默认计划"));
     Back->setText(tr("上一步"));
     Start->setText(tr("开始"));
@@ -205,6 +216,11 @@ void TResultPage::Build(QWidget* parent)
     Verdict->setFont(verdictFont);
     Failures = Label(Page, "lblFailures");
     Note = Edit(Page, "edtNote");
+    StoreStatus = Label(Page, "lblStoreStatus");
+    StoreStatus->setStyleSheet(QStringLiteral("color: #b00000"));
+    StoreStatus->hide();
+    StoreRecord = Button(Page, "btnStoreRecord");
+    StoreRecord->hide();
     SaveReport = Button(Page, "btnSaveReport");
     SaveRecord = Button(Page, "btnSaveRecord");
     NewRun = Button(Page, "btnNewRun");
@@ -212,6 +228,7 @@ void TResultPage::Build(QWidget* parent)
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(NewRun);
     buttons->addStretch(1);
+    buttons->addWidget(StoreRecord);
     buttons->addWidget(SaveReport);
     buttons->addWidget(SaveRecord);
     auto* layout = new QVBoxLayout(Page);
@@ -219,6 +236,7 @@ void TResultPage::Build(QWidget* parent)
     layout->addWidget(Rows, 1);
     layout->addWidget(Failures);
     layout->addWidget(Note);
+    layout->addWidget(StoreStatus);
     layout->addLayout(buttons);
     Retranslate();
 }
@@ -227,6 +245,7 @@ void TResultPage::Retranslate()
 {
     Rows->setHorizontalHeaderLabels({tr("载荷 (g)"), tr("示值 (g)"), tr("误差 (g)"), tr("最大允许误差 (g)"), tr("结果")});
     Note->setPlaceholderText(tr("备注"));
+    StoreRecord->setText(tr("存入记录库"));
     SaveReport->setText(tr("保存报告"));
     SaveRecord->setText(tr("保存记录"));
     NewRun->setText(tr("下一台"));

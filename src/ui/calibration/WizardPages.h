@@ -36,6 +36,8 @@ struct TSettingsPage {
     Q_DECLARE_TR_FUNCTIONS(TfrmWizard)
 
 public:
+    static constexpr int CornerRole = Qt::UserRole + 1;
+
     QWidget* Page = nullptr;
     QComboBox* Preset = nullptr;  // 0: single division value, 1 and 2: the presets
     QLineEdit* Division = nullptr;
@@ -44,7 +46,12 @@ public:
     QLineEdit* Protocol = nullptr;
     QLineEdit* TestWeight = nullptr;
     QSpinBox* SettleMs = nullptr;
-    QTableWidget* Loads = nullptr;  // one column, grams
+    // The plan's rows: the load in grams (editable) and what the row tests;
+    // each load item holds its TRowKind in Qt::UserRole and its corner in
+    // CornerRole.
+    QTableWidget* Loads = nullptr;
+    QCheckBox* Repeatability = nullptr;  // Max/2 three times
+    QCheckBox* Eccentricity = nullptr;   // Max/3 at each corner
     QPushButton* DefaultPlan = nullptr;
     QPushButton* Back = nullptr;
     QPushButton* Start = nullptr;
@@ -81,6 +88,8 @@ public:
     QLabel* Verdict = nullptr;
     QLabel* Failures = nullptr;
     QLineEdit* Note = nullptr;
+    QLabel* StoreStatus = nullptr;     // why the record is not in the records yet
+    QPushButton* StoreRecord = nullptr;  // tries again; shown while it is not
     QPushButton* SaveReport = nullptr;
     QPushButton* SaveRecord = nullptr;
     QPushButton* NewRun = nullptr;

@@ -1,10 +1,12 @@
 // What the wizard takes from the main window: its one command wait, its
-// calibration lock and its line's state text. Kept as functions so the
-// wizard knows nothing of the window.
+// calibration lock, its line and the station's records. Kept as functions
+// so the wizard knows nothing of the window.
 #pragma once
 
 #include "CalibrationCommand.h"
+#include "CalibrationRecord.h"
 #include "CommandFrame.h"
+#include "PortMap.h"
 
 #include <QString>
 
@@ -22,4 +24,9 @@ struct TWizardPort {
     std::function<QString()> LineText;
     // The port as opened, for the record.
     std::function<QString()> PortName;
+    // The device opened as the system listed it: a USB adapter's identity.
+    std::function<TSerialDevice()> Adapter;
+    // Keeps a record in the station's records: empty when it is on disk,
+    // else what the operator reads. Unset: no records are kept in this run.
+    std::function<QString(const scales::TCalibrationRecord&)> StoreRecord;
 };

@@ -48,6 +48,11 @@ QString TWizardReport::Html(const TCalibrationRecord& r, bool bChanged)
     row(tr("操作员"), Esc(r.Operator));
     row(tr("工位"), Esc(r.Station));
     row(tr("端口"), Esc(r.Port));
+    if (r.Usb)
+        row(tr("USB 适配器"), tr("厂商号 %1，产品号 %2，序列号 %3")
+                                .arg(QStringLiteral("%1").arg(r.Usb->VendorId, 4, 16, QLatin1Char('0')),
+                                     QStringLiteral("%1").arg(r.Usb->ProductId, 4, 16, QLatin1Char('0')),
+                                     r.Usb->Serial.empty() ? QStringLiteral("-") : Esc(r.Usb->Serial)));
     row(tr("控制台版本"), Esc(r.ConsoleVersion));
     row(tr("开始"), Utc(r.StartUtcMs));
     row(tr("结束"), Utc(r.EndUtcMs));
@@ -58,6 +63,8 @@ QString TWizardReport::Html(const TCalibrationRecord& r, bool bChanged)
         intervals << QStringLiteral("e = %1 g, Max = %2 g").arg(i.E).arg(i.Max);
     row(tr("分度值与最大秤量"), intervals.join(QStringLiteral("; ")));
     row(tr("记录编号"), Esc(r.Id));
+    if (!r.Supersedes.empty())
+        row(tr("更正记录"), Esc(r.Supersedes));
     h += QStringLiteral("</table>");
 
     h += QStringLiteral("<h2>%1</h2><table border=\"1\" cellpadding=\"3\" cellspacing=\"0\">").arg(tr("设置"));

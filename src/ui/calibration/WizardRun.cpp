@@ -43,12 +43,17 @@ void TfrmWizard::StartRun()
     header.Station = Utf8(FModule.Station->text());
     header.ConsoleVersion = Utf8(QCoreApplication::applicationVersion());
     header.Port = Utf8(FPort.PortName ? FPort.PortName() : QString());
+    // A USB adapter names itself; a pseudo-terminal or a built-in port does not.
+    if (const TSerialDevice adapter = FPort.Adapter ? FPort.Adapter() : TSerialDevice{}; adapter.VendorId != 0)
+        header.Usb = TUsbIdentity{adapter.VendorId, adapter.ProductId, Utf8(adapter.SerialNumber)};
     if (auto fault = header.Check())
         return ShowMessage(TWizardReport::Translate(*fault));
     FProc = std::make_unique<TCalibrationProcedure>(std::move(*setup));
     FProc->Start(header, Now());
     bHandedOver = false;
     FPending.reset();
+    FKept.reset();
+    FUnstored.reset();
     FRun.Status->clear();
     FStack->setCurrentIndex(PageRun);
     if (bLineLost)
@@ -125,6 +130,9 @@ void TfrmWizard::Refresh()
         if (!bHandedOver) {
             bHandedOver = true;
             ShowResult();
+            if (ApplyNote())
+                if (const QString failure = StoreKept(); !failure.isEmpty())
+                    ShowMessage(failure);
             emit RecordFinished(FProc->Record());
         }
         return;
@@ -208,15 +216,68 @@ bool TfrmWizard::ApplyNote()
     return true;
 }
 
+// Keeps the run's record in the station's records as the note now stands:
+// the procedure's own first; after a change of the note a correction that
+// names the record kept before, which stays as it was. Empty when the
+// records hold it (or none are kept in this run), else why not; the result
+// stays on screen then, with a control to try again.
+QString TfrmWizard::StoreKept()
+{
+    if (!FPort.StoreRecord || !FProc || !FProc->Finished())
+        return {};
+    const std::string& note = FProc->Record().Note;
+    if (FUnstored && FKept && FKept->Note == note)
+        FUnstored.reset();  // the note is back to the kept one's
+    else if (FUnstored)
+        FUnstored->Note = note;  // never stored: it may still change
+    else if (!FKept)
+        FUnstored = FProc->Record();
+    else if (FKept->Note != note)
+        FUnstored = FKept->Correction(note);
+    QString failure;
+    if (FUnstored) {
+        failure = FPort.StoreRecord(*FUnstored);
+        if (failure.isEmpty()) {
+            FKept = std::move(FUnstored);
+            FUnstored.reset();
+        }
+    }
+    FResult.StoreStatus->setText(failure);
+    FResult.StoreStatus->setVisible(!failure.isEmpty());
+    FResult.StoreRecord->setVisible(!failure.isEmpty());
+    return failure;
+}
+
+void TfrmWizard::StoreAgain()
+{
+    if (!FProc || !FProc->Finished() || !ApplyNote())
+        return;
+    if (const QString failure = StoreKept(); !failure.isEmpty())
+        ShowMessage(failure);
+}
+
+// The record the report and the JSON file name: the one kept, or the one
+// waiting to be; without records, the procedure's own.
+const TCalibrationRecord& TfrmWizard::Shown() const
+{
+    if (FUnstored)
+        return *FUnstored;
+    if (FKept)
+        return *FKept;
+    return FProc->Record();
+}
+
 void TfrmWizard::SaveReport()
 {
     if (!FProc || !FProc->Finished() || !ApplyNote())
         return;
+    if (const QString failure = StoreKept(); !failure.isEmpty())
+        ShowMessage(failure);
     const QString path = FDialogs->SaveFileName(
-        tr("保存报告"), QString::fromStdString(FProc->Record().Id) + QStringLiteral(".pdf"), tr("PDF 文件 (*.pdf)"));
+        tr("保存报告"), QString::fromStdString(Shown().Id) + QStringLiteral(".pdf"), tr("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return;
-    const QString error = TWizardReport::SavePdf(FProc->Record(), path);
+    const QString error = TWizardReport::SavePdf(Shown(), path);
     if (!error.isEmpty())
         ShowMessage(tr("无法保存 %1: %2").arg(path, error));
 }
@@ -225,12 +286,14 @@ void TfrmWizard::SaveRecord()
 {
     if (!FProc || !FProc->Finished() || !ApplyNote())
         return;
+    if (const QString failure = StoreKept(); !failure.isEmpty())
+        ShowMessage(failure);
     const QString path = FDialogs->SaveFileName(
-        tr("保存记录"), QString::fromStdString(FProc->Record().Id) + QStringLiteral(".json"), tr("JSON 文件 (*.json)"));
+        tr("保存记录"), QString::fromStdString(Shown().Id) + QStringLiteral(".json"), tr("JSON 文件 (*.json)"));
     if (path.isEmpty())
         return;
     try {
-        const QString error = TWizardReport::SaveJson(FProc->Record(), path);
+        const QString error = TWizardReport::SaveJson(Shown(), path);
         if (!error.isEmpty())
             ShowMessage(tr("无法保存 %1: %2").arg(path, error));
     } catch (const ECalibrationError& e) {
@@ -242,8 +305,21 @@ void TfrmWizard::NewRun()
 {
     if (FProc && !FProc->Finished())
         return;
+    if (FProc) {
+        if (!ApplyNote())
+            return;
+        // Nothing is dropped unasked: a record the records could not take
+        // goes only when the operator says so.
+        if (const QString failure = StoreKept();
+            !failure.isEmpty() && !FDialogs->AskYesNoDefaultNo(this, tr("%1\n仍然开始下一台？").arg(failure)))
+            return;
+    }
     FProc.reset();
     FPending.reset();
+    FKept.reset();
+    FUnstored.reset();
+    FResult.StoreStatus->hide();
+    FResult.StoreRecord->hide();
     FModule.Serial->clear();
     FResult.Note->clear();
     FStack->setCurrentIndex(PageModule);
@@ -268,4 +344,13 @@ void TfrmWizard::changeEvent(QEvent* event)
 }
 
 // Closing only hides: a run goes on, and the window comes back as it was.
-void TfrmWizard::closeEvent(QCloseEvent* event) { QWidget::closeEvent(event); }
+// Leaving a result keeps a note typed after the verdict.
+void TfrmWizard::closeEvent(QCloseEvent* event)
+{
+    Guarded([this] {
+        if (FProc && FProc->Finished() && ApplyNote())
+            if (const QString failure = StoreKept(); !failure.isEmpty())
+                ShowMessage(failure);
+    });
+    QWidget::closeEvent(event);
+}

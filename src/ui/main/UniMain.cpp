@@ -76,20 +76,15 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
     port.Authorise = [this] { return FCommands->Authorise(); };
     port.LineText = [this] { return FStatusPanels->Panel0()->text(); };
     port.PortName = [this] { return FPortName; };
+    port.Adapter = [] { return CommThread ? CommThread->Adapter() : TSerialDevice{}; };
+    // A record is kept once the wizard reaches its verdict, or is ended
+    // early; the wizard keeps its result on screen until it is stored.
+    if (FEnv.Records)
+        port.StoreRecord = [this](const scales::TCalibrationRecord& record) { return StoreRecord(record); };
     FWizard = std::make_unique<TWizardHost>(this, FStatusPanels->Panel0(), std::move(port), FEnv.Dialogs, [this] {
         return QStringList{ui->cbbEvalue->currentText(), ui->cbbMaxWeight->currentText(), ui->cbbFullkg->currentText()};
     });
     FRecords = std::make_unique<TRecordsHost>(this, FStatusPanels->Panel0(), FEnv.Records, FEnv.Dialogs);
-    // A record is kept once the wizard reaches its verdict, or is ended early.
-    connect(FWizard.get(), &TWizardHost::RecordFinished, this, [this](const scales::TCalibrationRecord& record) {
-        Guarded([&] {
-            if (!FEnv.Records)
-                return;  // no records store in this run (no home folder)
-            const QString failure = StoreRecord(record);
-            if (!failure.isEmpty())
-                FEnv.Dialogs->ShowMessage(failure);
-        });
-    });
     // A recording stops when the port closes; it waits out a lost one, which
     // leaves a gap in the trend. The wizard pauses on a lost port and ends on
     // a closed one.
