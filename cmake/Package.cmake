@@ -17,8 +17,9 @@ weighing module on a serial line: live weight and status, zero, tare,
 factory settings, zero and span calibration behind a password, and a log
 of the traffic as hex or text.
 
-The package also holds scales-passwd, which makes the calibration password
-setting, and module-sim, a simulated module on a pseudo-terminal.")
+The package also holds scales-cli, the module's commands and readings from
+a shell for scripts and test rigs, scales-passwd, which makes the calibration
+password setting, and module-sim, a simulated module on a pseudo-terminal.")
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION electronics)

@@ -9,6 +9,273 @@
     </message>
 </context>
 <context>
+    <name>ScalesCli</name>
+    <message>
+        <source>the module answered &quot;ER&quot;</source>
+        <translation>the module answered &quot;ER&quot;</translation>
+    </message>
+    <message>
+        <source>no answer within %1 ms</source>
+        <translation>no answer within %1 ms</translation>
+    </message>
+    <message>
+        <source>the port was lost</source>
+        <translation>the port was lost</translation>
+    </message>
+    <message>
+        <source>%1 needs a number of seconds above 0, not &apos;%2&apos;</source>
+        <translation>%1 needs a number of seconds above 0, not &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>%1 needs a value</source>
+        <translation>%1 needs a value</translation>
+    </message>
+    <message>
+        <source>unknown option %1</source>
+        <translation>unknown option %1</translation>
+    </message>
+    <message>
+        <source>%1 takes no value</source>
+        <translation>%1 takes no value</translation>
+    </message>
+    <message>
+        <source>no command given</source>
+        <translation>no command given</translation>
+    </message>
+    <message>
+        <source>unknown command &apos;%1&apos;</source>
+        <translation>unknown command &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>%1 needs its argument %2</source>
+        <translation>%1 needs its argument %2</translation>
+    </message>
+    <message>
+        <source>%1 takes no further argument: &apos;%2&apos;</source>
+        <translation>%1 takes no further argument: &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>--csv and --json exclude each other</source>
+        <translation>--csv and --json exclude each other</translation>
+    </message>
+    <message>
+        <source>--csv applies to read, watch and ports</source>
+        <translation>--csv applies to read, watch and ports</translation>
+    </message>
+    <message>
+        <source>%1 is an option of read</source>
+        <translation>%1 is an option of read</translation>
+    </message>
+    <message>
+        <source>--seconds is an option of watch</source>
+        <translation>--seconds is an option of watch</translation>
+    </message>
+    <message>
+        <source>--password-file applies to cal-zero and cal-span</source>
+        <translation>--password-file applies to cal-zero and cal-span</translation>
+    </message>
+    <message>
+        <source>--count needs a whole number above 0, not &apos;%1&apos;</source>
+        <translation>--count needs a whole number above 0, not &apos;%1&apos;</translation>
+    </message>
+    <message>
+        <source>Usage: scales-cli [--port PORT] [--baud RATE] [--json|--csv] [-v] COMMAND [ARGUMENT]
+
+Sends the weighing module one command, or reads its weight, on a serial line.
+</source>
+        <translation>Usage: scales-cli [--port PORT] [--baud RATE] [--json|--csv] [-v] COMMAND [ARGUMENT]
+
+Sends the weighing module one command, or reads its weight, on a serial line.
+</translation>
+    </message>
+    <message>
+        <source>Commands (each sends one frame and waits up to 5000 ms for &quot;OK&quot;):
+  zero              set zero
+  tare              tare
+  reset             reset the module
+  division N        division value in grams, 1 to 65535
+  capacity N        maximum capacity in grams, above 0
+  preset 0|1        common division/capacity: 0 is 6/15kg 2/5g, 1 is 15/30kg 5/10g
+  filter 0-9        filter level
+  protocol 0-16     output protocol (16: read on command)
+  cal-zero          zero-point calibration (calibration password)
+  cal-span GRAMS    full-span calibration with a test weight (calibration password)
+</source>
+        <translation>Commands (each sends one frame and waits up to 5000 ms for &quot;OK&quot;):
+  zero              set zero
+  tare              tare
+  reset             reset the module
+  division N        division value in grams, 1 to 65535
+  capacity N        maximum capacity in grams, above 0
+  preset 0|1        common division/capacity: 0 is 6/15kg 2/5g, 1 is 15/30kg 5/10g
+  filter 0-9        filter level
+  protocol 0-16     output protocol (16: read on command)
+  cal-zero          zero-point calibration (calibration password)
+  cal-span GRAMS    full-span calibration with a test weight (calibration password)
+</translation>
+    </message>
+    <message>
+        <source>Other commands:
+  read [--count N] [--timeout S]
+                    print N readings (default 1) within S seconds (default 5)
+  watch [--seconds S]
+                    print readings until S seconds pass or SIGINT (Ctrl+C), then
+                    their count, mean, standard deviation, min, max, peak-to-peak
+  apply PROFILE     send a calibration profile&apos;s settings in order
+  ports             list the serial ports with COM names and USB identities
+</source>
+        <translation>Other commands:
+  read [--count N] [--timeout S]
+                    print N readings (default 1) within S seconds (default 5)
+  watch [--seconds S]
+                    print readings until S seconds pass or SIGINT (Ctrl+C), then
+                    their count, mean, standard deviation, min, max, peak-to-peak
+  apply PROFILE     send a calibration profile&apos;s settings in order
+  ports             list the serial ports with COM names and USB identities
+</translation>
+    </message>
+    <message>
+        <source>Options:
+  --port PORT       a path, a device name (ttyUSB0) or a COM name (COM33);
+                    default: the port saved by the console in iap.ini
+  --baud RATE       1200, 4800, 9600, 19200, 38400, 57600 or 115200;
+                    default: the console&apos;s, else 9600
+  --json            one JSON object per line
+  --csv             readings as the weight trend&apos;s CSV lines
+  --password-file FILE
+                    the calibration password from FILE (mode 0600), not the terminal
+  -v, --verbose     every frame and every received chunk on standard error, in hex
+  -h, --help        this text
+  --version         the version
+</source>
+        <translation>Options:
+  --port PORT       a path, a device name (ttyUSB0) or a COM name (COM33);
+                    default: the port saved by the console in iap.ini
+  --baud RATE       1200, 4800, 9600, 19200, 38400, 57600 or 115200;
+                    default: the console&apos;s, else 9600
+  --json            one JSON object per line
+  --csv             readings as the weight trend&apos;s CSV lines
+  --password-file FILE
+                    the calibration password from FILE (mode 0600), not the terminal
+  -v, --verbose     every frame and every received chunk on standard error, in hex
+  -h, --help        this text
+  --version         the version
+</translation>
+    </message>
+    <message>
+        <source>Exit status:
+  0  done
+  1  usage: a bad option, command or value; nothing was sent
+  2  the module answered &quot;ER&quot;
+  3  no answer within 5000 ms (read: not all readings in time)
+  4  the port could not be opened
+  5  the port was lost
+  6  wrong calibration password, or none typed
+</source>
+        <translation>Exit status:
+  0  done
+  1  usage: a bad option, command or value; nothing was sent
+  2  the module answered &quot;ER&quot;
+  3  no answer within 5000 ms (read: not all readings in time)
+  4  the port could not be opened
+  5  the port was lost
+  6  wrong calibration password, or none typed
+</translation>
+    </message>
+    <message>
+        <source>--port needs a port name</source>
+        <translation>--port needs a port name</translation>
+    </message>
+    <message>
+        <source>no port: give --port PORT, or open one in the console first (%1)</source>
+        <translation>no port: give --port PORT, or open one in the console first (%1)</translation>
+    </message>
+    <message>
+        <source>%1 is not one of the console&apos;s baud rates (1200, 4800, 9600, 19200, 38400, 57600, 115200)</source>
+        <translation>%1 is not one of the console&apos;s baud rates (1200, 4800, 9600, 19200, 38400, 57600, 115200)</translation>
+    </message>
+    <message>
+        <source>no calibration password given</source>
+        <translation>no calibration password given</translation>
+    </message>
+    <message>
+        <source>apply stopped at %1=%2: %3</source>
+        <translation>apply stopped at %1=%2: %3</translation>
+    </message>
+    <message>
+        <source>The filter level must be 0 to 9</source>
+        <translation>The filter level must be 0 to 9</translation>
+    </message>
+    <message>
+        <source>Try &apos;scales-cli --help&apos;.</source>
+        <translation>Try &apos;scales-cli --help&apos;.</translation>
+    </message>
+    <message>
+        <source>no terminal to ask for the calibration password on: give --password-file FILE</source>
+        <translation>no terminal to ask for the calibration password on: give --password-file FILE</translation>
+    </message>
+    <message>
+        <source>cannot read the password file %1: %2</source>
+        <translation>cannot read the password file %1: %2</translation>
+    </message>
+    <message>
+        <source>the password file %1 is not a regular file</source>
+        <translation>the password file %1 is not a regular file</translation>
+    </message>
+    <message>
+        <source>the password file %1 may be read by others (mode %2): it must have mode 0600</source>
+        <translation>the password file %1 may be read by others (mode %2): it must have mode 0600</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no profile name</source>
+        <translation>&apos;%1&apos; is no profile name</translation>
+    </message>
+    <message>
+        <source>no profile %1</source>
+        <translation>no profile %1</translation>
+    </message>
+    <message>
+        <source>cannot read the profile %1</source>
+        <translation>cannot read the profile %1</translation>
+    </message>
+    <message>
+        <source>the profile %1 sets both DIVISION and PRESET; it may set one of them</source>
+        <translation>the profile %1 sets both DIVISION and PRESET; it may set one of them</translation>
+    </message>
+    <message>
+        <source>the profile %1 sets none of DIVISION, PRESET, CAPACITY, FILTER, PROTOCOL</source>
+        <translation>the profile %1 sets none of DIVISION, PRESET, CAPACITY, FILTER, PROTOCOL</translation>
+    </message>
+    <message>
+        <source>count: %1</source>
+        <translation>count: %1</translation>
+    </message>
+    <message>
+        <source>mean: %1</source>
+        <translation>mean: %1</translation>
+    </message>
+    <message>
+        <source>std dev: %1</source>
+        <translation>std dev: %1</translation>
+    </message>
+    <message>
+        <source>min: %1</source>
+        <translation>min: %1</translation>
+    </message>
+    <message>
+        <source>max: %1</source>
+        <translation>max: %1</translation>
+    </message>
+    <message>
+        <source>peak-to-peak: %1</source>
+        <translation>peak-to-peak: %1</translation>
+    </message>
+    <message>
+        <source>%1 of %2 readings within %3 s</source>
+        <translation>%1 of %2 readings within %3 s</translation>
+    </message>
+</context>
+<context>
     <name>Settings</name>
     <message>
         <source>Unable to write to %1</source>
@@ -17,6 +284,327 @@
     <message>
         <source>Unable to read %1</source>
         <translation>Unable to read %1</translation>
+    </message>
+</context>
+<context>
+    <name>TCalibrationProcedure</name>
+    <message>
+        <source>分度值</source>
+        <translation>Division</translation>
+    </message>
+    <message>
+        <source>最大秤量</source>
+        <translation>Capacity</translation>
+    </message>
+    <message>
+        <source>常用分度值/最大秤量</source>
+        <translation>Common div./cap.</translation>
+    </message>
+    <message>
+        <source>滤波等级</source>
+        <translation>Filter level</translation>
+    </message>
+    <message>
+        <source>通信协议</source>
+        <translation>Protocol</translation>
+    </message>
+    <message>
+        <source>零点校准</source>
+        <translation>Zero calibration</translation>
+    </message>
+    <message>
+        <source>满重校准</source>
+        <translation>Span calibration</translation>
+    </message>
+    <message>
+        <source>滤波等级 %1 不在 0 到 9 之间</source>
+        <translation>Filter level %1 is not from 0 to 9</translation>
+    </message>
+    <message>
+        <source>通信协议 %1 不在 0 到 16 之间</source>
+        <translation>Protocol %1 is not from 0 to 16</translation>
+    </message>
+    <message>
+        <source>砝码重量 %1 g 应在 1 到 %2 g（最大秤量）之间</source>
+        <translation>The test weight of %1 g must be from 1 to %2 g (the capacity)</translation>
+    </message>
+    <message>
+        <source>检定计划中没有砝码</source>
+        <translation>The test plan has no loads</translation>
+    </message>
+    <message>
+        <source>稳定时间 %1 ms 应在 100 到 60000 ms 之间</source>
+        <translation>The settling time of %1 ms must be from 100 to 60000 ms</translation>
+    </message>
+    <message>
+        <source>控制台版本</source>
+        <translation>The console version</translation>
+    </message>
+    <message>
+        <source>USB 厂商号与产品号应在 0 到 65535 之间</source>
+        <translation>USB vendor and product ids must be from 0 to 65535</translation>
+    </message>
+    <message>
+        <source>被更正的记录编号“%1”不是 UUID</source>
+        <translation>The id of the corrected record “%1” is not a UUID</translation>
+    </message>
+    <message>
+        <source>校准已经开始</source>
+        <translation>The calibration has already started</translation>
+    </message>
+    <message>
+        <source>“%1”：模块回答 ER</source>
+        <translation>“%1”: the module answered ER</translation>
+    </message>
+    <message>
+        <source>“%1”：5000 ms 内模块没有应答</source>
+        <translation>“%1”: no answer from the module within 5000 ms</translation>
+    </message>
+    <message>
+        <source>“%1”：没有发送</source>
+        <translation>“%1”: not sent</translation>
+    </message>
+    <message>
+        <source>请清空秤台</source>
+        <translation>Please empty the platform</translation>
+    </message>
+    <message>
+        <source>请放上 %1 g 砝码</source>
+        <translation>Please put a %1 g weight on</translation>
+    </message>
+    <message>
+        <source>尚未开始</source>
+        <translation>Not started</translation>
+    </message>
+    <message>
+        <source>正在设置“%1”</source>
+        <translation>Setting “%1”</translation>
+    </message>
+    <message>
+        <source>正在零点校准</source>
+        <translation>Calibrating the zero</translation>
+    </message>
+    <message>
+        <source>正在满重校准</source>
+        <translation>Calibrating the span</translation>
+    </message>
+    <message>
+        <source>请把 %1 g 砝码放在第 %2 角</source>
+        <translation>Please put the %1 g weight at corner %2</translation>
+    </message>
+    <message>
+        <source>请放上 %1 g 砝码（重复性，第 %2 次）</source>
+        <translation>Please put a %1 g weight on (repeatability, time %2)</translation>
+    </message>
+    <message>
+        <source>未完成</source>
+        <translation>Incomplete</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>Pass</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>串口已断开，等它恢复后再记录</source>
+        <translation>The port is lost; record once it is back</translation>
+    </message>
+    <message>
+        <source>现在不需要记录读数</source>
+        <translation>No reading is wanted now</translation>
+    </message>
+    <message>
+        <source>读数尚未稳定</source>
+        <translation>The reading is not stable yet</translation>
+    </message>
+    <message>
+        <source>零点检查：读数 %1 g，应在 0 ± %2 g 以内</source>
+        <translation>Zero check: the reading is %1 g, it must be within 0 ± %2 g</translation>
+    </message>
+    <message>
+        <source>满重检查：读数 %1 g，应在 %2 ± %3 g 以内</source>
+        <translation>Span check: the reading is %1 g, it must be within %2 ± %3 g</translation>
+    </message>
+    <message>
+        <source>串口</source>
+        <translation>The port</translation>
+    </message>
+    <message>
+        <source>USB 序列号</source>
+        <translation>The USB serial number</translation>
+    </message>
+</context>
+<context>
+    <name>TCalibrationProfile</name>
+    <message>
+        <source>配置“%1”不是 INI 文本</source>
+        <translation>Profile “%1” is not INI text</translation>
+    </message>
+    <message>
+        <source>配置“%1”缺少 %2</source>
+        <translation>Profile “%1” lacks %2</translation>
+    </message>
+    <message>
+        <source>配置“%1”：%2=%3 不是 %4 到 %5 之间的整数</source>
+        <translation>Profile “%1”: %2=%3 is not a whole number from %4 to %5</translation>
+    </message>
+    <message>
+        <source>配置“%1”：%2</source>
+        <translation>Profile “%1”: %2</translation>
+    </message>
+    <message>
+        <source>配置名称</source>
+        <translation>The profile name</translation>
+    </message>
+    <message>
+        <source>配置名称不能含有“/”</source>
+        <translation>The profile name cannot contain “/”</translation>
+    </message>
+    <message>
+        <source>配置名称不能以“.”开头</source>
+        <translation>The profile name cannot start with “.”</translation>
+    </message>
+    <message>
+        <source>配置“%1”：DIVISION 与 PRESET 只能有一个</source>
+        <translation>Profile “%1”: DIVISION and PRESET cannot both be given</translation>
+    </message>
+    <message>
+        <source>配置“%1”缺少 DIVISION 或 PRESET</source>
+        <translation>Profile “%1” lacks DIVISION or PRESET</translation>
+    </message>
+    <message>
+        <source>配置“%1”：CAPACITY=%2 不是 PRESET=%3 的最大秤量 %4</source>
+        <translation>Profile “%1”: CAPACITY=%2 is not the capacity %4 of PRESET=%3</translation>
+    </message>
+    <message>
+        <source>配置“%1”：CLASS=%2 应为 III 或 IIII</source>
+        <translation>Profile “%1”: CLASS=%2 must be III or IIII</translation>
+    </message>
+    <message>
+        <source>配置“%1”：LOADS 中的“%2”不是 0 到 %3 g 之间的整克数</source>
+        <translation>Profile “%1”: “%2” in LOADS is not a whole number of grams from 0 to %3 g</translation>
+    </message>
+    <message>
+        <source>无法写入配置文件 %1</source>
+        <translation>Unable to write the profile %1</translation>
+    </message>
+    <message>
+        <source>没有名为“%1”的配置</source>
+        <translation>There is no profile named “%1”</translation>
+    </message>
+    <message>
+        <source>%1 不是配置文件</source>
+        <translation>%1 is not a profile file</translation>
+    </message>
+    <message>
+        <source>无法读取配置文件 %1</source>
+        <translation>Unable to read the profile %1</translation>
+    </message>
+    <message>
+        <source>无法删除配置文件 %1</source>
+        <translation>Unable to delete the profile %1</translation>
+    </message>
+</context>
+<context>
+    <name>TCalibrationRecord</name>
+    <message>
+        <source>记录编号“%1”不是 UUID</source>
+        <translation>The record id “%1” is not a UUID</translation>
+    </message>
+    <message>
+        <source>被更正的记录编号“%1”不是另一个记录的 UUID</source>
+        <translation>The id of the corrected record “%1” is not the UUID of another record</translation>
+    </message>
+    <message>
+        <source>控制台版本</source>
+        <translation>The console version</translation>
+    </message>
+    <message>
+        <source>串口</source>
+        <translation>The port</translation>
+    </message>
+    <message>
+        <source>USB 厂商号与产品号应在 0 到 65535 之间</source>
+        <translation>USB vendor and product ids must be from 0 to 65535</translation>
+    </message>
+    <message>
+        <source>USB 序列号</source>
+        <translation>The USB serial number</translation>
+    </message>
+    <message>
+        <source>回零：误差 %1 g，允许 ±%2 g</source>
+        <translation>Return to zero: error %1 g, ±%2 g allowed</translation>
+    </message>
+    <message>
+        <source>第 %1 角 %2 g：误差 %3 g，允许 ±%4 g</source>
+        <translation>Corner %1, %2 g: error %3 g, ±%4 g allowed</translation>
+    </message>
+    <message>
+        <source>%1 g：误差 %2 g，允许 ±%3 g</source>
+        <translation>%1 g: error %2 g, ±%3 g allowed</translation>
+    </message>
+    <message>
+        <source>重复性 %1 g：极差 %2 g，允许 %3 g</source>
+        <translation>Repeatability at %1 g: spread %2 g, %3 g allowed</translation>
+    </message>
+    <message>
+        <source>记录不是一个 JSON 对象</source>
+        <translation>The record is not a JSON object</translation>
+    </message>
+    <message>
+        <source>记录缺少字段“%1”</source>
+        <translation>The record lacks the field “%1”</translation>
+    </message>
+    <message>
+        <source>记录含有未知字段“%1”</source>
+        <translation>The record has an unknown field “%1”</translation>
+    </message>
+    <message>
+        <source>记录字段“%1”的值不对</source>
+        <translation>The record field “%1” has a wrong value</translation>
+    </message>
+    <message>
+        <source>记录不是有效的 JSON：%1</source>
+        <translation>The record is not valid JSON: %1</translation>
+    </message>
+    <message>
+        <source>记录格式版本 %1 不受支持</source>
+        <translation>Record format version %1 is not supported</translation>
+    </message>
+    <message>
+        <source>%1不是有效的 UTF-8 文本</source>
+        <translation>%1 is not valid UTF-8 text</translation>
+    </message>
+    <message>
+        <source>%1不能为空</source>
+        <translation>%1 cannot be empty</translation>
+    </message>
+    <message>
+        <source>%1最多 %2 个字符，现有 %3 个</source>
+        <translation>%1 has at most %2 characters, not %3</translation>
+    </message>
+    <message>
+        <source>%1在第 %2 个字符处含有控制字符</source>
+        <translation>%1 has a control character at character %2</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>The serial number</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>The operator</translation>
+    </message>
+    <message>
+        <source>工位</source>
+        <translation>The station</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>The note</translation>
     </message>
 </context>
 <context>
@@ -46,6 +634,48 @@ The port does not exist or is in use</translation>
     <message>
         <source>已被另一个程序占用</source>
         <translation>In use by another program</translation>
+    </message>
+</context>
+<context>
+    <name>TScaleRange</name>
+    <message>
+        <source>没有分度值与最大秤量</source>
+        <translation>No division value and capacity</translation>
+    </message>
+    <message>
+        <source>分度值 %1 g 不在 1 到 65535 g 之间</source>
+        <translation>The division value of %1 g is not from 1 to 65535 g</translation>
+    </message>
+    <message>
+        <source>最大秤量 %1 g 应在分度值 %2 g 到 2147483647 g 之间</source>
+        <translation>The capacity of %1 g must be from the division value %2 g to 2147483647 g</translation>
+    </message>
+    <message>
+        <source>各段的分度值与最大秤量应依次增大</source>
+        <translation>The partial ranges must grow in division value and capacity</translation>
+    </message>
+    <message>
+        <source>常用分度值/最大秤量只有第 0 和第 1 项，没有第 %1 项</source>
+        <translation>The common division/capacity list has items 0 and 1 only, not %1</translation>
+    </message>
+    <message>
+        <source>分度值与最大秤量不是第 %1 项常用设置的</source>
+        <translation>Division values and capacities are not those of common setting %1</translation>
+    </message>
+</context>
+<context>
+    <name>TTestPlan</name>
+    <message>
+        <source>砝码 %1 g 不在 0 到 %2 g（最大秤量加 9 个分度值）之间</source>
+        <translation>The load of %1 g is not from 0 to %2 g (the capacity and 9 divisions)</translation>
+    </message>
+    <message>
+        <source>“%1”不是整克数</source>
+        <translation>“%1” is not a whole number of grams</translation>
+    </message>
+    <message>
+        <source>没有第 %1 行</source>
+        <translation>There is no row %1</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 // Linux side of the information sound: libcanberra, the desktop's event sounds.
 #include "InfoSound.h"
 
+#include <alsa/asoundlib.h>
 #include <canberra.h>
 #include <unistd.h>
 
@@ -10,10 +11,15 @@
 
 namespace {
 
+// Without a sound card ALSA reports each failed open on standard error, a
+// dozen lines a beep; the failure itself reaches us as canberra's result.
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
 class TCanberraSound final : public IInfoSound {
 public:
     explicit TCanberraSound(std::function<void()> fallback) : FFallback(std::move(fallback))
     {
+        snd_lib_error_set_handler(QuietAlsa);
         if (ca_context_create(&FContext) != CA_SUCCESS) {
             FContext = nullptr;
             return;

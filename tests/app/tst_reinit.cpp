@@ -385,7 +385,8 @@ void TestReinit::englishSourceComplete()
         QProcess lupdate;
         lupdate.setWorkingDirectory(QStringLiteral(SCALES_SOURCE_DIR));
         lupdate.start(QStringLiteral(SCALES_LUPDATE),
-                      {"-silent", "-no-obsolete", "-locations", "none", "src/ui", "src/link", "src/app", "-ts", copy});
+                      {"-silent", "-no-obsolete", "-locations", "none", "-tr-function-alias",
+                       "QT_TRANSLATE_NOOP+=SCALES_TR_NOOP", "src", "tools/scales-cli", "-ts", copy});
         QVERIFY(lupdate.waitForFinished(120000));
         QCOMPARE(lupdate.exitCode(), 0);
         path = copy;

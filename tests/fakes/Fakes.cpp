@@ -21,6 +21,25 @@ QString TRecordingDialogs::SaveFileName(const QString&, const QString&, const QS
     return SavePath;
 }
 
+std::optional<IDialogs::TSaveTarget> TRecordingDialogs::AskSaveTarget(QWidget*, const QString&, const QString&,
+                                                                     const QString&, const QString& rawFilter)
+{
+    if (SavePath.isEmpty())
+        return std::nullopt;
+    return TSaveTarget{SavePath, bSaveRaw && !rawFilter.isEmpty()};
+}
+
+bool TRecordingDialogs::AskYesNo(QWidget*, const QString& text)
+{
+    Questions << text;
+    return bYes;
+}
+
+void TRecordingDialogs::ShowError(QWidget*, const QString& text)
+{
+    Errors << text;
+}
+
 void TRecordingShell::Note(const QString& call, const QString& arguments)
 {
     QString line = arguments.isEmpty() ? call : call + ' ' + arguments;

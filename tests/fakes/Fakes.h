@@ -18,18 +18,26 @@
 struct TFormEnv;
 
 // Notes what the boxes would show and answers the password dialog from a
-// list and the save dialog with SavePath.
+// list, both save dialogs with SavePath and each question with bYes.
 class TRecordingDialogs final : public IDialogs {
 public:
     QStringList Messages;
     QStringList Captions;                     // of each password dialog
     QList<std::optional<QString>> Passwords;  // answers in turn; none left is Cancel
     std::function<void(const QString&)> OnMessage;
-    QString SavePath;  // the save dialog's answer; empty: Cancel
+    QString SavePath;       // the save dialogs' answer; empty: Cancel
+    bool bSaveRaw = false;  // the raw form chosen, where it is offered
+    QStringList Questions;
+    bool bYes = false;      // the questions' answer
+    QStringList Errors;
 
     void ShowMessage(const QString& text) override;
     std::optional<QString> InputPassword(const QString& caption) override;
     QString SaveFileName(const QString& caption, const QString& suggested, const QString& filter) override;
+    std::optional<TSaveTarget> AskSaveTarget(QWidget* parent, const QString& caption, const QString& suggested,
+                                             const QString& textFilter, const QString& rawFilter) override;
+    bool AskYesNo(QWidget* parent, const QString& text) override;
+    void ShowError(QWidget* parent, const QString& text) override;
 };
 
 // Stands in for the application shell and notes each call, with what the

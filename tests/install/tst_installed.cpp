@@ -101,6 +101,7 @@ void TTestInstalled::versions_data()
     QTest::newRow("console") << "quorvane-scales";
     QTest::newRow("password tool") << "scales-passwd";
     QTest::newRow("simulator") << "module-sim";
+    QTest::newRow("command line") << "scales-cli";
 }
 
 void TTestInstalled::versions()

@@ -89,6 +89,9 @@ class TestModuleSim : public QObject {
 
 private slots:
     void help();
+    void refusedOptions_data();
+    void refusedOptions();
+    void refusedCommandsOnStandardInput();
     void answersAndStreamsOnThePort();
     void scriptFile();
     void flood();
@@ -120,6 +123,71 @@ void TestModuleSim::help()
         QVERIFY2(p.exitCode() == 2, qPrintable(args.join(' ')));
         QCOMPARE(p.readAllStandardOutput(), QByteArray());
     }
+}
+
+void TestModuleSim::refusedOptions_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::addColumn<QString>("message");  // on standard error
+    QTest::newRow("--rate 1e-10") << QStringList{"--rate", "1e-10"}
+                                  << R"(--rate: N must be a number from 0.01 to 1000 (not "1e-10"))";
+    QTest::newRow("--rate of the smallest double") << QStringList{"--rate", "2.2250738585072014e-308"}
+        << R"(--rate: N must be a number from 0.01 to 1000 (not "2.2250738585072014e-308"))";
+    QTest::newRow("--baud 1e19") << QStringList{"--baud", "1e19"}
+                                 << R"(--baud: N must be a whole number from 0 to 12000000 (not "1e19"))";
+    QTest::newRow("--baud of a fraction") << QStringList{"--baud", "9600.5"}
+                                          << R"(--baud: N must be a whole number from 0 to 12000000 (not "9600.5"))";
+    QTest::newRow("--load 1e19") << QStringList{"--load", "1e19"}
+                                 << R"(--load: GRAMS must be a number from -1000000000 to 1000000000 (not "1e19"))";
+    QTest::newRow("--protocol 3.5") << QStringList{"--protocol", "3.5"}
+                                    << R"(--protocol: N must be a whole number from 0 to 16 (not "3.5"))";
+    QTest::newRow("--noise -1") << QStringList{"--noise", "-1"}
+                                << R"(--noise: GRAMS must be a number from 0 to 10000 (not "-1"))";
+    QTest::newRow("--seed 2^32") << QStringList{"--seed", "4294967296"}
+                                 << R"(--seed: N must be a whole number from 0 to 4294967295 (not "4294967296"))";
+    QTest::newRow("--span-error 60") << QStringList{"--span-error", "60"}
+                                     << R"(--span-error: PERCENT must be a number from -50 to 50 (not "60"))";
+    QTest::newRow("--nonlinearity 11") << QStringList{"--nonlinearity", "11"}
+                                       << R"(--nonlinearity: PERCENT must be a number from -10 to 10 (not "11"))";
+    QTest::newRow("--creep-time 0") << QStringList{"--creep-time", "0"}
+                                    << R"(--creep-time: SECONDS must be a number from 0.1 to 86400 (not "0"))";
+    QTest::newRow("--drift-rate 1e7") << QStringList{"--drift-rate", "1e7"}
+        << R"(--drift-rate: GRAMS must be a number from -1000000 to 1000000 (not "1e7"))";
+    QTest::newRow("--corner-error of three") << QStringList{"--corner-error", "0.1,0,0"}
+                                             << R"(--corner-error: four percents, one for each corner (not "0.1,0,0"))";
+    QTest::newRow("--corner-error out of range") << QStringList{"--corner-error", "0,0,20,0"}
+        << R"(--corner-error: PERCENT must be a number from -10 to 10 (not "20"))";
+}
+
+void TestModuleSim::refusedOptions()
+{
+    QFETCH(QStringList, args);
+    QFETCH(QString, message);
+    QProcess p;
+    p.start(QStringLiteral(MODULE_SIM), args);
+    QVERIFY(p.waitForFinished(5000));
+    QCOMPARE(p.exitCode(), 2);
+    QCOMPARE(p.readAllStandardOutput(), QByteArray());  // no port opened
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()), "module-sim: " + message + " (see --help)\n");
+}
+
+void TestModuleSim::refusedCommandsOnStandardInput()
+{
+    // Each refused with its range; the simulator goes on and ends at quit.
+    QProcess p;
+    p.start(QStringLiteral(MODULE_SIM), {"--rate", "20", "--nonlinearity", "0.06", "--noise", "1", "--seed", "3"});
+    QVERIFY(p.waitForStarted(5000) && p.waitForReadyRead(5000));
+    p.write("wait 1e13\nunstable 1e19\nrate 1e-10\nload 1e19\ncorner 9\nquit\n");
+    p.closeWriteChannel();
+    QVERIFY(p.waitForFinished(5000));
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(p.readAllStandardError()),
+             QString("module-sim: wait: MS must be a number from 0 to 86400000 (not \"1e13\")\n"
+                     "module-sim: unstable: MS must be a number from 0 to 86400000 (not \"1e19\")\n"
+                     "module-sim: rate: N must be a number from 0.01 to 1000 (not \"1e-10\")\n"
+                     "module-sim: load: GRAMS must be a number from -1000000000 to 1000000000 (not \"1e19\")\n"
+                     "module-sim: corner: N must be a whole number from 0 to 4 (not \"9\")\n"));
 }
 
 void TestModuleSim::answersAndStreamsOnThePort()

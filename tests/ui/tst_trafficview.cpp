@@ -1,7 +1,9 @@
 // The traffic view on its own: following the end, selection and copy, find,
 // save, clear, time stamps and what assistive technology reads.
+#include "Fakes.h"
 #include "TestRunner.h"
 #include "TrafficView.h"
+#include "WindowFixture.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -22,20 +24,6 @@ using namespace scales;
 namespace {
 
 const auto T0 = TLogClock::time_point(std::chrono::milliseconds(1700000000000));  // 22:13:20.000 UTC
-
-struct TFakePrompts final : ITrafficPrompts {
-    std::optional<TSaveTarget> Target;
-    bool bYes = true;
-    QStringList Questions;
-    QStringList Errors;
-    std::optional<TSaveTarget> AskSaveTarget(QWidget*, bool) override { return Target; }
-    bool AskYesNo(QWidget*, const QString& text) override
-    {
-        Questions << text;
-        return bYes;
-    }
-    void ShowError(QWidget*, const QString& text) override { Errors << text; }
-};
 
 }  // namespace
 
@@ -58,10 +46,14 @@ private slots:
     void wrapsLongLines();
     void readOnly();
     void keyboardSelection();
+    void modifiedKeys_data();
+    void modifiedKeys();
     void mouseSelection();
     void copyTooLargeOffersSave();
     void find_data();
     void find();
+    void findMovesPastHiddenMatches_data();
+    void findMovesPastHiddenMatches();
     void findIsCancellable();
     void save_data();
     void save();
@@ -70,6 +62,7 @@ private slots:
     void timeStamps();
     void accessibleText();
     void menu();
+    void asksThroughTheWindowsBoxes();
 
 private:
     void Append(const QByteArray& bytes, bool bHex, TLogClock::time_point at = T0)
@@ -84,7 +77,7 @@ private:
     void Settle() { QTest::qWait(80); }  // past the view's refresh
 
     std::unique_ptr<TTrafficView> View;
-    TFakePrompts* Prompts = nullptr;
+    TRecordingDialogs* Dialogs = nullptr;
 };
 
 void TestTrafficView::initTestCase()
@@ -96,9 +89,9 @@ void TestTrafficView::initTestCase()
 void TestTrafficView::init()
 {
     View = std::make_unique<TTrafficView>();
-    auto prompts = std::make_unique<TFakePrompts>();
-    Prompts = prompts.get();
-    View->SetPrompts(std::move(prompts));
+    auto dialogs = std::make_shared<TRecordingDialogs>();
+    Dialogs = dialogs.get();
+    View->SetDialogs(dialogs);
     View->resize(400, 10 * View->fontMetrics().lineSpacing() + 20);
     View->show();
     View->activateWindow();
@@ -206,6 +199,44 @@ void TestTrafficView::keyboardSelection()
     QCOMPARE(View->Selection().From, TLogPos{});
 }
 
+// Beyond the platform's standard sequences the movement keys keep their
+// meaning with other modifiers held: Shift extends, Ctrl takes Home and End
+// to the log's ends and is otherwise passed over, as are Alt and Meta.
+void TestTrafficView::modifiedKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<TLogPos>("anchor");
+    QTest::addColumn<TLogPos>("cursor");
+    const int ctrl = Qt::ControlModifier;
+    const int shift = Qt::ShiftModifier;
+    const int alt = Qt::AltModifier;
+    // Lines "line 0", "line 1", "line 2"; the cursor starts at line 1, column 3.
+    QTest::newRow("Ctrl+Left, a character") << int(Qt::Key_Left) << ctrl << TLogPos{1, 2} << TLogPos{1, 2};
+    QTest::newRow("Ctrl+Right, a character") << int(Qt::Key_Right) << ctrl << TLogPos{1, 4} << TLogPos{1, 4};
+    QTest::newRow("Ctrl+Shift+Left") << int(Qt::Key_Left) << (ctrl | shift) << TLogPos{1, 3} << TLogPos{1, 2};
+    QTest::newRow("Ctrl+Up") << int(Qt::Key_Up) << ctrl << TLogPos{0, 3} << TLogPos{0, 3};
+    QTest::newRow("Alt+Shift+Down") << int(Qt::Key_Down) << (alt | shift) << TLogPos{1, 3} << TLogPos{2, 3};
+    QTest::newRow("Alt+Home") << int(Qt::Key_Home) << alt << TLogPos{1, 0} << TLogPos{1, 0};
+    QTest::newRow("Ctrl+Alt+End") << int(Qt::Key_End) << (ctrl | alt) << TLogPos{2, 6} << TLogPos{2, 6};
+    QTest::newRow("Ctrl+Shift+PageDown") << int(Qt::Key_PageDown) << (ctrl | shift) << TLogPos{1, 3}
+                                         << TLogPos{2, 6};
+}
+
+void TestTrafficView::modifiedKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(TLogPos, anchor);
+    QFETCH(TLogPos, cursor);
+    Lines(0, 3);
+    Settle();
+    View->SetSelection({1, 3}, {1, 3});
+    QTest::keyClick(View.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(View->Anchor(), anchor);
+    QCOMPARE(View->Cursor(), cursor);
+}
+
 void TestTrafficView::mouseSelection()
 {
     Lines(0, 3);
@@ -232,12 +263,13 @@ void TestTrafficView::copyTooLargeOffersSave()
     QTemporaryDir dir;
     Lines(0, 500);
     View->SetCopyLimit(1000);
-    Prompts->Target = ITrafficPrompts::TSaveTarget{dir.filePath("selection.txt"), false};
+    Dialogs->SavePath = dir.filePath("selection.txt");
+    Dialogs->bYes = true;
     QGuiApplication::clipboard()->setText("before");
     QSignalSpy saved(View.get(), &TTrafficView::SaveDone);
     View->SelectAll();
     View->Copy();
-    QCOMPARE(Prompts->Questions.size(), 1);
+    QCOMPARE(Dialogs->Questions.size(), 1);
     QVERIFY(saved.wait(5000));
     QCOMPARE(saved.first().first().toBool(), true);
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
@@ -296,6 +328,51 @@ void TestTrafficView::find()
         QVERIFY(backward ? View->Selection().From < matchFrom : View->Selection().From > matchFrom);
 }
 
+void TestTrafficView::findMovesPastHiddenMatches_data()
+{
+    QTest::addColumn<QList<QByteArray>>("chunks");
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("backward");
+    QTest::addColumn<QList<TLogPos>>("matches");  // each an empty range, in the order found
+
+    const QList<QByteArray> twoLines{"OK\r\n", "OK\r\n"};
+    QTest::newRow("CR LF forwards") << twoLines << "0D 0A" << false << QList<TLogPos>{{0, 2}, {1, 2}};
+    QTest::newRow("CR LF backwards") << twoLines << "0D 0A" << true << QList<TLogPos>{{1, 2}, {0, 2}};
+    const QList<QByteArray> crs{"a\r\r\r"};
+    QTest::newRow("CRs in one place forwards") << crs << "0D" << false << QList<TLogPos>{{0, 1}, {0, 1}, {0, 1}};
+    QTest::newRow("CRs in one place backwards") << crs << "0D" << true << QList<TLogPos>{{0, 1}, {0, 1}, {0, 1}};
+}
+
+// Find Next and Find Previous always move on, also past matches that show
+// as nothing: each is reached once, then there is no further one.
+void TestTrafficView::findMovesPastHiddenMatches()
+{
+    QFETCH(QList<QByteArray>, chunks);
+    QFETCH(QString, query);
+    QFETCH(bool, backward);
+    QFETCH(QList<TLogPos>, matches);
+    for (const QByteArray& c : chunks)
+        Append(c, false);
+    TLogQuery q;
+    q.bBytes = true;
+    q.Bytes = ParseHexBytes(query.toStdU16String()).value();
+    const TLogPos start = backward ? TLogPos{View->LineCount(), 0} : TLogPos{};
+    View->SetSelection(start, start);
+    QSignalSpy done(View.get(), &TTrafficView::FindDone);
+    for (const TLogPos& at : matches) {
+        done.clear();
+        View->Find(q, backward);
+        QVERIFY(done.wait(5000));
+        QCOMPARE(done.first().first().toBool(), true);
+        QCOMPARE(View->Selection().From, at);
+        QCOMPARE(View->Selection().To, at);
+    }
+    done.clear();
+    View->Find(q, backward);
+    QVERIFY(done.wait(5000));
+    QCOMPARE(done.first().first().toBool(), false);
+}
+
 // The work runs beside the event loop and stops when the dialog is cancelled.
 void TestTrafficView::findIsCancellable()
 {
@@ -339,7 +416,8 @@ void TestTrafficView::save()
     Append(QByteArray("\0\1", 2), false);  // a line shown empty, nothing after its NUL
     Append("OK", true, T0 + std::chrono::milliseconds(5));
     View->SetTimeStampsShown(stamps);
-    Prompts->Target = ITrafficPrompts::TSaveTarget{dir.filePath("log"), raw};
+    Dialogs->SavePath = dir.filePath("log");
+    Dialogs->bSaveRaw = raw;
     QSignalSpy saved(View.get(), &TTrafficView::SaveDone);
     View->SaveAs();
     QVERIFY(saved.wait(5000));
@@ -356,8 +434,8 @@ void TestTrafficView::saveToUnwritableFolder()
     View->Save("/proc/no-such-folder/log.txt", false);
     QVERIFY(saved.wait(5000));
     QCOMPARE(saved.first().first().toBool(), false);
-    QCOMPARE(Prompts->Errors.size(), 1);
-    QVERIFY2(Prompts->Errors.first().contains("/proc/no-such-folder/log.txt"), qPrintable(Prompts->Errors.first()));
+    QCOMPARE(Dialogs->Errors.size(), 1);
+    QVERIFY2(Dialogs->Errors.first().contains("/proc/no-such-folder/log.txt"), qPrintable(Dialogs->Errors.first()));
     QCOMPARE(View->LineCount(), std::uint64_t(10));
 }
 
@@ -367,12 +445,12 @@ void TestTrafficView::clear()
     Lines(0, 50);
     std::unique_ptr<QMenu> menu(View->CreateContextMenu(nullptr));
     QAction* clear = menu->actions().at(8);
-    Prompts->bYes = false;
+    Dialogs->bYes = false;
     clear->trigger();
     QCOMPARE(View->LineCount(), std::uint64_t(50));
-    Prompts->bYes = true;
+    Dialogs->bYes = true;
     clear->trigger();
-    QCOMPARE(Prompts->Questions.size(), 2);
+    QCOMPARE(Dialogs->Questions.size(), 2);
     QCOMPARE(View->LineCount(), std::uint64_t(0));
     QCOMPARE(View->Text(), QString());
     QVERIFY(View->IsFollowing());
@@ -435,6 +513,21 @@ void TestTrafficView::menu()
     QVERIFY(menu->actions().at(10)->isCheckable());
     menu->actions().at(10)->trigger();
     QVERIFY(View->TimeStampsShown());
+}
+
+// In the window the log asks through the window's boxes, not through real
+// ones of its own.
+void TestTrafficView::asksThroughTheWindowsBoxes()
+{
+    TWindowFixture f;
+    f.Create();
+    auto* memo = f.Get<TTrafficView>("Memo1");
+    memo->AppendLine(QStringLiteral("kept"), T0);
+    const std::uint64_t lines = memo->LineCount();
+    std::unique_ptr<QMenu> menu(memo->CreateContextMenu(nullptr));
+    menu->actions().at(8)->trigger();
+    QCOMPARE(f.Dialogs->Questions, QStringList{QStringLiteral("清空日志？已接收的数据将被丢弃。")});
+    QCOMPARE(memo->LineCount(), lines);
 }
 
 SCALES_TEST_CLASS("trafficview", TestTrafficView);

@@ -82,6 +82,10 @@ private slots:
     void recordingReadsBack();
     void startOnFullDevice();
     void writeFailureKeepsWholeLines();
+    void writeFailureMidRecord_data();
+    void writeFailureMidRecord();
+    void offsetWithSecondsInUtc_data();
+    void offsetWithSecondsInUtc();
     void plotHoldsItsSpan();
     void openedFromTheMainWindow();
     void recordingFromModule();
@@ -130,8 +134,22 @@ void TestTrend::csvLines_data()
                                   << QByteArray("2024-01-15T11:20:30.045+01:00,\",\",1,0\n");
     QTest::newRow("quote doubled") << qint64(1705314030045) << 0 << int('"') << 1
                                    << QByteArray("2024-01-15T11:20:30.045+01:00,\"\"\"\",1,0\n");
-    QTest::newRow("line feed quoted") << qint64(1705314030045) << 0 << int('\n') << 1
-                                      << QByteArray("2024-01-15T11:20:30.045+01:00,\"\n\",1,0\n");
+    QTest::newRow("line feed escaped") << qint64(1705314030045) << 0 << int('\n') << 1
+                                       << QByteArray("2024-01-15T11:20:30.045+01:00,\"\\n\",1,0\n");
+    QTest::newRow("carriage return escaped") << qint64(1705314030045) << 0 << int('\r') << 1
+                                             << QByteArray("2024-01-15T11:20:30.045+01:00,\"\\r\",1,0\n");
+    QTest::newRow("tab quoted") << qint64(1705314030045) << 0 << int('\t') << 1
+                                << QByteArray("2024-01-15T11:20:30.045+01:00,\"\t\",1,0\n");
+    QTest::newRow("DEL quoted") << qint64(1705314030045) << 0 << 0x7F << 1
+                                << QByteArray("2024-01-15T11:20:30.045+01:00,\"\x7F\",1,0\n");
+    QTest::newRow("C1 NEL quoted") << qint64(1705314030045) << 0 << 0x85 << 1
+                                   << QByteArray("2024-01-15T11:20:30.045+01:00,\"\xC2\x85\",1,0\n");
+    QTest::newRow("last C1 quoted") << qint64(1705314030045) << 0 << 0x9F << 1
+                                    << QByteArray("2024-01-15T11:20:30.045+01:00,\"\xC2\x9F\",1,0\n");
+    QTest::newRow("no-break space after C1 as it is") << qint64(1705314030045) << 0 << 0xA0 << 1
+                                                      << QByteArray("2024-01-15T11:20:30.045+01:00,\xC2\xA0,1,0\n");
+    QTest::newRow("backslash as it is") << qint64(1705314030045) << 0 << int('\\') << 1
+                                        << QByteArray("2024-01-15T11:20:30.045+01:00,\\,1,0\n");
     QTest::newRow("NUL leaves it empty") << qint64(1705314030045) << 0 << 0 << 1
                                          << QByteArray("2024-01-15T11:20:30.045+01:00,,1,0\n");
     QTest::newRow("byte above 127 in UTF-8") << qint64(1705314030045) << 0 << 0xE9 << 1
@@ -243,6 +261,80 @@ void TestTrend::writeFailureKeepsWholeLines()
     QVERIFY2(f.Dialogs->Messages[0].contains(QString::fromLocal8Bit(std::strerror(EFBIG))),
              qPrintable(f.Dialogs->Messages[0]));
     QCOMPARE(f.RecordButton()->text(), QStringLiteral("开始记录"));
+}
+
+void TestTrend::writeFailureMidRecord_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<int>("cut");  // bytes of the second record that fit
+    for (const int status : {0x0A, 0x0D, 0x85}) {
+        for (const int cut : {0, 1, 31, 32, 33, 34, 35}) {
+            const QByteArray name = "status " + QByteArray::number(status, 16) + ", " + QByteArray::number(cut) + " bytes";
+            QTest::newRow(name.constData()) << status << cut;
+        }
+    }
+}
+
+// A write that fails anywhere inside a record leaves the records before it
+// whole and nothing of it: the file holds one line per counted reading.
+void TestTrend::writeFailureMidRecord()
+{
+    QFETCH(int, status);
+    QFETCH(int, cut);
+    QTemporaryDir dir;
+    TTrendFixture f;
+    f.Dialogs->SavePath = dir.filePath(QStringLiteral("cut.csv"));
+    f.Window->SetPortOpen(true);
+    f.RecordButton()->click();
+    QVERIFY(f.Window->Recorder().IsRecording());
+
+    std::vector<QByteArray> lines;
+    for (int i = 0; i < 3; ++i) {
+        const TTrendTime t = At(1705314030045 + 100 * i);
+        f.Window->AddReading(Reading(char16_t(status), 1500 + i), t);
+        lines.push_back(TTrendRecorder::Line(Reading(char16_t(status), 1500 + i), t));
+    }
+    QCOMPARE(lines[0].count('\n'), 1);
+
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit limited = old;
+    limited.rlim_cur = rlim_t(TTrendRecorder::HeaderLine.size() + lines[0].size() + cut);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &limited) == 0);
+    const bool stopped = IdleUntil([&] { return !f.Window->Recorder().IsRecording(); });
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(stopped);
+
+    const QByteArray file = ReadAll(f.Dialogs->SavePath);
+    QCOMPARE(file, TTrendRecorder::HeaderLine + lines[0]);
+    QCOMPARE(f.Window->Recorder().Records(), std::uint64_t(1));
+    QCOMPARE(std::uint64_t(file.count('\n')), f.Window->Recorder().Records() + 1);
+    QVERIFY(!file.contains('\r'));
+}
+
+void TestTrend::offsetWithSecondsInUtc_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("offset with seconds") << QByteArray("XXX-5:30:15") << QByteArray("2024-01-15T10:20:30.045Z,S,1,1\n");
+    QTest::newRow("half an hour west") << QByteArray("YYY3:30") << QByteArray("2024-01-15T06:50:30.045-03:30,S,1,1\n");
+    QTest::newRow("UTC itself") << QByteArray("UTC0") << QByteArray("2024-01-15T10:20:30.045+00:00,S,1,1\n");
+}
+
+// The stamp always names the right instant.
+void TestTrend::offsetWithSecondsInUtc()
+{
+    QFETCH(QByteArray, zone);
+    qputenv("TZ", zone);
+    tzset();
+    TReading stable = Reading('S', 1);
+    stable.bStable = true;
+    const QByteArray line = TTrendRecorder::Line(stable, At(1705314030045));
+    qputenv("TZ", TestZone);
+    tzset();
+    QTEST(line, "line");
 }
 
 // After readings arrive, the plot holds exactly those of its span, each in

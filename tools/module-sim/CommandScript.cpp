@@ -1,5 +1,7 @@
 #include "CommandScript.h"
 
+#include "Bounds.h"
+
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -30,11 +32,19 @@ TCommand ParseCommand(const std::string& line)
         return c;
     std::string arg;
     in >> arg;
-    const std::optional<double> number = ParseNumber(arg);
     auto with = [&](TVerb verb, double value = 0) {
         c.Verb = verb;
         c.Number = value;
         return c;
+    };
+    // The number within its range, or a Bad command that names the range.
+    auto bounded = [&](TVerb verb, const TBound& bound) {
+        TBounded b = Bounded(word, arg, bound);
+        if (!b.Value) {
+            c.Error = std::move(b.Error);
+            return with(TVerb::Bad);
+        }
+        return with(verb, *b.Value);
     };
     auto onOff = [&](TVerb verb) {
         if (arg != "on" && arg != "off")
@@ -43,10 +53,10 @@ TCommand ParseCommand(const std::string& line)
         return with(verb);
     };
 
-    if (word == "load" && number)
-        return with(TVerb::Load, *number);
+    if (word == "load")
+        return bounded(TVerb::Load, bounds::Grams);
     if (word == "unstable")
-        return with(TVerb::Unstable, number.value_or(1000));
+        return arg.empty() ? with(TVerb::Unstable, 1000) : bounded(TVerb::Unstable, bounds::Milliseconds);
     if (word == "silent")
         return with(TVerb::Silent);
     if (word == "talk")
@@ -62,24 +72,26 @@ TCommand ParseCommand(const std::string& line)
         return onOff(TVerb::Stream);
     if (word == "flood")
         return onOff(TVerb::Flood);
-    if (word == "rate" && number && *number > 0)
-        return with(TVerb::Rate, *number);
+    if (word == "rate")
+        return bounded(TVerb::Rate, bounds::Rate);
     if (word == "status" && (arg == "auto" || arg.size() == 1)) {
         c.Status = arg == "auto" ? 0 : arg[0];
         return with(TVerb::Status);
     }
-    if (word == "drift" && number)
-        return with(TVerb::Drift, *number);
-    if (word == "sensitivity" && number && *number > 0)
-        return with(TVerb::Sensitivity, *number);
+    if (word == "drift")
+        return bounded(TVerb::Drift, bounds::Grams);
+    if (word == "sensitivity")
+        return bounded(TVerb::Sensitivity, bounds::Factor);
+    if (word == "corner")
+        return bounded(TVerb::Corner, bounds::Corner);
     if (word == "send" && !arg.empty()) {
         // The text as typed after the word, inner and trailing blanks included.
         const std::size_t at = line.find_first_not_of(" \t", line.find(word) + word.size());
         c.Text = Unescape(line.substr(at));
         return with(TVerb::Send);
     }
-    if ((word == "wait" || word == "sleep") && number && *number >= 0)
-        return with(TVerb::Wait, *number);
+    if (word == "wait" || word == "sleep")
+        return bounded(TVerb::Wait, bounds::Milliseconds);
     if (word == "drop" && arg.empty())
         return with(TVerb::Drop);
     if (word == "plug" && arg.empty())

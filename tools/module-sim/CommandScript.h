@@ -16,7 +16,7 @@ struct TCommand {
         Nothing,  // a blank or comment line
         Bad,      // a line the simulator cannot do
         Load, Unstable, Silent, Talk, Reply, Stream, Flood, Rate, Status, Drift, Sensitivity, Send, Wait, Quit,
-        Drop, Plug,
+        Drop, Plug, Corner,
     };
     enum class TReply { Auto, Ok, Error, None };
 
@@ -26,6 +26,7 @@ struct TCommand {
     TReply Reply = TReply::Auto;
     char Status = 0;    // the forced status letter; 0 for "auto"
     std::string Text;   // the bytes to send, escapes resolved
+    std::string Error;  // of a Bad command whose number is out of its range: the message
 };
 
 TCommand ParseCommand(const std::string& line);

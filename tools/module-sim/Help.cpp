@@ -28,6 +28,8 @@ Commands:
                      zero calibration
   sensitivity F      the load cell's gain changes by the factor F: the
                      reading is off until a span calibration
+  corner N           move the load to corner N (1-4) of the platform, where
+                     --corner-error applies; corner 0 is the centre
   send TEXT          send TEXT as it is (\r \n \\ \xHH escapes)
   wait MS            pause this command source for MS ms
   drop               pull the cable: close the port, the console sees the
@@ -35,6 +37,10 @@ Commands:
   plug               plug it back: a fresh port (its path printed on a line
                      of its own), --link pointed at it
   quit               end the simulator
+
+Numbers: GRAMS from -1000000000 to 1000000000, MS from 0 to 86400000 (a
+day), rate N from 0.01 to 1000, sensitivity F from 0.001 to 1000; a number
+out of its range is refused with the range named.
 )";
 
 std::string HexOf(const auto& bytes)

@@ -16,24 +16,50 @@ namespace {
 
 // The record's six digits.
 constexpr long MaxShown = 999999;
+constexpr double LongestShown = 2.0 * MaxShown;  // in divisions
 
 constexpr int MaxFilter = 9;
 
 }  // namespace
 
-TScale::TScale(double load, Clock::time_point now) : FLoad(load), FNow(now)
+TScale::TScale(double load, Clock::time_point now, const TScaleErrors& errors)
+    : FErrors(errors), FLoad(load), FStart(now), FNoiseRandom(errors.Seed), FNow(now)
 {
+    FCreepLag = FErrors.Creep / 100 * EffectiveLoad();  // settled at the start
     FFiltered = Raw();
+}
+
+double TScale::EffectiveLoad() const
+{
+    return FCorner > 0 ? FLoad * (1 + FErrors.CornerError[std::size_t(FCorner - 1)] / 100) : FLoad;
+}
+
+double TScale::Raw() const
+{
+    const double load = EffectiveLoad();
+    const double max = double(FCapacity);
+    const double bend = FErrors.Nonlinearity == 0 ? 0 : 4 * FErrors.Nonlinearity / 100 * load * (max - load) / max;
+    const double minutes = std::chrono::duration<double, std::ratio<60>>(FNow - FStart).count();
+    const double creep = FCreepLag - FErrors.Creep / 100 * load;
+    return (load * (1 + FErrors.SpanError / 100) + bend) * FSensitivity + FDrift + FErrors.ZeroError +
+           FErrors.DriftRate * minutes + creep;
 }
 
 void TScale::Sample(Clock::time_point now)
 {
+    if (FErrors.Creep != 0) {
+        const double seconds = std::chrono::duration<double>(now - FNow).count();
+        const double target = FErrors.Creep / 100 * EffectiveLoad();
+        FCreepLag = target + (FCreepLag - target) * std::exp(-seconds / FErrors.CreepTime);
+    }
+    FNow = now;
+    if (FErrors.Noise > 0)
+        FNoiseNow = FErrors.Noise * FNoiseShape(FNoiseRandom);
     double raw = Raw();
     if (now < FShakeUntil)
         raw += FNoise(FRandom) * (20 * FDivision + 0.02 * std::fabs(FLoad) * FSensitivity);
     const double alpha = 1.0 / (1 + 2 * FFilter);
     FFiltered += (raw - FFiltered) * alpha;
-    FNow = now;
 }
 
 void TScale::Shake(Clock::time_point until)
@@ -46,12 +72,13 @@ TReading TScale::Reading() const
     const double gross = Gross() - FZero;
     const double net = gross - FTare;
     const int d = DivisionFor(gross);
-    const long shown = std::clamp(std::lround(net / d) * d, -MaxShown, MaxShown);
+    // Clamped before rounding: six digits show, and lround must not overflow.
+    const long shown = std::clamp(std::lround(std::clamp(net / d, -LongestShown, LongestShown)) * d, -MaxShown, MaxShown);
 
     char status;
     if (FNow < FBusyUntil)
         status = FBusyStatus;
-    else if (bDebug)
+    else if (FDebug)
         status = 'D';
     else if (FForced)
         status = FForced;
@@ -125,11 +152,11 @@ bool TScale::Apply(std::uint8_t code, std::int32_t param, Clock::time_point now)
         FProtocol = param;
         return true;
     case scales::cmdDebug:
-        bDebug = !bDebug;
+        FDebug = !FDebug;
         return true;
     case scales::cmdReset:  // what is not kept in the board's memory starts again
         FZero = FTare = 0;
-        bDebug = false;
+        FDebug = false;
         FFiltered = Raw();
         Busy('I', now + milliseconds(1000));
         return true;

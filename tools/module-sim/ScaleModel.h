@@ -2,6 +2,7 @@
 // and tare, calibration and the settings the command frames change.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <random>
@@ -11,6 +12,24 @@ namespace modulesim {
 
 using Clock = std::chrono::steady_clock;
 
+// What a load cell gets wrong. Zero and span calibration correct the zero
+// error, the span error and drift so far; the rest stays, as on a real board.
+struct TScaleErrors {
+    double ZeroError = 0;     // grams on an empty platform
+    double SpanError = 0;     // percent of the load
+    // The largest deviation of a parabola through 0 and the capacity (at
+    // half of it), in percent of the capacity.
+    double Nonlinearity = 0;
+    double Noise = 0;         // standard deviation of the reading, grams
+    std::uint32_t Seed = 1;   // of the noise, so that a run repeats
+    double DriftRate = 0;     // grams a minute, from the start
+    // After a load change the reading is short of the new load by this
+    // percent of the change and creeps to it with the time constant.
+    double Creep = 0;
+    double CreepTime = 60;    // seconds
+    std::array<double, 4> CornerError{};  // percent of the load at corners 1 to 4
+};
+
 struct TReading {
     char Status = 'S';
     long Weight = 0;  // grams, rounded to the division value
@@ -18,7 +37,7 @@ struct TReading {
 
 class TScale {
 public:
-    TScale(double load, Clock::time_point now);
+    TScale(double load, Clock::time_point now, const TScaleErrors& errors = {});
 
     // One 10 ms sample of the converter.
     void Sample(Clock::time_point now);
@@ -38,6 +57,9 @@ public:
 
     double Load() const { return FLoad; }
     void SetLoad(double grams) { FLoad = grams; }
+    // 0 the centre, 1 to 4 a corner of the platform.
+    int Corner() const { return FCorner; }
+    void SetCorner(int corner) { FCorner = corner; }
     // The load cell's own faults, which calibration corrects.
     void SetDrift(double grams) { FDrift = grams; }
     void SetSensitivity(double factor) { FSensitivity = factor; }
@@ -51,8 +73,9 @@ public:
     bool SendsOnRequestOnly() const { return FProtocol == MaxProtocol; }
 
 private:
-    double Raw() const { return FLoad * FSensitivity + FDrift; }
-    double Gross() const { return (FFiltered - FCalZero) / FGain; }
+    double EffectiveLoad() const;
+    double Raw() const;
+    double Gross() const { return (FFiltered + FNoiseNow - FCalZero) / FGain; }
     int DivisionFor(double gross) const;
     void Busy(char status, Clock::time_point until);
 
@@ -66,11 +89,18 @@ private:
     int FDivisionLow = 0;
 
     // The load cell
+    const TScaleErrors FErrors;
     double FLoad = 0;
+    int FCorner = 0;
     double FDrift = 0;
     double FSensitivity = 1;
+    Clock::time_point FStart;
+    double FCreepLag = 0;  // grams the creep still has to go, as a lagging copy of its target
+    double FNoiseNow = 0;  // the present sample's noise
+    std::mt19937 FNoiseRandom;
+    std::normal_distribution<double> FNoiseShape{0.0, 1.0};
 
-    bool bDebug = false;
+    bool FDebug = false;
     char FForced = 0;
 
     double FFiltered = 0;

@@ -31,12 +31,12 @@ constexpr milliseconds LoadShake{200};
 TSimulator::TSimulator(const TSimOptions& options, TLineWrite write, Clock::time_point now)
     : FOptions(options),
       FWrite(std::move(write)),
-      FScale(options.Load, now),
+      FScale(options.Load, now, options.Errors),
       FNextSample(now),
       FNextRecord(now),
       FFloodClock(now),
       FRate(options.Rate),
-      bFlood(options.Flood)
+      FFlood(options.Flood)
 {
     FScale.SetProtocol(options.Protocol);
 }
@@ -52,7 +52,7 @@ int TSimulator::Step(Clock::time_point now)
         Log("incomplete frame " + Hex(rest->Bytes));
         Answer(false);
     }
-    if (bFlood) {
+    if (FFlood) {
         FillFlood(now);
     } else if (Streaming() && now >= FNextRecord) {
         SendRecord();
@@ -70,7 +70,7 @@ void TSimulator::RunCommands(Clock::time_point now)
 
 void TSimulator::Received(const char* data, std::size_t n, Clock::time_point now)
 {
-    if (bSilent)
+    if (FSilent)
         return;
     // One "ER" for all junk in a chunk, after the chunk's frames are answered.
     bool junk = false;
@@ -102,12 +102,12 @@ void TSimulator::Flush()
             break;
         FOut.erase(0, std::size_t(n));
     }
-    bBackedUp = !FOut.empty();
+    FBackedUp = !FOut.empty();
 }
 
 bool TSimulator::Streaming() const
 {
-    return !bSilent && bStream && !FScale.SendsOnRequestOnly();
+    return !FSilent && FStream && !FScale.SendsOnRequestOnly();
 }
 
 void TSimulator::Frame(const TRequest& frame, Clock::time_point now)
@@ -121,7 +121,7 @@ void TSimulator::Frame(const TRequest& frame, Clock::time_point now)
 
 void TSimulator::Answer(bool ok)
 {
-    if (bSilent)
+    if (FSilent)
         return;
     using TReply = TCommand::TReply;
     switch (FReply) {
@@ -134,7 +134,7 @@ void TSimulator::Answer(bool ok)
 
 void TSimulator::Send(const std::string& bytes)
 {
-    if (!bSilent)
+    if (!FSilent)
         FOut += bytes;
 }
 
@@ -143,7 +143,7 @@ void TSimulator::SendRecord()
     // While the line takes nothing (nobody has the port open) records are
     // lost, as on a real line; kept, they would reach the next reader as a
     // burst of old readings. Answers are kept.
-    if (!bBackedUp)
+    if (!FBackedUp)
         Send(FScale.Record());
 }
 
@@ -173,7 +173,7 @@ void TSimulator::FillFlood(Clock::time_point now)
 
 void TSimulator::RunCommands(TCommandSource& source, Clock::time_point now)
 {
-    while (!source.Lines.empty() && now >= source.ResumeAt && !bQuit) {
+    while (!source.Lines.empty() && now >= source.ResumeAt && !FQuit) {
         const std::string line = source.Lines.front();
         source.Lines.pop_front();
         Command(line, source, now);
@@ -187,7 +187,10 @@ void TSimulator::Command(const std::string& line, TCommandSource& source, Clock:
     case TVerb::Nothing:
         return;
     case TVerb::Bad:
-        std::fprintf(stderr, "module-sim: cannot do \"%s\" (see --help)\n", line.c_str());
+        if (!c.Error.empty())
+            std::fprintf(stderr, "module-sim: %s\n", c.Error.c_str());
+        else
+            std::fprintf(stderr, "module-sim: cannot do \"%s\" (see --help)\n", line.c_str());
         return;
     case TVerb::Load:
         if (c.Number != FScale.Load())
@@ -198,21 +201,21 @@ void TSimulator::Command(const std::string& line, TCommandSource& source, Clock:
         FScale.Shake(now + milliseconds(long(c.Number)));
         break;
     case TVerb::Silent:
-        bSilent = true;
+        FSilent = true;
         FOut.clear();
         FReader.Clear();
         break;
     case TVerb::Talk:
-        bSilent = false;
+        FSilent = false;
         break;
     case TVerb::Reply:
         FReply = c.Reply;
         break;
     case TVerb::Stream:
-        bStream = c.On;
+        FStream = c.On;
         break;
     case TVerb::Flood:
-        bFlood = c.On;
+        FFlood = c.On;
         FFloodClock = now;
         FFloodBudget = 0;
         break;
@@ -228,6 +231,12 @@ void TSimulator::Command(const std::string& line, TCommandSource& source, Clock:
     case TVerb::Sensitivity:
         FScale.SetSensitivity(c.Number);
         break;
+    case TVerb::Corner:
+        // Moving the load rocks the platform as putting it on does.
+        if (int(c.Number) != FScale.Corner())
+            FScale.Shake(now + LoadShake);
+        FScale.SetCorner(int(c.Number));
+        break;
     case TVerb::Send:
         Send(c.Text);
         break;
@@ -235,7 +244,7 @@ void TSimulator::Command(const std::string& line, TCommandSource& source, Clock:
         source.ResumeAt = now + milliseconds(long(c.Number));
         break;
     case TVerb::Quit:
-        bQuit = true;
+        FQuit = true;
         break;
     case TVerb::Drop:
         // What was under way goes with the cable.

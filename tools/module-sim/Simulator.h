@@ -22,6 +22,7 @@ struct TSimOptions {
     bool Flood = false;
     long Baud = 115200;  // the line rate a flood keeps to; 0: as fast as the line takes them
     bool Verbose = false;
+    TScaleErrors Errors;  // none: the board weighs right once set
 };
 
 // Writes up to n bytes; returns how many the line took (0 or less: none).
@@ -50,7 +51,7 @@ public:
     void Flush();
 
     bool WantsWrite() const { return !FOut.empty(); }
-    bool Quit() const { return bQuit; }
+    bool Quit() const { return FQuit; }
 
 private:
     bool Streaming() const;
@@ -74,11 +75,11 @@ private:
     double FFloodBudget = 0;  // bytes the line rate allows now
     double FRate;
     TCommand::TReply FReply = TCommand::TReply::Auto;
-    bool bSilent = false;
-    bool bStream = true;
-    bool bFlood;
-    bool bQuit = false;
-    bool bBackedUp = false;  // the last flush left bytes the line did not take
+    bool FSilent = false;
+    bool FStream = true;
+    bool FFlood;
+    bool FQuit = false;
+    bool FBackedUp = false;  // the last flush left bytes the line did not take
 };
 
 }  // namespace modulesim

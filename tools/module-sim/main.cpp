@@ -3,6 +3,7 @@
 // Prints the port path on its first line of standard output, then answers
 // command frames with "OK"/"ER" and sends weight records as a load-cell board
 // would. Load changes and faults come from a script file and standard input.
+#include "Bounds.h"
 #include "Help.h"
 #include "Simulator.h"
 
@@ -18,8 +19,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cfloat>
-#include <cmath>
 #include <climits>
 #include <clocale>
 #include <csignal>
@@ -60,9 +59,27 @@ std::variant<TOptions, int> ParseOptions(const QCoreApplication& app)
     const QCommandLineOption link("link", "also make PATH a symbolic link to the port (a link already there is "
                                   "replaced, anything else is kept)", "PATH");
     const QCommandLineOption verbose({"v", "verbose"}, "log frames and answers on standard error");
+    // What calibration corrects and what it cannot.
+    const QCommandLineOption zeroError("zero-error", "the load cell reads GRAMS on an empty platform until a zero "
+                                       "calibration (default 0)", "GRAMS");
+    const QCommandLineOption spanError("span-error", "the load cell reads PERCENT too much (negative: too little) "
+                                       "until a span calibration (default 0)", "PERCENT");
+    const QCommandLineOption nonlinearity("nonlinearity", "the reading bends as a parabola through 0 and the "
+                                          "capacity, PERCENT of the capacity off at half of it; calibration "
+                                          "leaves it (default 0)", "PERCENT");
+    const QCommandLineOption noise("noise", "reading noise, standard deviation in GRAMS (default 0)", "GRAMS");
+    const QCommandLineOption seed("seed", "seed of the noise, so that a run repeats (default 1)", "N");
+    const QCommandLineOption driftRate("drift-rate", "the zero drifts by GRAMS a minute from the start; a zero "
+                                       "calibration takes away what has drifted so far (default 0)", "GRAMS");
+    const QCommandLineOption creep("creep", "after a load change the reading is PERCENT of the change short and "
+                                   "creeps to the load (default 0)", "PERCENT");
+    const QCommandLineOption creepTime("creep-time", "time constant of the creep (default 60)", "SECONDS");
+    const QCommandLineOption cornerError("corner-error", "the load at corner 1, 2, 3, 4 (command corner N) reads "
+                                         "that PERCENT too much (default 0,0,0,0)", "P1,P2,P3,P4");
     const QCommandLineOption help({"h", "help"}, "this text");
     const QCommandLineOption version("version", "the program's version");
-    parser.addOptions({script, load, rate, protocol, flood, baud, link, verbose, help, version});
+    parser.addOptions({script, load, rate, protocol, flood, baud, link, verbose, zeroError, spanError, nonlinearity,
+                       noise, seed, driftRate, creep, creepTime, cornerError, help, version});
 
     auto bad = [](const QString& what) {
         std::fprintf(stderr, "module-sim: %s (see --help)\n", qPrintable(what));
@@ -84,26 +101,49 @@ std::variant<TOptions, int> ParseOptions(const QCoreApplication& app)
     o.Sim.Verbose = parser.isSet(verbose);
     o.Script = QFile::encodeName(parser.value(script)).toStdString();
     o.Link = QFile::encodeName(parser.value(link)).toStdString();
-    // A number option's value in [low, high], its default when not given.
-    auto number = [&](const QCommandLineOption& option, double fallback, double low, double high) {
-        const std::optional<double> v =
-            parser.isSet(option) ? ParseNumber(parser.value(option).toStdString()) : fallback;
-        if (v && *v >= low && *v <= high)
-            return v;
-        bad("bad value for --" + option.names().constFirst() + ": " + parser.value(option));
-        return std::optional<double>();
+    // A number option's value within its bound, its default when not given.
+    bool bAllGood = true;
+    auto number = [&](const QCommandLineOption& option, double fallback, const TBound& bound) {
+        if (!parser.isSet(option))
+            return fallback;
+        const TBounded v =
+            Bounded("--" + option.names().constFirst().toStdString(), parser.value(option).toStdString(), bound);
+        if (!v.Value) {
+            bad(QString::fromStdString(v.Error));
+            bAllGood = false;
+        }
+        return v.Value.value_or(fallback);
     };
-    const double any = HUGE_VAL;
-    const auto loadValue = number(load, o.Sim.Load, -any, any);
-    const auto rateValue = number(rate, o.Sim.Rate, DBL_MIN, any);
-    const auto protocolValue = number(protocol, o.Sim.Protocol, 0, TScale::MaxProtocol);
-    const auto baudValue = number(baud, double(o.Sim.Baud), 0, any);
-    if (!loadValue || !rateValue || !protocolValue || !baudValue)
+    o.Sim.Load = number(load, o.Sim.Load, bounds::Grams);
+    o.Sim.Rate = number(rate, o.Sim.Rate, bounds::Rate);
+    o.Sim.Protocol = int(number(protocol, o.Sim.Protocol, bounds::Protocol));
+    o.Sim.Baud = long(number(baud, double(o.Sim.Baud), bounds::Baud));
+    TScaleErrors& e = o.Sim.Errors;
+    e.ZeroError = number(zeroError, e.ZeroError, bounds::Grams);
+    e.SpanError = number(spanError, e.SpanError, bounds::SpanError);
+    e.Nonlinearity = number(nonlinearity, e.Nonlinearity, bounds::Nonlinearity);
+    e.Noise = number(noise, e.Noise, bounds::Noise);
+    e.Seed = std::uint32_t(number(seed, e.Seed, bounds::Seed));
+    e.DriftRate = number(driftRate, e.DriftRate, bounds::DriftRate);
+    e.Creep = number(creep, e.Creep, bounds::Creep);
+    e.CreepTime = number(creepTime, e.CreepTime, bounds::CreepTime);
+    if (parser.isSet(cornerError)) {
+        const QStringList parts = parser.value(cornerError).split(',');
+        if (parts.size() != int(e.CornerError.size())) {
+            bad("--corner-error: four percents, one for each corner (not \"" + parser.value(cornerError) + "\")");
+            bAllGood = false;
+        }
+        for (int i = 0; i < parts.size() && i < int(e.CornerError.size()); ++i) {
+            const TBounded v = Bounded("--corner-error", parts[i].trimmed().toStdString(), bounds::CornerError);
+            if (!v.Value) {
+                bad(QString::fromStdString(v.Error));
+                bAllGood = false;
+            }
+            e.CornerError[std::size_t(i)] = v.Value.value_or(0);
+        }
+    }
+    if (!bAllGood)
         return 2;
-    o.Sim.Load = *loadValue;
-    o.Sim.Rate = *rateValue;
-    o.Sim.Protocol = int(*protocolValue);
-    o.Sim.Baud = long(*baudValue);
     return o;
 }
 

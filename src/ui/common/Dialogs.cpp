@@ -42,6 +42,30 @@ public:
         return QFileDialog::getSaveFileName(FParent, caption, suggested, filter);
     }
 
+    std::optional<TSaveTarget> AskSaveTarget(QWidget* parent, const QString& caption, const QString& suggested,
+                                             const QString& textFilter, const QString& rawFilter) override
+    {
+        const bool bAllowRaw = !rawFilter.isEmpty();
+        QString selected = textFilter;
+        const QString path = QFileDialog::getSaveFileName(parent, caption, suggested,
+                                                          bAllowRaw ? textFilter + ";;" + rawFilter : textFilter,
+                                                          &selected);
+        if (path.isEmpty())
+            return std::nullopt;
+        return TSaveTarget{path, bAllowRaw && selected == rawFilter};
+    }
+
+    bool AskYesNo(QWidget* parent, const QString& text) override
+    {
+        return QMessageBox::question(parent, QGuiApplication::applicationDisplayName(), text,
+                                     QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    }
+
+    void ShowError(QWidget* parent, const QString& text) override
+    {
+        QMessageBox::warning(parent, QGuiApplication::applicationDisplayName(), text);
+    }
+
 private:
     QPointer<QWidget> FParent;
 };

@@ -1,4 +1,4 @@
-// The window's modal boxes behind one small interface, so tests can answer them.
+// The program's modal boxes behind one small interface, so tests can answer them.
 #pragma once
 
 #include <QString>
@@ -10,6 +10,11 @@ class QWidget;
 
 class IDialogs {
 public:
+    struct TSaveTarget {
+        QString Path;
+        bool bRaw = false;  // the raw filter was chosen
+    };
+
     virtual ~IDialogs() = default;
     // A message with the application's (empty) title, no icon and one OK button.
     virtual void ShowMessage(const QString& text) = 0;
@@ -17,6 +22,18 @@ public:
     virtual std::optional<QString> InputPassword(const QString& caption) = 0;
     // A file to write, starting at suggested; the empty text on Cancel.
     virtual QString SaveFileName(const QString& caption, const QString& suggested, const QString& filter) = 0;
+
+    // The boxes below sit over parent, which the caller names as it may not
+    // be the window the boxes were made for.
+
+    // A file to write, starting at suggested, as textFilter or, unless
+    // rawFilter is empty, as rawFilter; nothing on Cancel.
+    virtual std::optional<TSaveTarget> AskSaveTarget(QWidget* parent, const QString& caption, const QString& suggested,
+                                                     const QString& textFilter, const QString& rawFilter) = 0;
+    // A question with the application's title and Yes and No; true for Yes.
+    virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
+    // A warning with the application's title and one OK button.
+    virtual void ShowError(QWidget* parent, const QString& text) = 0;
 };
 
 // The real boxes, owned by parent's window.

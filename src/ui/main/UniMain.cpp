@@ -51,6 +51,7 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
         FEnv.Dialogs = CreateStdDialogs(this);
 
     ui->setupUi(this);
+    ui->Memo1->SetDialogs(FEnv.Dialogs);
     ApplyDesignFonts(*this, *ui);
     FitAutoSizeLabels(*ui);
     FSendBufferDesignText = ui->edtSendBuffer->text();

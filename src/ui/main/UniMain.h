@@ -30,7 +30,7 @@ class TfrmMain;
 struct TFormEnv {
     std::function<std::vector<TPortEntry>()> PortSource;          // SerialPortEntries
     std::function<std::unique_ptr<IInfoSound>()> SoundFactory;     // the desktop's sound
-    std::unique_ptr<IDialogs> Dialogs;                             // QMessageBox, QInputDialog
+    std::shared_ptr<IDialogs> Dialogs;                             // QMessageBox, QInputDialog; the log's too
     TLineView::TClock Clock;                                       // steady_clock, for the weight's age
     std::unique_ptr<IDialogs> TrendDialogs;                        // the trend window's own
 };

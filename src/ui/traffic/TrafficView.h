@@ -4,47 +4,32 @@
 // otherwise. Find, save and large copies run on a snapshot of the log in a
 // worker thread behind a progress dialog that can cancel them, so reception
 // goes on meanwhile.
+//
+// Its units: TTrafficLayout (lines into rows), TTrafficInput (keys, mouse,
+// context menu), TTrafficWorker (copy, find, save), TFindDialog and
+// TTrafficViewAccessible.
 #pragma once
 
+#include "Dialogs.h"
 #include "LogStore.h"
+#include "TrafficInput.h"
+#include "TrafficLayout.h"
+#include "TrafficWorker.h"
 
 #include <QAbstractScrollArea>
 #include <QElapsedTimer>
-#include <QHash>
-#include <QPointer>
 #include <QProgressDialog>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
-#include <atomic>
+#include <cstddef>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
-#include <unordered_map>
 #include <vector>
 
-class QAction;
 class QMenu;
-class QTextLayout;
-class TFindDialog;
-
-// The view's questions to the operator, behind one interface so tests can
-// answer them.
-class ITrafficPrompts {
-public:
-    struct TSaveTarget {
-        QString Path;
-        bool bRaw = false;  // the received bytes, else the lines as shown
-    };
-    virtual ~ITrafficPrompts() = default;
-    // A file to save to; bAllowRaw offers the raw bytes beside the text.
-    virtual std::optional<TSaveTarget> AskSaveTarget(QWidget* parent, bool bAllowRaw) = 0;
-    virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
-    virtual void ShowError(QWidget* parent, const QString& text) = 0;
-};
 
 class TTrafficView : public QAbstractScrollArea {
     Q_OBJECT
@@ -57,7 +42,8 @@ public:
     explicit TTrafficView(QWidget* parent = nullptr);
     ~TTrafficView() override;
 
-    void SetPrompts(std::unique_ptr<ITrafficPrompts> prompts);
+    // The boxes it asks and warns with, over itself; real ones until set.
+    void SetDialogs(std::shared_ptr<IDialogs> dialogs);
     void SetCopyLimit(std::size_t bytes) { FCopyLimit = bytes; }
 
     // A received chunk with its receive time and the HEX state at its arrival.
@@ -95,21 +81,24 @@ public:
     // The context menu's actions; they work by their shortcuts as well.
     void Copy();
     void SelectAll();
-    void ShowFind();
-    void FindNext();
-    void FindPrevious();
+    void ShowFind() { FWorker->ShowFind(); }
+    void FindNext() { FWorker->FindAgain(false); }
+    void FindPrevious() { FWorker->FindAgain(true); }
     // The next match after the selection (or the previous one before it),
     // selected and scrolled to; the outcome arrives through FindDone.
-    void Find(const scales::TLogQuery& query, bool bBackward);
-    void SaveAs();
+    void Find(const scales::TLogQuery& query, bool bBackward) { FWorker->Find(query, bBackward); }
+    void SaveAs() { FWorker->SaveAs(); }
     // The whole log, or with a range only that part as text.
-    void Save(const QString& path, bool bRaw, std::optional<scales::TLogRange> range = std::nullopt);
+    void Save(const QString& path, bool bRaw, std::optional<scales::TLogRange> range = std::nullopt)
+    {
+        FWorker->Save(path, bRaw, range);
+    }
     QMenu* CreateContextMenu(QWidget* parent);
 
     // Long work (find, save, copy) is running.
-    bool IsBusy() const { return FBusy; }
+    bool IsBusy() const { return FWorker->IsBusy(); }
     // The running work's progress dialog, if it has one.
-    QProgressDialog* Progress() const { return FProgress; }
+    QProgressDialog* Progress() const { return FWorker->Progress(); }
 
 signals:
     void FindDone(bool bFound);
@@ -120,103 +109,63 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void wheelEvent(QWheelEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
     void changeEvent(QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    // Keys, mouse, wheel and menu are the input's; what it leaves goes on.
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!FInput->KeyPress(*event))
+            QAbstractScrollArea::keyPressEvent(event);
+    }
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (!FInput->MousePress(*event))
+            QAbstractScrollArea::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override { FInput->MouseMove(*event); }
+    void mouseReleaseEvent(QMouseEvent* event) override { FInput->MouseRelease(*event); }
+    void mouseDoubleClickEvent(QMouseEvent* event) override { FInput->MouseDoubleClick(*event); }
+    void wheelEvent(QWheelEvent* event) override { FInput->Wheel(*event); }
+    void contextMenuEvent(QContextMenuEvent* event) override { FInput->ContextMenu(*event); }
 
 private:
+    friend class TTrafficInput;
+    friend class TTrafficWorker;
     friend class TTrafficViewAccessible;
+    using TRow = TTrafficLayout::TRow;
+    using TVisibleLine = TTrafficLayout::TVisibleLine;
 
-    // A screen row: a line and one of the rows it wraps into.
-    struct TRow {
-        std::uint64_t Line = 0;
-        int Row = 0;
-        auto operator<=>(const TRow&) const = default;
-    };
-    struct TVisibleLine {
-        std::uint64_t Line;
-        int Y;  // top, in viewport pixels
-        QTextLayout* Layout;
-    };
-
-    void Retranslate();
     void Appended();
     void Refresh();
-    void InvalidateLayouts();
-    QTextLayout& LayoutOf(std::uint64_t line) const;
-    int RowsOf(std::uint64_t line) const;
-    int RowHeight() const;
-    int ViewRows() const;
-    int TextWidth() const;
-    TRow EndTop() const;
     TRow Top() const;
     void SetTop(TRow top);
-    // Moves t by rows screen rows; what is left over where the log ends.
-    int StepRows(TRow& t, int rows) const;
     void ScrollRows(int rows);
-    TRow RowOf(scales::TLogPos pos) const;
     void EnsureVisible(scales::TLogPos pos);
     void UpdateScrollBar();
     // Nothing when the text would be longer than limit UTF-8 bytes.
     std::optional<QString> SelectedText(std::size_t limit) const;
-    std::vector<TVisibleLine> Layout() const;
-    scales::TLogPos PosAt(QPoint point) const;
+    std::vector<TVisibleLine> InSight() const { return FLayout.Visible(Top()); }
+    scales::TLogPos PosAt(QPoint point) const { return FLayout.PosAt(Top(), point); }
     scales::TLogPos LineEnd(std::uint64_t line) const;
     scales::TLogPos EndPos() const;
     void MoveCursor(scales::TLogPos pos, bool bExtend);
-    scales::TLogPos MoveVertically(scales::TLogPos pos, int rows) const;
     void SelectionChanged();
-    void AutoScroll();
     void ClearSelection();
 
-    // Runs work on a snapshot in a worker thread; done gets whether it was
-    // cancelled, on this thread, unless the view is gone by then.
-    void RunWork(const QString& label, std::function<void(scales::TLogSnapshot&, const scales::TLogProgress&)> work,
-                 std::function<void(bool bCancelled)> done);
-    void CopyRange(scales::TLogRange range);
-    void OfferSave(scales::TLogRange range);
-
     scales::TLogStore FStore;
-    std::unique_ptr<ITrafficPrompts> FPrompts;
+    TTrafficLayout FLayout;
+    std::shared_ptr<IDialogs> FDialogs;
     std::size_t FCopyLimit = ClipboardLimit;
     bool FStamps = false;
     bool FFollow = true;
     TRow FTop;  // when not following
     scales::TLogPos FAnchor;
     scales::TLogPos FCursor;
-    bool FDragging = false;
-    QPoint FDragPoint;
-    int FWheelRest = 0;  // eighths of a degree not yet scrolled
-    QTimer FAutoScroll;
     QTimer FRefresh;     // repaints after appends
     QTimer FBarRefresh;  // and the scroll bar, less often
     QElapsedTimer FSinceRefresh;
     bool FScrollBarBusy = false;
-    int FLayoutWidth = -1;
-    mutable std::unordered_map<std::uint64_t, std::shared_ptr<QTextLayout>> FLayouts;
-    mutable QHash<QString, std::shared_ptr<QTextLayout>> FLayoutsByText;
-
-    bool FBusy = false;
-    QPointer<QProgressDialog> FProgress;
-    QPointer<TFindDialog> FFind;
-    scales::TLogQuery FLastQuery;
-    bool FHaveQuery = false;
-    std::thread FWorker;
-    std::shared_ptr<std::atomic<bool>> FCancel;
-
-    QAction* FActCopy = nullptr;
-    QAction* FActSelectAll = nullptr;
-    QAction* FActFind = nullptr;
-    QAction* FActFindNext = nullptr;
-    QAction* FActFindPrevious = nullptr;
-    QAction* FActSave = nullptr;
-    QAction* FActClear = nullptr;
-    QAction* FActStamps = nullptr;
+    TTrafficInput* FInput = nullptr;  // a child, so its connections end with it
+    std::unique_ptr<TTrafficWorker> FWorker;
 };

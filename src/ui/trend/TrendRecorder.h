@@ -1,11 +1,11 @@
 // The CSV recording of the readings. It is fed on the GUI thread for every
 // reading, whether or not the trend window is shown.
 //
-// File: a header line, then one line per reading: local time ISO 8601 with
-// milliseconds and UTC offset, status letter, weight as received, stable 1/0.
+// File: the lines of TrendCsv.h, a header line and one line per reading.
 #pragma once
 
 #include "TrendBuffer.h"
+#include "TrendCsv.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -16,19 +16,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-
-// Local time text of a receive time, "2024-03-01T14:05:09.042+01:00"; the
-// date and offset of the last second are kept, as readings come in bursts.
-class TCsvTimeText {
-public:
-    void Append(QByteArray& out, scales::TTrendTime t);
-
-private:
-    std::int64_t FSecond = 0;
-    bool bValid = false;
-    QByteArray FDate;    // up to the seconds
-    QByteArray FOffset;  // "+01:00"
-};
+#include <string>
 
 class TTrendRecorder : public QObject {
     Q_OBJECT
@@ -66,8 +54,6 @@ public:
     static QByteArray Line(const scales::TReading& reading, scales::TTrendTime received);
 
 private:
-    static void AppendLine(QByteArray& out, TCsvTimeText& time, const scales::TReading& reading,
-                           scales::TTrendTime received);
     bool WritePending();  // false when the write failed and the recording stopped
 
     QFile FFile;
@@ -75,7 +61,8 @@ private:
     qint64 FWritten = 0;           // bytes in the file
     std::uint64_t FRecords = 0;
     std::uint64_t FPendingRecords = 0;
-    TCsvTimeText FTime;
+    scales::TCsvTimeText FTime;
+    std::string FLine;  // the line under way, kept for its buffer
     QString FFailure;
     QTimer FFlushTimer;
 };

@@ -1,0 +1,318 @@
+#include "CalibrationProcedure.h"
+
+#include "Digest.h"
+#include "TextField.h"
+
+namespace scales {
+
+namespace {
+
+constexpr const char* Context = "TCalibrationProcedure";
+
+TCalibrationMessage Message(const char* source, std::vector<TCalibrationMessage> args = {})
+{
+    return TCalibrationMessage(Context, source, std::move(args));
+}
+
+TCalibrationMessage Number(long long n)
+{
+    return TCalibrationMessage::Number(n);
+}
+
+std::int64_t UtcMs(TCalTime t)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
+}
+
+}  // namespace
+
+std::optional<TCalibrationMessage> TCalibrationSetup::Check() const
+{
+    if (Filter < 0 || Filter > 9)
+        return Message(SCALES_TR_NOOP("TCalibrationProcedure", "滤波等级 %1 不在 0 到 9 之间"), {Number(Filter)});
+    if (Protocol < 0 || Protocol > 16)
+        return Message(SCALES_TR_NOOP("TCalibrationProcedure", "通信协议 %1 不在 0 到 16 之间"), {Number(Protocol)});
+    if (TestWeight < 1 || TestWeight > Range.Max())
+        return Message(SCALES_TR_NOOP("TCalibrationProcedure", "砝码重量 %1 g 应在 1 到 %2 g（最大秤量）之间"),
+                       {Number(TestWeight), Number(Range.Max())});
+    if (Plan.Empty())
+        return Message(SCALES_TR_NOOP("TCalibrationProcedure", "检定计划中没有砝码"));
+    if (auto refused = Plan.Check(Range))
+        return refused;
+    if (SettleWindow < std::chrono::milliseconds(100) || SettleWindow > std::chrono::milliseconds(60000))
+        return Message(SCALES_TR_NOOP("TCalibrationProcedure", "稳定时间 %1 ms 应在 100 到 60000 ms 之间"),
+                       {Number(SettleWindow.count())});
+    return std::nullopt;
+}
+
+std::optional<TCalibrationMessage> TRecordHeader::Check() const
+{
+    for (const auto& [text, rule] : {std::pair{&Serial, SerialRule()}, std::pair{&Operator, OperatorRule()},
+                                     std::pair{&Station, StationRule()}})
+        if (auto fault = CheckText(*text, rule))
+            return fault;
+    if (auto fault = CheckText(ConsoleVersion, {Message(SCALES_TR_NOOP("TCalibrationProcedure", "控制台版本")), 64}))
+        return fault;
+    // Names from the system are kept with what is not text replaced, but
+    // not at any length.
+    if (auto fault = CheckText(Printable(Port), {Message(SCALES_TR_NOOP("TCalibrationProcedure", "串口")), 4096}))
+        return fault;
+    if (Usb && (Usb->VendorId < 0 || Usb->VendorId > 0xFFFF || Usb->ProductId < 0 || Usb->ProductId > 0xFFFF))
+        return Message(SCALES_TR_NOOP("TCalibrationProcedure", "USB 厂商号与产品号应在 0 到 65535 之间"));
+    if (Usb)
+        if (auto fault = CheckText(Printable(Usb->Serial), {Message(SCALES_TR_NOOP("TCalibrationProcedure", "USB 序列号")), 255}))
+            return fault;
+    if (!Supersedes.empty() && !IsUuid(Supersedes))
+        return Message(SCALES_TR_NOOP("TCalibrationProcedure", "被更正的记录编号“%1”不是 UUID"),
+                       {TCalibrationMessage::Plain(Printable(Supersedes))});
+    return std::nullopt;
+}
+
+TCalibrationProcedure::TCalibrationProcedure(TCalibrationSetup setup)
+    : FSetup(std::move(setup)), FJudge(1, FSetup.SettleWindow)
+{
+    if (auto fault = FSetup.Check())
+        throw ECalibrationError(*fault);
+    const TScaleRange& range = FSetup.Range;
+    if (range.IsPreset()) {
+        // The preset sets division value and capacity; a capacity sent
+        // after it would end the preset.
+        FSettings.push_back({TCalibrationCommand::SetPreset, range.PresetIndex()});
+    } else {
+        FSettings.push_back({TCalibrationCommand::SetDivision, range.FirstE()});
+        FSettings.push_back({TCalibrationCommand::SetCapacity, std::int32_t(range.Max())});
+    }
+    FSettings.push_back({TCalibrationCommand::SetFilter, FSetup.Filter});
+    FSettings.push_back({TCalibrationCommand::SetProtocol, FSetup.Protocol});
+}
+
+void TCalibrationProcedure::Start(const TRecordHeader& header, TCalTime now)
+{
+    if (Started())
+        throw ECalibrationError(Message(SCALES_TR_NOOP("TCalibrationProcedure", "校准已经开始")));
+    if (auto fault = header.Check())
+        throw ECalibrationError(*fault);
+    FRecord = {};
+    FRecord.Id = NewUuid();
+    FRecord.Serial = header.Serial;
+    FRecord.Operator = header.Operator;
+    FRecord.Station = header.Station;
+    FRecord.ConsoleVersion = header.ConsoleVersion;
+    FRecord.Port = Printable(header.Port);
+    FRecord.Usb = header.Usb;
+    if (FRecord.Usb)
+        FRecord.Usb->Serial = Printable(FRecord.Usb->Serial);
+    FRecord.Supersedes = header.Supersedes;
+    FRecord.StartUtcMs = FRecord.EndUtcMs = UtcMs(now);
+    FRecord.Class = FSetup.Class;
+    FRecord.Kind = FSetup.Kind;
+    FRecord.Range = FSetup.Range;
+    FRecord.Filter = FSetup.Filter;
+    FRecord.Protocol = FSetup.Protocol;
+    FRecord.Span.Weight = FSetup.TestWeight;
+    FStep = TProcedureStep::Settings;
+    FSetting = 0;
+    Request(FSettings[0].Command, FSettings[0].Value);
+}
+
+std::optional<TCommandRequest> TCalibrationProcedure::TakeRequest()
+{
+    if (!FRequest || FStopped || FPaused || FAwaiting || Finished())
+        return std::nullopt;
+    FSent = *FRequest;
+    FRequest.reset();
+    FAwaiting = true;
+    return FSent;
+}
+
+bool TCalibrationProcedure::Acknowledged(TAckResult result, TCalTime now)
+{
+    if (!FAwaiting || Finished())
+        return false;
+    FAwaiting = false;
+    FRecord.EndUtcMs = UtcMs(now);
+    const bool ok = result == TAckResult::Ok;
+    TCalibrationStep* step = FStep == TProcedureStep::ZeroCommand   ? &FRecord.Zero
+                             : FStep == TProcedureStep::SpanCommand ? &FRecord.Span
+                                                                    : nullptr;
+    if (step) {
+        step->Result = result;
+        step->UtcMs = UtcMs(now);
+        if (result != TAckResult::NotSent)
+            ++step->Attempts;
+    } else {
+        FRecord.Settings.push_back({FSent.Command, FSent.Value, result, UtcMs(now)});
+    }
+    if (!ok) {
+        const TCalibrationMessage name = CommandName(FSent.Command);
+        switch (result) {
+        case TAckResult::Error: Stop(Message(SCALES_TR_NOOP("TCalibrationProcedure", "“%1”：模块回答 ER"), {name})); break;
+        case TAckResult::NoAnswer:
+            Stop(Message(SCALES_TR_NOOP("TCalibrationProcedure", "“%1”：5000 ms 内模块没有应答"), {name}));
+            break;
+        default: Stop(Message(SCALES_TR_NOOP("TCalibrationProcedure", "“%1”：没有发送"), {name})); break;
+        }
+        return true;
+    }
+    if (FStep == TProcedureStep::Settings)
+        NextSetting();
+    else if (FStep == TProcedureStep::ZeroCommand)
+        EnterSettle(TProcedureStep::ZeroCheck);
+    else if (FStep == TProcedureStep::SpanCommand)
+        EnterSettle(TProcedureStep::SpanCheck);
+    return true;
+}
+
+void TCalibrationProcedure::NextSetting()
+{
+    if (++FSetting < FSettings.size()) {
+        Request(FSettings[FSetting].Command, FSettings[FSetting].Value);
+        return;
+    }
+    FMoved = true;  // the first reading needs no change before it
+    EnterSettle(TProcedureStep::ZeroEmpty);
+}
+
+bool TCalibrationProcedure::Retry()
+{
+    if (!FStopped || Finished())
+        return false;
+    FStopped = false;
+    FStopReason = {};
+    FMoved = true;  // the platform is as the failed step left it
+    switch (FStep) {
+    case TProcedureStep::Settings:
+        Request(FSettings[FSetting].Command, FSettings[FSetting].Value);
+        break;
+    case TProcedureStep::ZeroCommand:
+    case TProcedureStep::ZeroCheck:
+        EnterSettle(TProcedureStep::ZeroEmpty);
+        break;
+    case TProcedureStep::SpanCommand:
+    case TProcedureStep::SpanCheck:
+        EnterSettle(TProcedureStep::SpanLoad);
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void TCalibrationProcedure::LineLost()
+{
+    if (!Started() || Finished())
+        return;
+    FPaused = true;
+    FJudge.Reset();
+}
+
+void TCalibrationProcedure::LineBack()
+{
+    if (!FPaused)
+        return;
+    FPaused = false;
+    FJudge.Reset();
+}
+
+void TCalibrationProcedure::Abort(TCalTime now)
+{
+    if (!Started() || Finished())
+        return;
+    FAborted = true;
+    FRequest.reset();
+    FAwaiting = false;
+    FRecord.bComplete = false;
+    FRecord.Verdict = TVerdict::None;
+    FRecord.EndUtcMs = UtcMs(now);
+    FStep = TProcedureStep::Finished;
+}
+
+std::optional<TCalibrationMessage> TCalibrationProcedure::SetNote(const std::string& note)
+{
+    if (auto fault = CheckText(note, NoteRule()))
+        return fault;
+    FRecord.Note = note;
+    return std::nullopt;
+}
+
+void TCalibrationProcedure::Request(TCalibrationCommand command, std::int32_t value)
+{
+    FRequest = TCommandRequest{command, value};
+}
+
+void TCalibrationProcedure::Stop(TCalibrationMessage reason)
+{
+    FStopped = true;
+    FStopReason = std::move(reason);
+    FRequest.reset();
+}
+
+void TCalibrationProcedure::EnterSettle(TProcedureStep step)
+{
+    FStep = step;
+    const std::optional<std::int64_t> load = ExpectedLoad();
+    FJudge.SetDivision(FSetup.Range.EAt(load.value_or(0)));
+}
+
+TCalibrationMessage TCalibrationProcedure::Instruction() const
+{
+    if (FStopped)
+        return FStopReason;
+    const auto put = [](std::int64_t load) {
+        return load == 0 ? Message(SCALES_TR_NOOP("TCalibrationProcedure", "请清空秤台"))
+                         : Message(SCALES_TR_NOOP("TCalibrationProcedure", "请放上 %1 g 砝码"), {Number(load)});
+    };
+    switch (FStep) {
+    case TProcedureStep::NotStarted: return Message(SCALES_TR_NOOP("TCalibrationProcedure", "尚未开始"));
+    case TProcedureStep::Settings:
+        return Message(SCALES_TR_NOOP("TCalibrationProcedure", "正在设置“%1”"), {CommandName(FSettings[FSetting].Command)});
+    case TProcedureStep::ZeroEmpty:
+    case TProcedureStep::ZeroCheck:
+        return put(0);
+    case TProcedureStep::ZeroCommand: return Message(SCALES_TR_NOOP("TCalibrationProcedure", "正在零点校准"));
+    case TProcedureStep::SpanLoad:
+    case TProcedureStep::SpanCheck:
+        return put(FSetup.TestWeight);
+    case TProcedureStep::SpanCommand: return Message(SCALES_TR_NOOP("TCalibrationProcedure", "正在满重校准"));
+    case TProcedureStep::Verification: {
+        const TPlanRow& row = FSetup.Plan.Rows()[FRow];
+        if (row.Kind == TRowKind::Corner)
+            return Message(SCALES_TR_NOOP("TCalibrationProcedure", "请把 %1 g 砝码放在第 %2 角"),
+                           {Number(row.Load), Number(row.Corner)});
+        if (row.Kind == TRowKind::Repeat) {
+            long long time = 0;
+            for (std::size_t i = 0; i <= FRow; ++i)
+                time = FSetup.Plan.Rows()[i].Kind == TRowKind::Repeat ? time + 1 : 0;
+            return Message(SCALES_TR_NOOP("TCalibrationProcedure", "请放上 %1 g 砝码（重复性，第 %2 次）"),
+                           {Number(row.Load), Number(time)});
+        }
+        return put(row.Load);
+    }
+    case TProcedureStep::Finished:
+        if (FAborted)
+            return Message(SCALES_TR_NOOP("TCalibrationProcedure", "未完成"));
+        return FRecord.Verdict == TVerdict::Pass ? Message(SCALES_TR_NOOP("TCalibrationProcedure", "合格"))
+                                                 : Message(SCALES_TR_NOOP("TCalibrationProcedure", "不合格"));
+    }
+    return {};
+}
+
+std::optional<std::int64_t> TCalibrationProcedure::ExpectedLoad() const
+{
+    switch (FStep) {
+    case TProcedureStep::ZeroEmpty:
+    case TProcedureStep::ZeroCommand:
+    case TProcedureStep::ZeroCheck:
+        return 0;
+    case TProcedureStep::SpanLoad:
+    case TProcedureStep::SpanCommand:
+    case TProcedureStep::SpanCheck:
+        return FSetup.TestWeight;
+    case TProcedureStep::Verification:
+        return FSetup.Plan.Rows()[FRow].Load;
+    default:
+        return std::nullopt;
+    }
+}
+
+}  // namespace scales

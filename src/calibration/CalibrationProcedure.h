@@ -1,0 +1,189 @@
+// The guided calibration and verification of one module: (a) the settings,
+// each acknowledged; (b) zero calibration on a stable empty platform, then
+// a check that the reading settles at 0 within ±0.5 e; (c) span calibration
+// with the test weight on and stable, then a check that it settles at the
+// test weight within ±0.5 e; (d) the verification rows of the plan, each a
+// stable reading with its error and MPE; (e) the verdict. The result is a
+// TCalibrationRecord.
+//
+// The procedure sends nothing and keeps no clock. Its host (the wizard
+// window) drives it:
+//
+//   procedure.Start(header, now);
+//   after every call below, and whenever it likes:
+//     if (auto request = procedure.TakeRequest()) {
+//         // send FrameFor(*request) through the one acknowledgement wait
+//         // (zero calibration through the calibration lock first);
+//         // readings keep arriving meanwhile and go to Reading() as usual
+//         procedure.Acknowledged(result, now);   // Ok, Error, NoAnswer, NotSent
+//     }
+//   every decoded reading:       procedure.Reading(reading, receiveTime);
+//   the port lost / back:        procedure.LineLost(); procedure.LineBack();
+//   the port closed, or cancel:  procedure.Abort(now);   // record incomplete
+//   a stop (Stopped()):          show StopReason(), offer Retry();
+//   auto-advance off:            a "记录" button calls Capture(now);
+//   show:                        Step(), RowIndex(), Instruction(), Progress();
+//   at the end (Finished()):     Record(), with SetNote() until it is saved.
+//
+// A step waits for readings without a time limit; the host's own wait
+// bounds each command (5000 ms), and the operator can always abort.
+#pragma once
+
+#include "CalibrationCommand.h"
+#include "CalibrationMessage.h"
+#include "CalibrationRecord.h"
+#include "ReplyParser.h"
+#include "ScaleRange.h"
+#include "StabilityJudge.h"
+#include "TestPlan.h"
+#include "ToleranceTable.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scales {
+
+struct TCalibrationSetup {
+    TScaleRange Range;  // a division value and capacity, or a preset
+    std::int32_t Filter = 6;
+    std::int32_t Protocol = 0;
+    TAccuracyClass Class = TAccuracyClass::III;
+    TVerificationKind Kind = TVerificationKind::Initial;
+    std::int64_t TestWeight = 15000;  // grams, 1 to Max
+    TTestPlan Plan;                   // at least one row
+    std::chrono::milliseconds SettleWindow = TStabilityJudge::DefaultWindow;
+    bool bAutoAdvance = true;  // take each reading by itself once stable
+
+    // The first value out of range, or nothing.
+    std::optional<TCalibrationMessage> Check() const;
+};
+
+// Who and where: the record's header.
+struct TRecordHeader {
+    std::string Serial;
+    std::string Operator;
+    std::string Station;
+    std::string ConsoleVersion;
+    std::string Port;  // kept as given; bytes that are not text are replaced
+    std::optional<TUsbIdentity> Usb;
+    std::string Supersedes;  // id of a record this one corrects, or empty
+
+    std::optional<TCalibrationMessage> Check() const;
+};
+
+enum class TProcedureStep {
+    NotStarted,
+    Settings,      // (a) the setting frames in turn
+    ZeroEmpty,     // (b) waiting for a stable empty platform
+    ZeroCommand,   //     zero calibration to send, or its answer awaited
+    ZeroCheck,     //     waiting for the reading to settle at 0
+    SpanLoad,      // (c) waiting for the test weight, stable
+    SpanCommand,   //     span calibration to send, or its answer awaited
+    SpanCheck,     //     waiting for the reading to settle at the test weight
+    Verification,  // (d) the row RowIndex() of the plan
+    Finished,      // (e) Record() holds the verdict, or the record is incomplete
+};
+
+class TCalibrationProcedure {
+public:
+    // Throws ECalibrationError when setup.Check() finds a fault.
+    explicit TCalibrationProcedure(TCalibrationSetup setup);
+
+    // Throws ECalibrationError for a header fault or a second start.
+    void Start(const TRecordHeader& header, TCalTime now);
+
+    // The command to send now, once: after this the procedure waits for
+    // Acknowledged(). Nothing while stopped, paused, waiting or finished.
+    std::optional<TCommandRequest> TakeRequest();
+    // The answer to the request taken; false (and nothing changes) when no
+    // request is outstanding. Anything but Ok stops at that step.
+    bool Acknowledged(TAckResult result, TCalTime now);
+
+    // A decoded reading and its receive time.
+    void Reading(const TReading& reading, TCalTime received);
+    // Takes the present reading for the step waiting for one, when stable;
+    // otherwise the reason it cannot. Meant for auto-advance off, allowed
+    // always (the operator knows what is on the platform).
+    std::optional<TCalibrationMessage> Capture(TCalTime now);
+    void SetAutoAdvance(bool bAuto) { FSetup.bAutoAdvance = bAuto; }
+    bool AutoAdvance() const { return FSetup.bAutoAdvance; }
+
+    // After a stop: the same step again (a setting resent; a calibration
+    // from its stable reading on). False when not stopped.
+    bool Retry();
+    // The line is gone: nothing is taken or asked until it is back; the
+    // step then waits for fresh stable readings.
+    void LineLost();
+    void LineBack();
+    // Ends here: the record is marked incomplete, with no verdict.
+    void Abort(TCalTime now);
+
+    // The free note, checked against its rule; refused texts change nothing.
+    std::optional<TCalibrationMessage> SetNote(const std::string& note);
+
+    TProcedureStep Step() const { return FStep; }
+    bool Started() const { return FStep != TProcedureStep::NotStarted; }
+    bool Finished() const { return FStep == TProcedureStep::Finished; }
+    bool Aborted() const { return FAborted; }
+    bool Stopped() const { return FStopped; }
+    bool Paused() const { return FPaused; }
+    bool AwaitingAnswer() const { return FAwaiting; }
+    // Why it stopped, naming the step (empty when not stopped).
+    const TCalibrationMessage& StopReason() const { return FStopReason; }
+    // The row of the plan under way, during Verification.
+    std::size_t RowIndex() const { return FRow; }
+    const TCalibrationSetup& Setup() const { return FSetup; }
+
+    // What the operator is to do now, in one sentence.
+    TCalibrationMessage Instruction() const;
+    // The load the present step waits for, when it waits for one.
+    std::optional<std::int64_t> ExpectedLoad() const;
+    // How far the present reading is from stable.
+    const TStabilityProgress& Progress() const { return FJudge.Progress(); }
+    const std::optional<TReading>& LatestReading() const { return FJudge.Latest(); }
+
+    const TCalibrationRecord& Record() const { return FRecord; }
+
+    // A reading taken by itself must lie within this many grams of the
+    // expected load (a twentieth of Max, at least 10 e): a stack of
+    // weights is not taken half built.
+    std::int64_t ApproachBand(std::int64_t load) const;
+
+private:
+    bool WaitsForReading() const;
+    void Request(TCalibrationCommand command, std::int32_t value);
+    void Stop(TCalibrationMessage reason);
+    void EnterSettle(TProcedureStep step);
+    void NextSetting();
+    void StartRows(TCalTime now);
+    void Take(const TReading& reading, TCalTime at);
+    void TakeRow(const TReading& reading, TCalTime at);
+    void Finish(TCalTime now);
+    bool MayTakeByItself(const TReading& reading) const;
+
+    TCalibrationSetup FSetup;
+    std::vector<TCommandRequest> FSettings;
+    TCalibrationRecord FRecord;
+    TStabilityJudge FJudge;
+
+    TProcedureStep FStep = TProcedureStep::NotStarted;
+    std::size_t FSetting = 0;
+    std::size_t FRow = 0;
+    std::optional<TCommandRequest> FRequest;  // ready to be taken
+    TCommandRequest FSent;                    // taken, answer awaited
+    bool FAwaiting = false;
+    bool FStopped = false;
+    bool FPaused = false;
+    bool FAborted = false;
+    TCalibrationMessage FStopReason;
+    // A reading taken by itself needs the platform changed since the last
+    // one: an unstable reading, or one more than 1 e away from it.
+    std::optional<std::int32_t> FLastTaken;
+    bool FMoved = true;
+};
+
+}  // namespace scales

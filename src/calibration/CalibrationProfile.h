@@ -1,0 +1,80 @@
+// A named set of settings a line applies to every module of a batch, kept
+// as a small INI file NAME.ini in a folder the caller gives (the console's
+// is $XDG_CONFIG_HOME/quorvane-scales/profiles/). scales-cli reads the
+// same files:
+//
+//   [PROFILE]
+//   NAME=Batch 2412
+//   DIVISION=5          ; or PRESET=0|1 (then CAPACITY, if given, is the preset's)
+//   CAPACITY=15000
+//   FILTER=3
+//   PROTOCOL=0
+//   CLASS=III           ; III or IIII
+//   TESTWEIGHT=15000
+//   [PLAN]
+//   LOADS=0,100,2500,7500,15000,7500,2500,0
+//   REPEATABILITY=1
+//   ECCENTRICITY=1
+//
+// Sections and keys match without regard to case; a value may carry a
+// comment after " ;". LOADS empty or missing: the default plan.
+#pragma once
+
+#include "CalibrationMessage.h"
+#include "CalibrationProcedure.h"
+#include "ScaleRange.h"
+#include "TestPlan.h"
+#include "ToleranceTable.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scales {
+
+class TCalibrationProfile {
+public:
+    std::string Name;
+    TScaleRange Range;  // DIVISION and CAPACITY, or PRESET
+    std::int32_t Filter = 6;
+    std::int32_t Protocol = 0;
+    TAccuracyClass Class = TAccuracyClass::III;
+    std::int64_t TestWeight = 15000;
+    std::vector<std::int64_t> Loads;  // the weighing test; empty: the default plan
+    bool bRepeatability = false;
+    bool bEccentricity = false;
+
+    // A name that is safe as a file name: 1 to 64 characters of UTF-8,
+    // no "/", no control character (NUL included), not starting with ".".
+    static std::optional<TCalibrationMessage> CheckName(const std::string& name);
+    // The fields' first fault, the name's included.
+    std::optional<TCalibrationMessage> Check() const;
+
+    TTestPlan Plan() const;
+    TCalibrationSetup Setup(TVerificationKind kind = TVerificationKind::Initial) const;
+
+    static std::filesystem::path FileFor(const std::filesystem::path& folder, const std::string& name);
+    // Writes folder/NAME.ini in one step (the folder made when missing).
+    // Throws ECalibrationError.
+    void Save(const std::filesystem::path& folder) const;
+    // Reads folder/NAME.ini; the name is the one asked for. Throws
+    // ECalibrationError naming the file and what is wrong.
+    static TCalibrationProfile Load(const std::filesystem::path& folder, const std::string& name);
+    // The names of the profiles in folder, sorted; none when it is missing.
+    static std::vector<std::string> List(const std::filesystem::path& folder);
+    static void Remove(const std::filesystem::path& folder, const std::string& name);
+
+    // The INI text Save() writes.
+    std::string IniText() const;
+    // A profile from INI text; name is the profile's. Throws ECalibrationError.
+    static TCalibrationProfile FromIniText(const std::string& text, const std::string& name);
+
+    bool operator==(const TCalibrationProfile&) const = default;
+
+    // A profile file is a few hundred bytes; anything far larger is not one.
+    static constexpr std::uintmax_t MaxFileSize = 64 * 1024;
+};
+
+}  // namespace scales

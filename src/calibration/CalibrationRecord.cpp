@@ -1,0 +1,105 @@
+#include "CalibrationRecord.h"
+
+#include "Digest.h"
+#include "TextField.h"
+
+namespace scales {
+
+namespace {
+
+constexpr const char* Context = "TCalibrationRecord";
+
+TCalibrationMessage Message(const char* source, std::vector<TCalibrationMessage> args = {})
+{
+    return TCalibrationMessage(Context, source, std::move(args));
+}
+
+TCalibrationMessage Grams(long long milligrams)
+{
+    return TCalibrationMessage::Plain(GramsText(milligrams));
+}
+
+TTextRule OneLine(const char* name, std::size_t maxChars)
+{
+    return {TCalibrationMessage(Context, name), maxChars, false, false};
+}
+
+}  // namespace
+
+const char* VerdictName(TVerdict verdict)
+{
+    switch (verdict) {
+    case TVerdict::None: return "none";
+    case TVerdict::Pass: return "pass";
+    case TVerdict::Fail: return "fail";
+    }
+    return "";
+}
+
+std::string TCalibrationRecord::Sha256() const
+{
+    return Sha256Hex(CanonicalJson());
+}
+
+std::optional<TCalibrationMessage> TCalibrationRecord::Check() const
+{
+    if (!IsUuid(Id))
+        return Message(SCALES_TR_NOOP("TCalibrationRecord", "记录编号“%1”不是 UUID"), {TCalibrationMessage::Plain(Id)});
+    if (!Supersedes.empty() && (!IsUuid(Supersedes) || Supersedes == Id))
+        return Message(SCALES_TR_NOOP("TCalibrationRecord", "被更正的记录编号“%1”不是另一个记录的 UUID"),
+                       {TCalibrationMessage::Plain(Supersedes)});
+    const std::pair<const std::string*, TTextRule> texts[] = {
+        {&Serial, SerialRule()},
+        {&Operator, OperatorRule()},
+        {&Station, StationRule()},
+        {&Note, NoteRule()},
+        {&ConsoleVersion, OneLine(SCALES_TR_NOOP("TCalibrationRecord", "控制台版本"), 64)},
+        {&Port, OneLine(SCALES_TR_NOOP("TCalibrationRecord", "串口"), 4096)},
+    };
+    for (const auto& [text, rule] : texts)
+        if (auto fault = CheckText(*text, rule))
+            return fault;
+    if (Usb) {
+        if (Usb->VendorId < 0 || Usb->VendorId > 0xFFFF || Usb->ProductId < 0 || Usb->ProductId > 0xFFFF)
+            return Message(SCALES_TR_NOOP("TCalibrationRecord", "USB 厂商号与产品号应在 0 到 65535 之间"));
+        if (auto fault = CheckText(Usb->Serial, OneLine(SCALES_TR_NOOP("TCalibrationRecord", "USB 序列号"), 255)))
+            return fault;
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+TCalibrationMessage RowFailure(const TVerificationRow& row)
+{
+    const TCalibrationMessage load = TCalibrationMessage::Number(row.Load);
+    const TCalibrationMessage error = TCalibrationMessage::Number(row.Error);
+    const TCalibrationMessage mpe = Grams(row.Mpe.Milligrams());
+    switch (row.Kind) {
+    case TRowKind::ZeroReturn:
+        return Message(SCALES_TR_NOOP("TCalibrationRecord", "回零：误差 %1 g，允许 ±%2 g"), {error, mpe});
+    case TRowKind::Corner:
+        return Message(SCALES_TR_NOOP("TCalibrationRecord", "第 %1 角 %2 g：误差 %3 g，允许 ±%4 g"),
+                       {TCalibrationMessage::Number(row.Corner), load, error, mpe});
+    default:
+        return Message(SCALES_TR_NOOP("TCalibrationRecord", "%1 g：误差 %2 g，允许 ±%3 g"), {load, error, mpe});
+    }
+}
+
+}  // namespace
+
+std::vector<TCalibrationMessage> TCalibrationRecord::Failures() const
+{
+    std::vector<TCalibrationMessage> failures;
+    for (const TVerificationRow& row : Rows)
+        if (!row.bPass)
+            failures.push_back(RowFailure(row));
+    if (Repeatability && !Repeatability->bPass)
+        failures.push_back(Message(SCALES_TR_NOOP("TCalibrationRecord", "重复性 %1 g：极差 %2 g，允许 %3 g"),
+                                   {TCalibrationMessage::Number(Repeatability->Load),
+                                    TCalibrationMessage::Number(Repeatability->Spread),
+                                    Grams(Repeatability->Mpe.Milligrams())}));
+    return failures;
+}
+
+}  // namespace scales

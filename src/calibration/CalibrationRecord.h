@@ -1,0 +1,125 @@
+// One calibration and verification of one module, as it is kept: who, where,
+// when, on which line, the settings applied, the zero and span calibration,
+// every verification row and the verdict. Its canonical JSON and that
+// text's SHA-256 let a record be checked later; FromJson reads it back.
+#pragma once
+
+#include "CalibrationCommand.h"
+#include "CalibrationMessage.h"
+#include "ScaleRange.h"
+#include "TestPlan.h"
+#include "ToleranceTable.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scales {
+
+enum class TVerdict { None, Pass, Fail };  // None: not reached (an incomplete record)
+const char* VerdictName(TVerdict verdict);  // "none", "pass", "fail"
+
+struct TUsbIdentity {
+    std::int32_t VendorId = 0;   // 0 to 0xFFFF
+    std::int32_t ProductId = 0;
+    std::string Serial;
+    bool operator==(const TUsbIdentity&) const = default;
+};
+
+// One setting frame sent and what came back.
+struct TSettingApplied {
+    TCalibrationCommand Command = TCalibrationCommand::SetDivision;
+    std::int32_t Value = 0;
+    TAckResult Result = TAckResult::NoAnswer;
+    std::int64_t UtcMs = 0;
+    bool operator==(const TSettingApplied&) const = default;
+};
+
+// Zero or span calibration: the stable reading before the command, the
+// command's last answer, the stable reading after it and its check.
+struct TCalibrationStep {
+    std::int64_t Weight = 0;    // the test weight for span, 0 for zero
+    std::int32_t Before = 0;
+    std::int32_t After = 0;
+    TAckResult Result = TAckResult::NoAnswer;
+    std::int32_t Attempts = 0;  // commands sent
+    std::int64_t UtcMs = 0;     // of the last answer
+    bool bChecked = false;      // a reading after it was taken
+    bool bPass = false;         // it settled within ±0.5 e of Weight
+    bool operator==(const TCalibrationStep&) const = default;
+};
+
+struct TVerificationRow {
+    TRowKind Kind = TRowKind::Up;
+    std::int32_t Corner = 0;
+    std::int64_t Load = 0;        // L, grams
+    std::int32_t Indication = 0;  // I, grams
+    std::int64_t Error = 0;       // E = I - L
+    TMpe Mpe;
+    bool bPass = false;
+    std::int64_t CaptureUtcMs = 0;
+    std::int64_t SpreadMilliE = 0;  // of the readings in the stability window
+    std::int64_t StableMs = 0;      // how long the reading had been stable
+    bool operator==(const TVerificationRow&) const = default;
+};
+
+// The repeatability rows together: their spread against the MPE at the load.
+struct TRepeatability {
+    std::int64_t Load = 0;
+    std::int64_t Spread = 0;  // grams, largest minus smallest indication
+    TMpe Mpe;
+    bool bPass = false;
+    bool operator==(const TRepeatability&) const = default;
+};
+
+class TCalibrationRecord {
+public:
+    static constexpr int FormatVersion = 1;
+
+    std::string Id;  // random UUID
+    std::string Serial;
+    std::string Operator;
+    std::string Station;
+    std::string ConsoleVersion;
+    std::int64_t StartUtcMs = 0;
+    std::int64_t EndUtcMs = 0;
+    std::string Port;
+    std::optional<TUsbIdentity> Usb;
+
+    TAccuracyClass Class = TAccuracyClass::III;
+    TVerificationKind Kind = TVerificationKind::Initial;
+    TScaleRange Range;
+    std::int32_t Filter = 0;
+    std::int32_t Protocol = 0;
+
+    std::vector<TSettingApplied> Settings;
+    TCalibrationStep Zero;
+    TCalibrationStep Span;
+    std::vector<TVerificationRow> Rows;
+    std::optional<TRepeatability> Repeatability;
+
+    TVerdict Verdict = TVerdict::None;
+    bool bComplete = false;
+    std::string Note;
+    std::string Supersedes;  // id of the record this one corrects, or empty
+
+    // Sorted keys, UTF-8, no blanks, integers only. Throws ECalibrationError
+    // when Check() finds a fault.
+    std::string CanonicalJson() const;
+    // SHA-256 of CanonicalJson(), lowercase hex.
+    std::string Sha256() const;
+    // Any JSON form of a record (canonical or not); every field present,
+    // no unknown one, each checked as Check() does. Throws ECalibrationError.
+    static TCalibrationRecord FromJson(std::string_view json);
+
+    // The first fault of the fields: texts against their rules, ids, USB ids.
+    std::optional<TCalibrationMessage> Check() const;
+    // Each failed row, or the failed repeatability, with load, error and MPE.
+    std::vector<TCalibrationMessage> Failures() const;
+
+    bool operator==(const TCalibrationRecord&) const = default;
+};
+
+}  // namespace scales

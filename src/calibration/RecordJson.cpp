@@ -1,0 +1,311 @@
+// TCalibrationRecord to and from its JSON form.
+#include "CalibrationRecord.h"
+
+#include "JsonValue.h"
+
+#include <limits>
+#include <set>
+
+namespace scales {
+
+namespace {
+
+constexpr const char* Context = "TCalibrationRecord";
+
+[[noreturn]] void Refuse(const char* source, std::vector<TCalibrationMessage> args = {})
+{
+    throw ECalibrationError(TCalibrationMessage(Context, source, std::move(args)));
+}
+
+TJsonValue StepJson(const TCalibrationStep& s)
+{
+    TJsonValue v = TJsonValue::Object();
+    v.Set("after_g", s.After).Set("attempts", s.Attempts).Set("before_g", s.Before).Set("checked", s.bChecked);
+    v.Set("pass", s.bPass).Set("result", AckKey(s.Result)).Set("utc_ms", (long long)s.UtcMs);
+    v.Set("weight_g", (long long)s.Weight);
+    return v;
+}
+
+TJsonValue MpeInto(TJsonValue v, const TMpe& mpe)
+{
+    v.Set("e_g", mpe.E).Set("mpe_half_e", mpe.HalfE);
+    return v;
+}
+
+// The members of one object, each taken once; what is left over at the
+// end is a field the record does not have.
+class TFields {
+public:
+    TFields(const TJsonValue& value, std::string path) : FPath(std::move(path))
+    {
+        if (!value.IsObject() && FPath.empty())
+            Refuse(SCALES_TR_NOOP("TCalibrationRecord", "记录不是一个 JSON 对象"));
+        if (!value.IsObject())
+            Wrong(FPath);
+        FValue = &value;
+    }
+
+    const TJsonValue& Take(const char* key)
+    {
+        const TJsonValue* v = FValue->Find(key);
+        if (!v)
+            Refuse(SCALES_TR_NOOP("TCalibrationRecord", "记录缺少字段“%1”"), {TCalibrationMessage::Plain(Name(key))});
+        FTaken.insert(key);
+        return *v;
+    }
+    std::int64_t Integer(const char* key, std::int64_t low, std::int64_t high)
+    {
+        const TJsonValue& v = Take(key);
+        if (!v.IsInteger() || v.Integer() < low || v.Integer() > high)
+            Wrong(Name(key));
+        return v.Integer();
+    }
+    std::int32_t Int32(const char* key, std::int64_t low = std::numeric_limits<std::int32_t>::min())
+    {
+        return std::int32_t(Integer(key, low, std::numeric_limits<std::int32_t>::max()));
+    }
+    std::int64_t Time(const char* key) { return Integer(key, 0, std::numeric_limits<std::int64_t>::max()); }
+    const std::string& String(const char* key)
+    {
+        const TJsonValue& v = Take(key);
+        if (!v.IsString())
+            Wrong(Name(key));
+        return v.String();
+    }
+    bool Bool(const char* key)
+    {
+        const TJsonValue& v = Take(key);
+        if (!v.IsBool())
+            Wrong(Name(key));
+        return v.Bool();
+    }
+    const TJsonValue::TArray& Array(const char* key)
+    {
+        const TJsonValue& v = Take(key);
+        if (!v.IsArray())
+            Wrong(Name(key));
+        return v.Array();
+    }
+    template <typename T, typename F>
+    T Enum(const char* key, F fromKey)
+    {
+        const auto v = fromKey(String(key));
+        if (!v)
+            Wrong(Name(key));
+        return *v;
+    }
+    TMpe Mpe()
+    {
+        TMpe mpe;
+        mpe.E = std::int32_t(Integer("e_g", 1, 0xFFFF));
+        mpe.HalfE = std::int32_t(Integer("mpe_half_e", 1, 6));
+        return mpe;
+    }
+    void End() const
+    {
+        for (const auto& [key, value] : FValue->Members())
+            if (!FTaken.count(key))
+                Refuse(SCALES_TR_NOOP("TCalibrationRecord", "记录含有未知字段“%1”"), {TCalibrationMessage::Plain(Name(key))});
+    }
+    std::string Name(const std::string& key) const { return FPath.empty() ? key : FPath + "." + key; }
+
+    [[noreturn]] static void Wrong(const std::string& name)
+    {
+        Refuse(SCALES_TR_NOOP("TCalibrationRecord", "记录字段“%1”的值不对"), {TCalibrationMessage::Plain(name)});
+    }
+
+private:
+    const TJsonValue* FValue = nullptr;
+    std::string FPath;
+    std::set<std::string, std::less<>> FTaken;
+};
+
+TCalibrationStep StepFrom(const TJsonValue& v, const std::string& path)
+{
+    TFields f(v, path);
+    TCalibrationStep s;
+    s.After = f.Int32("after_g");
+    s.Attempts = f.Int32("attempts", 0);
+    s.Before = f.Int32("before_g");
+    s.bChecked = f.Bool("checked");
+    s.bPass = f.Bool("pass");
+    s.Result = f.Enum<TAckResult>("result", AckFromKey);
+    s.UtcMs = f.Time("utc_ms");
+    s.Weight = f.Integer("weight_g", 0, std::numeric_limits<std::int32_t>::max());
+    f.End();
+    return s;
+}
+
+std::optional<TRowKind> RowKindFromKey(std::string_view key)
+{
+    for (TRowKind k : {TRowKind::Up, TRowKind::Down, TRowKind::ZeroReturn, TRowKind::Repeat, TRowKind::Corner})
+        if (key == RowKindName(k))
+            return k;
+    return std::nullopt;
+}
+
+template <typename T>
+std::optional<T> NamedValue(std::string_view key, std::initializer_list<T> values, const char* (*name)(T))
+{
+    for (T v : values)
+        if (key == name(v))
+            return v;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::string TCalibrationRecord::CanonicalJson() const
+{
+    if (auto fault = Check())
+        throw ECalibrationError(*fault);
+    TJsonValue v = TJsonValue::Object();
+    v.Set("class", ClassName(Class)).Set("complete", bComplete).Set("console_version", ConsoleVersion);
+    v.Set("end_utc_ms", (long long)EndUtcMs).Set("filter", Filter).Set("format", FormatVersion).Set("id", Id);
+    TJsonValue::TArray intervals;
+    for (const TInterval& i : Range.Intervals())
+        intervals.push_back(TJsonValue::Object().Set("e_g", i.E).Set("max_g", (long long)i.Max));
+    v.Set("intervals", std::move(intervals)).Set("kind", KindName(Kind)).Set("note", Note).Set("operator", Operator);
+    v.Set("port", Port).Set("preset", Range.PresetIndex()).Set("protocol", Protocol);
+    if (Repeatability) {
+        TJsonValue r = MpeInto(TJsonValue::Object(), Repeatability->Mpe);
+        r.Set("load_g", (long long)Repeatability->Load).Set("pass", Repeatability->bPass);
+        r.Set("spread_g", (long long)Repeatability->Spread);
+        v.Set("repeatability", std::move(r));
+    } else {
+        v.Set("repeatability", nullptr);
+    }
+    TJsonValue::TArray rows;
+    for (const TVerificationRow& row : Rows) {
+        TJsonValue r = MpeInto(TJsonValue::Object(), row.Mpe);
+        r.Set("capture_utc_ms", (long long)row.CaptureUtcMs).Set("corner", row.Corner);
+        r.Set("error_g", (long long)row.Error).Set("indication_g", row.Indication).Set("kind", RowKindName(row.Kind));
+        r.Set("load_g", (long long)row.Load).Set("pass", row.bPass).Set("spread_milli_e", (long long)row.SpreadMilliE);
+        r.Set("stable_ms", (long long)row.StableMs);
+        rows.push_back(std::move(r));
+    }
+    v.Set("rows", std::move(rows)).Set("serial", Serial);
+    TJsonValue::TArray settings;
+    for (const TSettingApplied& s : Settings)
+        settings.push_back(TJsonValue::Object()
+                               .Set("command", CommandKey(s.Command))
+                               .Set("result", AckKey(s.Result))
+                               .Set("utc_ms", (long long)s.UtcMs)
+                               .Set("value", s.Value));
+    v.Set("settings", std::move(settings)).Set("span", StepJson(Span)).Set("start_utc_ms", (long long)StartUtcMs);
+    v.Set("station", Station).Set("supersedes", Supersedes);
+    if (Usb)
+        v.Set("usb", TJsonValue::Object()
+                         .Set("product_id", Usb->ProductId)
+                         .Set("serial", Usb->Serial)
+                         .Set("vendor_id", Usb->VendorId));
+    else
+        v.Set("usb", nullptr);
+    v.Set("verdict", VerdictName(Verdict)).Set("zero", StepJson(Zero));
+    return v.Canonical();
+}
+
+TCalibrationRecord TCalibrationRecord::FromJson(std::string_view json)
+{
+    TJsonValue doc;
+    try {
+        doc = TJsonValue::Parse(json);
+    } catch (const EJsonError& e) {
+        Refuse(SCALES_TR_NOOP("TCalibrationRecord", "记录不是有效的 JSON：%1"), {TCalibrationMessage::Plain(e.what())});
+    }
+    TFields f(doc, "");
+    const std::int64_t format = f.Integer("format", std::numeric_limits<std::int64_t>::min(),
+                                          std::numeric_limits<std::int64_t>::max());
+    if (format != FormatVersion)
+        Refuse(SCALES_TR_NOOP("TCalibrationRecord", "记录格式版本 %1 不受支持"), {TCalibrationMessage::Number(format)});
+
+    TCalibrationRecord r;
+    r.Class = f.Enum<TAccuracyClass>("class", [](std::string_view k) {
+        return NamedValue(k, {TAccuracyClass::III, TAccuracyClass::IIII}, ClassName);
+    });
+    r.bComplete = f.Bool("complete");
+    r.ConsoleVersion = f.String("console_version");
+    r.EndUtcMs = f.Time("end_utc_ms");
+    r.Filter = f.Int32("filter", 0);
+    r.Id = f.String("id");
+    std::vector<TInterval> intervals;
+    for (const TJsonValue& item : f.Array("intervals")) {
+        TFields i(item, "intervals[" + std::to_string(intervals.size()) + "]");
+        TInterval interval;
+        interval.E = i.Int32("e_g");
+        interval.Max = i.Integer("max_g", std::numeric_limits<std::int64_t>::min(),
+                                 std::numeric_limits<std::int64_t>::max());
+        i.End();
+        intervals.push_back(interval);
+    }
+    const std::int32_t preset = f.Int32("preset");
+    r.Range = TScaleRange::FromIntervals(std::move(intervals), preset);
+    r.Kind = f.Enum<TVerificationKind>("kind", [](std::string_view k) {
+        return NamedValue(k, {TVerificationKind::Initial, TVerificationKind::InService}, KindName);
+    });
+    r.Note = f.String("note");
+    r.Operator = f.String("operator");
+    r.Port = f.String("port");
+    r.Protocol = f.Int32("protocol", 0);
+    if (const TJsonValue& rep = f.Take("repeatability"); !rep.IsNull()) {
+        TFields g(rep, "repeatability");
+        TRepeatability x;
+        x.Mpe = g.Mpe();
+        x.Load = g.Integer("load_g", 0, std::numeric_limits<std::int32_t>::max());
+        x.bPass = g.Bool("pass");
+        x.Spread = g.Integer("spread_g", 0, std::numeric_limits<std::int64_t>::max());
+        g.End();
+        r.Repeatability = x;
+    }
+    for (const TJsonValue& item : f.Array("rows")) {
+        TFields g(item, "rows[" + std::to_string(r.Rows.size()) + "]");
+        TVerificationRow row;
+        row.Mpe = g.Mpe();
+        row.CaptureUtcMs = g.Time("capture_utc_ms");
+        row.Corner = g.Int32("corner", 0);
+        row.Error = g.Integer("error_g", std::numeric_limits<std::int64_t>::min() / 2,
+                              std::numeric_limits<std::int64_t>::max() / 2);
+        row.Indication = g.Int32("indication_g");
+        row.Kind = g.Enum<TRowKind>("kind", RowKindFromKey);
+        row.Load = g.Integer("load_g", 0, std::numeric_limits<std::int32_t>::max());
+        row.bPass = g.Bool("pass");
+        row.SpreadMilliE = g.Integer("spread_milli_e", 0, std::numeric_limits<std::int64_t>::max());
+        row.StableMs = g.Time("stable_ms");
+        g.End();
+        r.Rows.push_back(row);
+    }
+    r.Serial = f.String("serial");
+    for (const TJsonValue& item : f.Array("settings")) {
+        TFields g(item, "settings[" + std::to_string(r.Settings.size()) + "]");
+        TSettingApplied s;
+        s.Command = g.Enum<TCalibrationCommand>("command", CommandFromKey);
+        s.Result = g.Enum<TAckResult>("result", AckFromKey);
+        s.UtcMs = g.Time("utc_ms");
+        s.Value = g.Int32("value");
+        g.End();
+        r.Settings.push_back(s);
+    }
+    r.Span = StepFrom(f.Take("span"), "span");
+    r.StartUtcMs = f.Time("start_utc_ms");
+    r.Station = f.String("station");
+    r.Supersedes = f.String("supersedes");
+    if (const TJsonValue& usb = f.Take("usb"); !usb.IsNull()) {
+        TFields g(usb, "usb");
+        TUsbIdentity u;
+        u.ProductId = g.Int32("product_id");
+        u.Serial = g.String("serial");
+        u.VendorId = g.Int32("vendor_id");
+        g.End();
+        r.Usb = u;
+    }
+    r.Verdict = f.Enum<TVerdict>("verdict", [](std::string_view k) {
+        return NamedValue(k, {TVerdict::None, TVerdict::Pass, TVerdict::Fail}, VerdictName);
+    });
+    r.Zero = StepFrom(f.Take("zero"), "zero");
+    f.End();
+    if (auto fault = r.Check())
+        throw ECalibrationError(*fault);
+    return r;
+}
+
+}  // namespace scales

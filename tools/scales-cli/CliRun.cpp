@@ -1,0 +1,234 @@
+#include "CliRun.h"
+
+#include "CalPassword.h"
+#include "CliLink.h"
+#include "CliOutput.h"
+#include "CliText.h"
+#include "CommandRequest.h"
+#include "ExitStatus.h"
+#include "Locations.h"
+#include "Password.h"
+#include "PortListing.h"
+#include "ProfileReader.h"
+#include "ReadingOutput.h"
+#include "ReadingSession.h"
+#include "Settings.h"
+#include "TextToInt.h"
+#include "TrafficRendering.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// The rates of the console's baud box.
+constexpr std::array<std::int32_t, 7> BaudRates{1200, 4800, 9600, 19200, 38400, 57600, 115200};
+
+[[noreturn]] void Usage(const QString& message)
+{
+    throw ECliFailure(TExitStatus::Usage, message);
+}
+
+QString FrameText(const scales::CommandFrame& frame)
+{
+    const std::string line = scales::SendBufferLine(frame.data(), scales::FrameSize);
+    return QString::fromLatin1(line.data(), qsizetype(line.size())).trimmed();
+}
+
+// A setting of a profile and the command that sends it.
+struct TStep {
+    QString Key;    // "DIVISION"
+    QString Value;  // as the profile writes it
+    TCommandRequest Request;
+};
+
+class TRun {
+public:
+    explicit TRun(const TCliOptions& options) : FOptions(options) {}
+    int Exec();
+
+private:
+    const TStartupSettings& Settings();
+    QString PortName();
+    std::int32_t BaudRate();
+    void Unlock();
+    void Open(TCliLink& link) { link.Open(PortName(), BaudRate()); }
+    int Frame();
+    int Apply();
+    int Readings();
+    void Report(const QJsonObject& object) const;
+
+    const TCliOptions& FOptions;
+    std::optional<TStartupSettings> FSettings;
+    QString FSettingsPath;
+};
+
+int TRun::Exec()
+{
+    const QString& command = FOptions.Command;
+    if (command == QLatin1String("ports")) {
+        PrintOutBytes(PortListing(SerialDevices(), FOptions.Output));
+        return int(TExitStatus::Done);
+    }
+    if (command == QLatin1String("apply"))
+        return Apply();
+    if (command == QLatin1String("read") || command == QLatin1String("watch"))
+        return Readings();
+    return Frame();
+}
+
+// The console's iap.ini, found by its rule: beside the executable (both
+// are installed in one folder) or in the user's configuration folder.
+const TStartupSettings& TRun::Settings()
+{
+    if (!FSettings) {
+        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/iap.ini");
+        FSettingsPath = LocateSettingsFile(beside, UserSettingsPath()).ReadPath;
+        try {
+            FSettings = ReadSettingsFile(FSettingsPath);
+        } catch (const Exception& e) {
+            Usage(e.Message());
+        }
+    }
+    return *FSettings;
+}
+
+QString TRun::PortName()
+{
+    const QString port = FOptions.Port ? *FOptions.Port : Settings().Com;
+    if (port.isEmpty())
+        Usage(FOptions.Port ? TCliText::tr("--port needs a port name")
+                            : TCliText::tr("no port: give --port PORT, or open one in the console first (%1)")
+                                  .arg(FSettingsPath));
+    return port;
+}
+
+std::int32_t TRun::BaudRate()
+{
+    const QString text = FOptions.Baud ? *FOptions.Baud : Settings().BaudRate;
+    std::int32_t rate = 0;
+    try {
+        rate = StrToInt(text);
+    } catch (const Exception& e) {
+        Usage(e.Message());
+    }
+    if (std::find(BaudRates.begin(), BaudRates.end(), rate) == BaudRates.end())
+        Usage(TCliText::tr("%1 is not one of the console's baud rates (1200, 4800, 9600, 19200, 38400, 57600, 115200)")
+                  .arg(text));
+    return rate;
+}
+
+// The window's lock: the typed text against [PARA] CALPASSWORD, by the same check.
+void TRun::Unlock()
+{
+    const QString setting = Settings().CalPassword;
+    std::optional<QString> typed =
+        FOptions.PasswordFile ? PasswordFromFile(*FOptions.PasswordFile) : AskPassword(TWindowText::tr("请输入标定密码"));
+    if (!typed)
+        throw ECliFailure(TExitStatus::WrongPassword, TCliText::tr("no calibration password given"));
+    const bool bMatch = CalPasswordMatches(setting, *typed);
+    typed->fill(QChar(0));
+    if (!bMatch)
+        throw ECliFailure(TExitStatus::WrongPassword, TWindowText::tr("密码错误"));
+}
+
+void TRun::Report(const QJsonObject& object) const
+{
+    if (FOptions.Output == TOutputForm::Json)
+        PrintOutBytes(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+}
+
+int TRun::Frame()
+{
+    const TCommandRequest request = CommandRequest(FOptions.Command, FOptions.Argument);
+    // Everything that can be refused is, before the port is touched.
+    const QString port = PortName();
+    const std::int32_t baud = BaudRate();
+    if (request.bCalibration)
+        Unlock();
+    TCliLink link(FOptions.bVerbose);
+    link.Open(port, baud);
+    const TAnswer answer = link.SendAndWait(request.Frame);
+    QJsonObject report{
+        {QStringLiteral("command"), request.Command},
+        {QStringLiteral("frame"), FrameText(request.Frame)},
+        {QStringLiteral("answer"), AnswerText(answer)},
+    };
+    if (!request.Argument.isEmpty())
+        report.insert(QStringLiteral("value"), request.Value);
+    Report(report);
+    if (answer != TAnswer::OK)
+        PrintError(request.Command + QStringLiteral(": ") + AnswerFailure(answer));
+    return AnswerExitStatus(answer);
+}
+
+int TRun::Apply()
+{
+    const TProfileSettings profile = ReadProfile(FOptions.Argument);
+    std::vector<TStep> steps;
+    const auto add = [&](const char* key, const char* command, const std::optional<QString>& value) {
+        if (!value)
+            return;
+        try {
+            steps.push_back({QLatin1String(key), *value, CommandRequest(QLatin1String(command), *value)});
+        } catch (const ECliFailure& e) {
+            Usage(QStringLiteral("%1: %2=%3: %4").arg(profile.Path, QLatin1String(key), *value, e.Message()));
+        }
+    };
+    // The order a module takes them in: the division before the capacity
+    // it divides, the filter and the output protocol last.
+    add("DIVISION", "division", profile.Division);
+    add("PRESET", "preset", profile.Preset);
+    add("CAPACITY", "capacity", profile.Capacity);
+    add("FILTER", "filter", profile.Filter);
+    add("PROTOCOL", "protocol", profile.Protocol);
+
+    const QString port = PortName();
+    const std::int32_t baud = BaudRate();
+    TCliLink link(FOptions.bVerbose);
+    link.Open(port, baud);
+    for (const TStep& step : steps) {
+        const TAnswer answer = link.SendAndWait(step.Request.Frame);
+        Report({
+            {QStringLiteral("setting"), step.Key},
+            {QStringLiteral("command"), step.Request.Command},
+            {QStringLiteral("value"), step.Request.Value},
+            {QStringLiteral("frame"), FrameText(step.Request.Frame)},
+            {QStringLiteral("answer"), AnswerText(answer)},
+        });
+        if (FOptions.Output == TOutputForm::Plain)
+            PrintOut(QStringLiteral("%1=%2 %3").arg(step.Key, step.Value, AnswerText(answer)));
+        if (answer != TAnswer::OK) {
+            PrintError(TCliText::tr("apply stopped at %1=%2: %3").arg(step.Key, step.Value, AnswerFailure(answer)));
+            return AnswerExitStatus(answer);
+        }
+    }
+    return int(TExitStatus::Done);
+}
+
+int TRun::Readings()
+{
+    const QString port = PortName();
+    const std::int32_t baud = BaudRate();
+    TCliLink link(FOptions.bVerbose);
+    link.Open(port, baud);
+    TReadingOutput output(FOptions.Output);
+    output.Begin();
+    TReadingSession session(link, output);
+    const TExitStatus status = FOptions.Command == QLatin1String("read")
+                                   ? session.Read(FOptions.Count, FOptions.TimeoutSeconds)
+                                   : session.Watch(FOptions.Seconds);
+    return int(status);
+}
+
+}  // namespace
+
+int RunCli(const TCliOptions& options)
+{
+    return TRun(options).Exec();
+}

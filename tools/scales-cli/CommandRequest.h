@@ -1,0 +1,21 @@
+// A command and its argument as the frame it sends, checked as the window
+// checks the same input, with the window's messages.
+#pragma once
+
+#include "CommandFrame.h"
+
+#include <QString>
+
+#include <cstdint>
+
+struct TCommandRequest {
+    QString Command;   // "division"
+    QString Argument;  // as given; empty for a command without one
+    std::int32_t Value = 0;
+    scales::CommandFrame Frame{};
+    bool bCalibration = false;  // behind the calibration lock
+};
+
+// Throws ECliFailure(Usage) with the window's message (the text-to-integer
+// rule's for a text that is no number); nothing is to be sent then.
+TCommandRequest CommandRequest(const QString& command, const QString& argument = {});

@@ -1,0 +1,162 @@
+#include "Password.h"
+
+#include "CliText.h"
+#include "ExitStatus.h"
+
+#include <QFile>
+
+#include <sodium.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <iterator>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::size_t MaxFileBytes = 4096;
+
+// The terminal as it was before echo went off, put back even when a
+// signal ends the program at the prompt.
+int TerminalFd = -1;
+termios SavedTerminal;
+volatile std::sig_atomic_t EchoOff = 0;
+
+void RestoreEcho()
+{
+    if (EchoOff) {
+        tcsetattr(TerminalFd, TCSAFLUSH, &SavedTerminal);
+        EchoOff = 0;
+    }
+}
+
+void OnSignal(int sig)
+{
+    RestoreEcho();
+    std::signal(sig, SIG_DFL);
+    std::raise(sig);
+}
+
+constexpr int PromptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+void Wipe(std::string& s)
+{
+    if (!s.empty())
+        sodium_memzero(s.data(), s.size());
+    s.clear();
+}
+
+// The console's box takes no more; longer text is cut as it would be.
+QString AsTyped(std::string& bytes)
+{
+    if (!bytes.empty() && bytes.back() == '\r')
+        bytes.pop_back();
+    const QString text = QString::fromUtf8(bytes.data(), qsizetype(bytes.size())).left(MaxPasswordLength);
+    Wipe(bytes);
+    return text;
+}
+
+[[noreturn]] void Refuse(const QString& message)
+{
+    throw ECliFailure(TExitStatus::Usage, message);
+}
+
+}  // namespace
+
+std::optional<QString> AskPassword(const QString& prompt)
+{
+    const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        Refuse(TCliText::tr("no terminal to ask for the calibration password on: give --password-file FILE"));
+    if (tcgetattr(fd, &SavedTerminal) != 0) {
+        ::close(fd);
+        Refuse(TCliText::tr("no terminal to ask for the calibration password on: give --password-file FILE"));
+    }
+    TerminalFd = fd;
+    struct sigaction previous[std::size(PromptSignals)];
+    struct sigaction restore {};
+    restore.sa_handler = OnSignal;
+    sigemptyset(&restore.sa_mask);
+    for (std::size_t i = 0; i < std::size(PromptSignals); ++i)
+        sigaction(PromptSignals[i], &restore, &previous[i]);
+
+    termios quiet = SavedTerminal;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    quiet.c_lflag |= ECHONL | ICANON;
+    EchoOff = 1;
+    tcsetattr(fd, TCSAFLUSH, &quiet);
+    const QByteArray shown = (prompt + QStringLiteral(": ")).toUtf8();
+    [[maybe_unused]] const ssize_t written = ::write(fd, shown.constData(), std::size_t(shown.size()));
+
+    std::string line;
+    bool bLine = false;
+    char c;
+    for (;;) {
+        const ssize_t n = ::read(fd, &c, 1);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n != 1)
+            break;
+        if (c == '\n') {
+            bLine = true;
+            break;
+        }
+        line.push_back(c);
+    }
+    c = 0;
+    RestoreEcho();
+    for (std::size_t i = 0; i < std::size(PromptSignals); ++i)
+        sigaction(PromptSignals[i], &previous[i], nullptr);
+    TerminalFd = -1;
+    if (!bLine) {
+        // End of input at the prompt: the password box's Cancel.
+        [[maybe_unused]] const ssize_t nl = ::write(fd, "\n", 1);
+        ::close(fd);
+        Wipe(line);
+        return std::nullopt;
+    }
+    ::close(fd);
+    return AsTyped(line);
+}
+
+QString PasswordFromFile(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Never blocking on a FIFO; only a regular file is read.
+    const int fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        Refuse(TCliText::tr("cannot read the password file %1: %2")
+                   .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        Refuse(TCliText::tr("the password file %1 is not a regular file").arg(path));
+    }
+    if ((st.st_mode & 077) != 0) {
+        ::close(fd);
+        Refuse(TCliText::tr("the password file %1 may be read by others (mode %2): it must have mode 0600")
+                   .arg(path, QStringLiteral("%1").arg(st.st_mode & 07777, 4, 8, QLatin1Char('0'))));
+    }
+    std::string data(MaxFileBytes, '\0');
+    std::size_t got = 0;
+    while (got < data.size()) {
+        const ssize_t n = ::read(fd, data.data() + got, data.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += std::size_t(n);
+    }
+    ::close(fd);
+    const std::size_t end = std::string_view(data.data(), got).find('\n');
+    std::string line(data.data(), end == std::string_view::npos ? got : end);
+    Wipe(data);
+    return AsTyped(line);
+}
