@@ -1,5 +1,7 @@
 #include "TPortWorker.h"
 
+#include "PortWait.h"
+
 #include <QCoreApplication>
 #include <QFileInfo>
 
@@ -136,21 +138,25 @@ bool TPortWorker::Held()
 }
 
 // The event loop brings the first bytes after a quiet line; from then on
-// until the gap this thread waits on the port alone. A byte burst then costs
-// one poll and one read, where a turn of the event loop with its notifier and
-// timer would cost several times that: at the line rate the bursts come
-// every millisecond or two, and this thread's wake-ups are most of the
-// console's cost.
+// until the gap this thread waits on the port's descriptor alone. A byte
+// burst then costs one poll and one read, where a turn of the event loop
+// with its notifier and timer would cost several times that: at the line
+// rate the bursts come every millisecond or two, and this thread's wake-ups
+// are most of the console's cost.
 void TPortWorker::ReadAvailable()
 {
     if (FGathering)
         return;
     FGathering = true;
-    while (FPort->isOpen() && !Held()) {
+    bool bBytes = true;
+    if (FPort->isOpen() && !Held()) {
         const QByteArray bytes = FPort->readAll();
-        if (!bytes.isEmpty()) {
+        FGathered += bytes;
+        bBytes = !bytes.isEmpty();
+    }
+    while (FPort->isOpen() && !Held()) {
+        if (bBytes) {
             FReadErrors = 0;
-            FGathered += bytes;
             FLastByte.start();
         }
         while (FGathered.size() >= ReceiveChunkMax || (FGap <= 0 && !FGathered.isEmpty()))
@@ -162,10 +168,17 @@ void TPortWorker::ReadAvailable()
             HandGathered();
             break;
         }
-        // A loss found meanwhile closes the port and hands over what it held.
-        FPort->waitForReadyRead(int((left + 999999) / 1000000));
+        const TPortWait waited = WaitAndRead(FPort->handle(), int((left + 999999) / 1000000), FGathered);
+        if (waited == TPortWait::Failed) {
+            // The event loop's read tells a hang-up from a lone failure.
+            HandGathered();
+            break;
+        }
+        bBytes = waited == TPortWait::Bytes;
         // Writes, a close or an open the GUI thread queued meanwhile.
         QCoreApplication::sendPostedEvents();
+        if (FPort->bytesToWrite() > 0)
+            FPort->flush();
     }
     FGathering = false;
 }
