@@ -59,20 +59,25 @@ private:
     void Line(int i, int length);
     QImage Screen() const;
 
-    std::unique_ptr<TTrafficView> View;
+    // The view in a window that may cut off its bottom, as the console's does.
+    std::unique_ptr<QWidget> Window;
+    TTrafficView* View = nullptr;
 };
 
 void TestTrafficDraw::init()
 {
-    View = std::make_unique<TTrafficView>();
-    View->resize(300, 10 * View->fontMetrics().lineSpacing() + 20);
-    View->show();
-    QVERIFY(QTest::qWaitForWindowExposed(View.get()));
+    Window = std::make_unique<QWidget>();
+    View = new TTrafficView(Window.get());
+    View->setGeometry(0, 0, 300, 10 * View->fontMetrics().lineSpacing() + 20);
+    Window->resize(View->size());
+    Window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
 }
 
 void TestTrafficDraw::cleanup()
 {
-    View.reset();
+    Window.reset();
+    View = nullptr;
 }
 
 void TestTrafficDraw::Line(int i, int length)
@@ -85,13 +90,13 @@ void TestTrafficDraw::Line(int i, int length)
                       scales::TLogClock::now());
 }
 
-// The viewport as the window's backing store holds it.
+// The viewport's part in the window, as the window's backing store holds it.
 QImage TestTrafficDraw::Screen() const
 {
     const QWidget* port = View->viewport();
-    const QPoint at = port->mapTo(View->window(), QPoint(0, 0));
+    const QRect shown = QRect(port->mapTo(Window.get(), QPoint(0, 0)), port->size()) & Window->rect();
     return QGuiApplication::primaryScreen()
-        ->grabWindow(View->window()->winId(), at.x(), at.y(), port->width(), port->height())
+        ->grabWindow(Window->winId(), shown.x(), shown.y(), shown.width(), shown.height())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
 }
@@ -101,10 +106,12 @@ void TestTrafficDraw::newLinesScrollIn_data()
     QTest::addColumn<int>("length");  // of each line's text
     QTest::addColumn<bool>("stamps");
     QTest::addColumn<bool>("selection");
-    QTest::newRow("one row a line") << 12 << false << false;
-    QTest::newRow("lines wrapped into rows") << 100 << false << false;
-    QTest::newRow("time stamps") << 12 << true << false;
-    QTest::newRow("a selection on screen") << 12 << false << true;
+    QTest::addColumn<int>("cut");  // pixels of the view below the window's edge
+    QTest::newRow("one row a line") << 12 << false << false << 0;
+    QTest::newRow("lines wrapped into rows") << 100 << false << false << 0;
+    QTest::newRow("time stamps") << 12 << true << false << 0;
+    QTest::newRow("a selection on screen") << 12 << false << true << 0;
+    QTest::newRow("bottom cut off by the window") << 12 << false << false << 5;
 }
 
 void TestTrafficDraw::newLinesScrollIn()
@@ -112,6 +119,8 @@ void TestTrafficDraw::newLinesScrollIn()
     QFETCH(int, length);
     QFETCH(bool, stamps);
     QFETCH(bool, selection);
+    QFETCH(int, cut);
+    Window->resize(View->width(), View->height() - cut);
     View->SetTimeStampsShown(stamps);
     int next = 0;
     for (; next < 30; ++next)

@@ -364,7 +364,7 @@ void TTrafficView::paintEvent(QPaintEvent* event)
     // A part is drawn as the rest of the screen shows it, which may be a few
     // lines behind the log; the whole at the present.
     const QRegion& area = event->region();
-    const bool bWhole = QRegion(viewport()->rect()).subtracted(area).isEmpty();
+    const bool bWhole = viewport()->visibleRegion().subtracted(area).isEmpty();
     const TRow top = bWhole || !FShownValid ? Top() : FShownTop;
     if (FLayout.IsFull())
         FLayout.Trim(top.Line);
