@@ -11,6 +11,8 @@
 
 #include <utility>
 
+static_assert(TComm::ReceiveChunkMax == TPortWorker::ReceiveChunkMax);
+
 TComm::TComm(QObject* parent) : QObject(parent)
 {
     // The worker wakes this thread once for whatever it queues until the
