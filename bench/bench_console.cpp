@@ -23,6 +23,7 @@
 // Several --console options run side by side, their repetitions
 // interleaved. An Xvfb of its own is started when Xvfb is installed;
 // otherwise DISPLAY is used.
+#include "RawPty.h"
 #include "ScaleModel.h"
 
 #include <benchmark/benchmark.h>
@@ -35,8 +36,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include <fcntl.h>
-#include <pty.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -73,17 +72,9 @@ class TStreamer {
 public:
     explicit TStreamer(const TPattern& pattern) : FPattern(pattern)
     {
-        termios raw{};
-        cfmakeraw(&raw);
-        cfsetispeed(&raw, B115200);
-        cfsetospeed(&raw, B115200);
-        char name[PATH_MAX] = {};
-        if (openpty(&FMaster, &FSlave, name, &raw, nullptr) != 0)
+        if (!OpenRawPty(FPty, B115200))
             return;
-        FPath = QString::fromLocal8Bit(name);
-        fcntl(FMaster, F_SETFL, fcntl(FMaster, F_GETFL) | O_NONBLOCK);
-        fcntl(FMaster, F_SETFD, FD_CLOEXEC);
-        fcntl(FSlave, F_SETFD, FD_CLOEXEC);
+        FPath = QString::fromStdString(FPty.SlavePath);
         FThread = std::thread([this] { Run(); });
     }
     ~TStreamer()
@@ -91,10 +82,7 @@ public:
         FStop = true;
         if (FThread.joinable())
             FThread.join();
-        if (FMaster >= 0)
-            ::close(FMaster);
-        if (FSlave >= 0)
-            ::close(FSlave);
+        CloseRawPty(FPty);
     }
     TStreamer(const TStreamer&) = delete;
     TStreamer& operator=(const TStreamer&) = delete;
@@ -125,14 +113,13 @@ private:
             for (budget += perBurst; budget >= 11; budget -= 11)
                 burst += scale.Record();
             if (!burst.empty()) {
-                [[maybe_unused]] const ssize_t n = ::write(FMaster, burst.data(), burst.size());
+                [[maybe_unused]] const ssize_t n = ::write(FPty.Master, burst.data(), burst.size());
             }
         }
     }
 
     TPattern FPattern;
-    int FMaster = -1;
-    int FSlave = -1;
+    TRawPty FPty;
     QString FPath;
     std::atomic<bool> FStop{false};
     std::thread FThread;

@@ -17,6 +17,7 @@
 //                       taken in (rss_B_per_byte); cpu_share counts the writer
 #include "BenchSupport.h"
 #include "Fakes.h"
+#include "NullCommView.h"
 #include "PtyModule.h"
 #include "TrafficRendering.h"
 #include "UniMain.h"
@@ -95,7 +96,7 @@ struct TFlood {
     }
 };
 
-class TRenderingView : public ICommView {
+class TRenderingView : public TNullCommView {
 public:
     bool DebugChecked() const override { return true; }
     bool RecHexChecked() const override { return true; }
@@ -103,7 +104,6 @@ public:
     {
         Lines += scales::ChunkLogLines(buffer, len, bHex).size();
     }
-    void ShowWeight(char16_t, std::int32_t) override {}
 
     std::int64_t Lines = 0;
 };

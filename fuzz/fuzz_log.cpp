@@ -94,5 +94,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const scales::TLogFound backward = snapshot.Find(q, end, true, false);
         FUZZ_CHECK(backward.Match.has_value() && forward.Match->From <= backward.Match->From);
     }
+
+    // Going on from each match's first byte reaches every occurrence in
+    // order, both ways, however many share one shown place.
+    std::vector<std::uint64_t> where;
+    for (std::size_t k = 0; k + q.Bytes.size() <= raw.size() && where.size() < 64; ++k)
+        if (std::equal(q.Bytes.begin(), q.Bytes.end(), raw.begin() + std::ptrdiff_t(k)))
+            where.push_back(k);
+    FUZZ_CHECK(forward.Byte && *forward.Byte == where.front());
+    scales::TLogFound step = forward;
+    for (std::size_t k = 1; k < where.size(); ++k) {
+        step = snapshot.Find(q, {}, false, false, {}, *step.Byte + 1);
+        FUZZ_CHECK(step.Match && step.Byte && *step.Byte == where[k]);
+    }
+    if (where.size() < 64) {
+        FUZZ_CHECK(!snapshot.Find(q, {}, false, false, {}, *step.Byte + 1).Match);
+        step = snapshot.Find(q, {}, true, false, {}, raw.size());
+        for (std::size_t k = where.size(); k-- > 0;) {
+            FUZZ_CHECK(step.Match && step.Byte && *step.Byte == where[k]);
+            step = snapshot.Find(q, {}, true, false, {}, *step.Byte);
+        }
+        FUZZ_CHECK(!step.Match);
+    }
     return 0;
 }

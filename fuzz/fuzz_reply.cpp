@@ -14,7 +14,7 @@ namespace {
 // What the parser shows; the one line to follow when its interface changes.
 auto Observed(const scales::TReplyParser& p) { return std::tuple(p.Respond(), p.Latest().Weight, p.Latest().Status, p.Latest().bStable); }
 
-const char kHex[] = "0123456789ABCDEF";
+const char HexDigit[] = "0123456789ABCDEF";
 
 void CheckParser(const std::uint8_t* data, std::uint16_t n)
 {
@@ -62,7 +62,7 @@ void CheckRenderers(const std::uint8_t* data, std::uint16_t n)
 {
     std::string send;
     for (std::uint16_t i = 0; i < n; ++i)
-        send += {kHex[data[i] >> 4], kHex[data[i] & 15], ' '};
+        send += {HexDigit[data[i] >> 4], HexDigit[data[i] & 15], ' '};
     FUZZ_CHECK(scales::SendBufferLine(data, n) == send);
 
     // Hex: 16 bytes a line, a second space after the 8th and the 16th.
@@ -71,7 +71,7 @@ void CheckRenderers(const std::uint8_t* data, std::uint16_t n)
     for (std::size_t l = 0; l < hex.size(); ++l) {
         std::string want;
         for (std::size_t i = l * 16; i < std::min<std::size_t>(n, l * 16 + 16); ++i) {
-            want += {kHex[data[i] >> 4], kHex[data[i] & 15], ' '};
+            want += {HexDigit[data[i] >> 4], HexDigit[data[i] & 15], ' '};
             if (i % 8 == 7)
                 want += ' ';
         }

@@ -2,6 +2,233 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>Records</name>
+    <message>
+        <source>数据库连接字符串请写成“关键字=值”的形式，不支持 URI</source>
+        <translation>Write the database connection string as keyword=value pairs; a URI is not supported</translation>
+    </message>
+    <message>
+        <source>数据库连接字符串中“=”前缺少关键字</source>
+        <translation>A keyword is missing before “=” in the database connection string</translation>
+    </message>
+    <message>
+        <source>数据库连接字符串中“%1”后缺少“=”</source>
+        <translation>“=” is missing after “%1” in the database connection string</translation>
+    </message>
+    <message>
+        <source>数据库连接字符串中“%1”的值缺少结尾的单引号</source>
+        <translation>The value of “%1” in the database connection string lacks its closing single quote</translation>
+    </message>
+    <message>
+        <source>iap.ini 中不能写数据库密码：请写在 ~/.pgpass 或 PGPASSFILE 指定的文件中</source>
+        <translation>iap.ini must not hold the database password: put it in ~/.pgpass or the file PGPASSFILE names</translation>
+    </message>
+    <message>
+        <source>数据库连接字符串中“%1”的值不能含有分号</source>
+        <translation>The value of “%1” in the database connection string cannot contain a semicolon</translation>
+    </message>
+    <message>
+        <source>记录编号无效：%1</source>
+        <translation>Invalid record id: %1</translation>
+    </message>
+    <message>
+        <source>被更正的记录编号无效：%1</source>
+        <translation>Invalid id of the corrected record: %1</translation>
+    </message>
+    <message>
+        <source>记录不能更正它自己</source>
+        <translation>A record cannot correct itself</translation>
+    </message>
+    <message>
+        <source>准确度等级无效：%1</source>
+        <translation>Invalid accuracy class: %1</translation>
+    </message>
+    <message>
+        <source>结论无效：%1</source>
+        <translation>Invalid verdict: %1</translation>
+    </message>
+    <message>
+        <source>记录没有内容（JSON 为空）</source>
+        <translation>The record is empty (no JSON)</translation>
+    </message>
+    <message>
+        <source>记录的 SHA-256 与其 JSON 不符</source>
+        <translation>The record&apos;s SHA-256 does not match its JSON</translation>
+    </message>
+    <message>
+        <source>记录数据库的结构版本 %1 比本程序的 %2 新，请更新本程序</source>
+        <translation>The records database has schema version %1, newer than this program&apos;s %2; update the program</translation>
+    </message>
+    <message>
+        <source>记录未保存到数据库：%1</source>
+        <translation>The record was not saved to the database: %1</translation>
+    </message>
+    <message>
+        <source>无法读取数据库中的记录：%1</source>
+        <translation>Cannot read the records in the database: %1</translation>
+    </message>
+    <message>
+        <source>无法连接数据库服务器：%1</source>
+        <translation>Cannot connect to the database server: %1</translation>
+    </message>
+    <message>
+        <source>记录未保存：找不到用户的数据文件夹</source>
+        <translation>The record was not saved: the user has no data folder</translation>
+    </message>
+    <message>
+        <source>记录文件 %1 只读，记录未保存</source>
+        <translation>The records file %1 is read-only; the record was not saved</translation>
+    </message>
+    <message>
+        <source>磁盘已满，记录未保存（%1）</source>
+        <translation>The disk is full; the record was not saved (%1)</translation>
+    </message>
+    <message>
+        <source>记录未保存：%1（%2）</source>
+        <translation>The record was not saved: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>无法写入记录文件 %1：%2</source>
+        <translation>Cannot write the records file %1: %2</translation>
+    </message>
+    <message>
+        <source>无法读取记录文件 %1：%2</source>
+        <translation>Cannot read the records file %1: %2</translation>
+    </message>
+    <message>
+        <source>PostgreSQL 的 Qt 驱动未安装（libqt6sql6-psql）</source>
+        <translation>Qt&apos;s PostgreSQL driver is not installed (libqt6sql6-psql)</translation>
+    </message>
+    <message>
+        <source>SQLite 的 Qt 驱动未安装（libqt6sql6-sqlite）</source>
+        <translation>Qt&apos;s SQLite driver is not installed (libqt6sql6-sqlite)</translation>
+    </message>
+    <message>
+        <source>记录 %1 已经保存过，内容不同；保存过的记录不能改写</source>
+        <translation>Record %1 was saved before with other content; a saved record cannot be changed</translation>
+    </message>
+    <message numerus="yes">
+        <source>%n 条记录待上传</source>
+        <translation>
+            <numerusform>%n record waiting to upload</numerusform>
+            <numerusform>%n records waiting to upload</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1（%2）</source>
+        <extracomment>how many records wait, and why</extracomment>
+        <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>记录未保存：%1</source>
+        <translation>Record not saved: %1</translation>
+    </message>
+    <message>
+        <source>记录未保存：没有记录库</source>
+        <translation>Record not saved: no records database</translation>
+    </message>
+    <message>
+        <source>记录已被改动</source>
+        <translation>The record has been changed</translation>
+    </message>
+    <message>
+        <source>哈希校验通过</source>
+        <translation>Hash check passed</translation>
+    </message>
+    <message>
+        <source>未完成</source>
+        <translation>Incomplete</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>Pass</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>无法写入文件：%1</source>
+        <translation>Cannot write the file: %1</translation>
+    </message>
+    <message>
+        <source>%1：砝码 %2 g，前 %3，后 %4，应答 %5，次数 %6，%7
+</source>
+        <translation>%1: weight %2 g, before %3, after %4, answer %5, attempts %6, %7
+</translation>
+    </message>
+    <message>
+        <source>未检查</source>
+        <translation>not checked</translation>
+    </message>
+    <message>
+        <source>通过</source>
+        <translation>passed</translation>
+    </message>
+    <message>
+        <source>未通过</source>
+        <translation>failed</translation>
+    </message>
+    <message>
+        <source>序列号：%1
+操作员：%2
+工位：%3
+开始：%4
+结束：%5
+SHA-256：%6
+</source>
+        <translation>Serial number: %1
+Operator: %2
+Station: %3
+Started: %4
+Ended: %5
+SHA-256: %6
+</translation>
+    </message>
+    <message>
+        <source>更正记录：%1
+</source>
+        <translation>Corrects record: %1
+</translation>
+    </message>
+    <message>
+        <source>记录内容无法读取：%1
+</source>
+        <translation>The record&apos;s content cannot be read: %1
+</translation>
+    </message>
+    <message>
+        <source>备注：%1
+</source>
+        <translation>Note: %1
+</translation>
+    </message>
+    <message>
+        <source>
+设置：
+</source>
+        <translation>
+Settings:
+</translation>
+    </message>
+    <message>
+        <source>零点标定</source>
+        <translation>Zero calibration</translation>
+    </message>
+    <message>
+        <source>满量程标定</source>
+        <translation>Span calibration</translation>
+    </message>
+    <message>
+        <source>
+检定：类型、角、载荷 g、示值 g、误差 g、MPE mg、结果
+</source>
+        <translation>
+Verification: kind, corner, load g, indication g, error g, MPE mg, result
+</translation>
+    </message>
+</context>
+<context>
     <name>Reinit</name>
     <message>
         <source>Unable to read %1</source>
@@ -637,6 +864,44 @@ The port does not exist or is in use</translation>
     </message>
 </context>
 <context>
+    <name>TRecordTableModel</name>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>工位</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>准确度等级</source>
+        <translation>Accuracy class</translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation>Verdict</translation>
+    </message>
+</context>
+<context>
+    <name>TRecordsHost</name>
+    <message>
+        <source>记录</source>
+        <translation>Records</translation>
+    </message>
+    <message>
+        <source>校准记录 (Ctrl+Shift+R)</source>
+        <translation>Calibration records (Ctrl+Shift+R)</translation>
+    </message>
+</context>
+<context>
     <name>TScaleRange</name>
     <message>
         <source>没有分度值与最大秤量</source>
@@ -788,6 +1053,14 @@ The port does not exist or is in use</translation>
         <source>取消</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>已从头继续查找</source>
+        <translation>Search wrapped</translation>
+    </message>
+    <message>
+        <source>显示发送的帧</source>
+        <translation>Show sent frames</translation>
+    </message>
 </context>
 <context>
     <name>TTrendHost</name>
@@ -845,6 +1118,25 @@ The port does not exist or is in use</translation>
     <message>
         <source>稳定时间</source>
         <translation>Stable for</translation>
+    </message>
+    <message>
+        <source>按模块已确认的分度值 %1</source>
+        <translation>In the division value %1 the module acknowledged</translation>
+    </message>
+    <message>
+        <source>按分度值输入框的 %1</source>
+        <translation>In the division value box&apos;s %1</translation>
+    </message>
+</context>
+<context>
+    <name>TWizardHost</name>
+    <message>
+        <source>校准</source>
+        <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>校准向导 (%1)</source>
+        <translation>Calibration wizard (%1)</translation>
     </message>
 </context>
 <context>
@@ -1061,6 +1353,135 @@ The port does not exist or is in use</translation>
         <source>分度值不能大于65535</source>
         <translation>The division value cannot be greater than 65535</translation>
     </message>
+    <message>
+        <source>模块应答 ER</source>
+        <translation>The module answered ER</translation>
+    </message>
+    <message>
+        <source>5 秒内无应答</source>
+        <translation>No answer within 5 s</translation>
+    </message>
+    <message>
+        <source>串口未打开</source>
+        <translation>The port is not open</translation>
+    </message>
+    <message>
+        <source>串口已断开</source>
+        <translation>The port was lost</translation>
+    </message>
+    <message>
+        <source>未设置标定密码：请用 scales-passwd 生成 CALPASSWORD 并写入 iap.ini 的 [PARA]</source>
+        <translation>No calibration password is set: run scales-passwd and put the CALPASSWORD line it prints under [PARA] in iap.ini</translation>
+    </message>
+    <message>
+        <source>没有新的重量数据</source>
+        <translation>No fresh weight data</translation>
+    </message>
+    <message>
+        <source>超出量程（O）</source>
+        <translation>Over range (O)</translation>
+    </message>
+    <message>
+        <source>秤台不稳定（U）</source>
+        <translation>The platform is not stable (U)</translation>
+    </message>
+    <message>
+        <source>%1，仍要校准吗？</source>
+        <translation>%1. Calibrate anyway?</translation>
+    </message>
+    <message>
+        <source>砝码重量 %1 大于最大秤量 %2，仍要校准吗？</source>
+        <translation>The test weight %1 is above the capacity %2. Calibrate anyway?</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmRecords</name>
+    <message numerus="yes">
+        <source>共 %n 条记录</source>
+        <translation>
+            <numerusform>%n record</numerusform>
+            <numerusform>%n records</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>记录不存在</source>
+        <translation>The record does not exist</translation>
+    </message>
+    <message>
+        <source>没有记录库</source>
+        <translation>No records database</translation>
+    </message>
+    <message>
+        <source>无法写入文件：%1</source>
+        <translation>Cannot write the file: %1</translation>
+    </message>
+    <message numerus="yes">
+        <source>已导出 %n 条记录</source>
+        <translation>
+            <numerusform>%n record exported</numerusform>
+            <numerusform>%n records exported</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>导出 CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>CSV 文件 (*.csv)</source>
+        <translation>CSV files (*.csv)</translation>
+    </message>
+    <message>
+        <source>校准记录</source>
+        <translation>Calibration records</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>工位</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>日期</source>
+        <translation>Dates</translation>
+    </message>
+    <message>
+        <source>查询</source>
+        <translation>Search</translation>
+    </message>
+    <message>
+        <source>导出 CSV…</source>
+        <translation>Export CSV…</translation>
+    </message>
+    <message>
+        <source>开头部分</source>
+        <translation>Starts with</translation>
+    </message>
+    <message>
+        <source>全部</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>Pass</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>未完成</source>
+        <translation>Incomplete</translation>
+    </message>
 </context>
 <context>
     <name>TfrmTrend</name>
@@ -1175,6 +1596,289 @@ The port does not exist or is in use</translation>
 已写入的记录保留在文件中。</source>
         <translation>Recording stopped: writing to %1 failed (%2).
 The readings written so far stay in the file.</translation>
+    </message>
+    <message>
+        <source>固定范围的下限必须小于上限。</source>
+        <translation>The fixed range&apos;s lower bound must be below its upper bound.</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmWizard</name>
+    <message>
+        <source>请输入序列号</source>
+        <translation>Please enter the serial number</translation>
+    </message>
+    <message>
+        <source>%1 不是整数</source>
+        <translation>%1 is not a whole number</translation>
+    </message>
+    <message>
+        <source>分度值</source>
+        <translation>Division value</translation>
+    </message>
+    <message>
+        <source>最大秤量</source>
+        <translation>Capacity</translation>
+    </message>
+    <message>
+        <source>滤波等级</source>
+        <translation>Filter level</translation>
+    </message>
+    <message>
+        <source>通信协议</source>
+        <translation>Protocol</translation>
+    </message>
+    <message>
+        <source>砝码重量</source>
+        <translation>Test weight</translation>
+    </message>
+    <message>
+        <source>滤波等级为 0 到 9，通信协议为 0 到 16</source>
+        <translation>The filter level is 0 to 9, the protocol 0 to 16</translation>
+    </message>
+    <message>
+        <source>第 %1 行: %2</source>
+        <translation>Row %1: %2</translation>
+    </message>
+    <message>
+        <source>检定计划至少需要一行</source>
+        <translation>The plan needs at least one row</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>工位</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>配置</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>准确度等级</source>
+        <translation>Accuracy class</translation>
+    </message>
+    <message>
+        <source>检定类型</source>
+        <translation>Kind of verification</translation>
+    </message>
+    <message>
+        <source>扫描或输入序列号，回车继续</source>
+        <translation>Scan or type the serial number, Enter to go on</translation>
+    </message>
+    <message>
+        <source>载入配置</source>
+        <translation>Load profile</translation>
+    </message>
+    <message>
+        <source>保存配置</source>
+        <translation>Save profile</translation>
+    </message>
+    <message>
+        <source>首次检定</source>
+        <translation>Initial verification</translation>
+    </message>
+    <message>
+        <source>使用中检验</source>
+        <translation>In-service inspection</translation>
+    </message>
+    <message>
+        <source>下一步</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>分度值与最大秤量</source>
+        <translation>Division value and capacity</translation>
+    </message>
+    <message>
+        <source>分度值 (g)</source>
+        <translation>Division value (g)</translation>
+    </message>
+    <message>
+        <source>最大秤量 (g)</source>
+        <translation>Capacity (g)</translation>
+    </message>
+    <message>
+        <source>砝码重量 (g)</source>
+        <translation>Test weight (g)</translation>
+    </message>
+    <message>
+        <source>稳定时间 (ms)</source>
+        <translation>Settling time (ms)</translation>
+    </message>
+    <message>
+        <source>单一分度值</source>
+        <translation>Single division value</translation>
+    </message>
+    <message>
+        <source>检定载荷 (g)</source>
+        <translation>Verification load (g)</translation>
+    </message>
+    <message>
+        <source>默认计划</source>
+        <translation>Default plan</translation>
+    </message>
+    <message>
+        <source>上一步</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>稳定后自动记录</source>
+        <translation>Record by itself once stable</translation>
+    </message>
+    <message>
+        <source>记录</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>中止</source>
+        <translation>Abort</translation>
+    </message>
+    <message>
+        <source>载荷 (g)</source>
+        <translation>Load (g)</translation>
+    </message>
+    <message>
+        <source>示值 (g)</source>
+        <translation>Indication (g)</translation>
+    </message>
+    <message>
+        <source>误差 (g)</source>
+        <translation>Error (g)</translation>
+    </message>
+    <message>
+        <source>最大允许误差 (g)</source>
+        <translation>MPE (g)</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>保存报告</source>
+        <translation>Save report</translation>
+    </message>
+    <message>
+        <source>保存记录</source>
+        <translation>Save record</translation>
+    </message>
+    <message>
+        <source>下一台</source>
+        <translation>Next module</translation>
+    </message>
+    <message>
+        <source>校准报告</source>
+        <translation>Calibration report</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>控制台版本</source>
+        <translation>Console version</translation>
+    </message>
+    <message>
+        <source>结束</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>记录编号</source>
+        <translation>Record id</translation>
+    </message>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>校准</source>
+        <translation>Calibration</translation>
+    </message>
+    <message>
+        <source>校准前 (g)</source>
+        <translation>Before (g)</translation>
+    </message>
+    <message>
+        <source>校准后 (g)</source>
+        <translation>After (g)</translation>
+    </message>
+    <message>
+        <source>应答</source>
+        <translation>Answer</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>Pass</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>零点校准</source>
+        <translation>Zero calibration</translation>
+    </message>
+    <message>
+        <source>满重校准</source>
+        <translation>Span calibration</translation>
+    </message>
+    <message>
+        <source>检定</source>
+        <translation>Verification</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>未完成</source>
+        <translation>Incomplete</translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>请先打开串口</source>
+        <translation>Please open the port first</translation>
+    </message>
+    <message>
+        <source>检定 %1/%2</source>
+        <translation>Verification %1/%2</translation>
+    </message>
+    <message>
+        <source>PDF 文件 (*.pdf)</source>
+        <translation>PDF files (*.pdf)</translation>
+    </message>
+    <message>
+        <source>无法保存 %1: %2</source>
+        <translation>Cannot save %1: %2</translation>
+    </message>
+    <message>
+        <source>JSON 文件 (*.json)</source>
+        <translation>JSON files (*.json)</translation>
+    </message>
+    <message>
+        <source>校准向导</source>
+        <translation>Calibration wizard</translation>
     </message>
 </context>
 <context>

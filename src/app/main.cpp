@@ -1,8 +1,12 @@
 #include "AppShell.h"
 #include "Exceptions.h"
 #include "TApplication.h"
+#include "Locations.h"
+#include "RecordsSettings.h"
+#include "TRecordKeeper.h"
 #include "TerminationSignals.h"
 #include "UniMain.h"
+#include "WidgetGeometryLog.h"
 #include "uCommThread.h"
 
 #include <QCommandLineParser>
@@ -34,6 +38,20 @@ bool AsksForHelpOrVersion(int argc, char** argv)
     return false;
 }
 
+// The station's records in its own file, pushed to the shared database that
+// the iap.ini this run reads names. None without a home folder.
+std::unique_ptr<TRecordKeeper> CreateRecordKeeper()
+{
+    const QString path = DefaultRecordsPath();
+    if (path.isEmpty()) {
+        qWarning("No data folder for the calibration records: none are kept.");
+        return {};
+    }
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/iap.ini");
+    const QString iniPath = LocateSettingsFile(beside, UserSettingsPath()).ReadPath;
+    return std::make_unique<TRecordKeeper>(path, ReadRecordsDatabase(iniPath));
+}
+
 }  // namespace
 
 int main(int argc, char* argv[])
@@ -49,17 +67,24 @@ int main(int argc, char* argv[])
     ProcessCommandLine(app);
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvane-scales"));
     QuitOnTerminationSignals();
+    InstallWidgetGeometryLog(app);
 
     std::unique_ptr<IShell> shell;
     Guarded([&] { shell = CreateAppShell(); });
+    // Beside the link object: made before the window, freed after it.
+    std::unique_ptr<TRecordKeeper> records;
+    Guarded([&] { records = CreateRecordKeeper(); });
     int result = 0;
     {
-        TfrmMain window(shell.get());
+        TFormEnv env;
+        env.Records = records.get();
+        TfrmMain window(shell.get(), std::move(env));
         window.show();
         result = app.exec();
     }
     // The link object outlives the window and goes while the application
     // object, which its port and timers need, is still there.
     CommThread.reset();
+    records.reset();
     return result;
 }

@@ -7,7 +7,7 @@
 namespace {
 
 // The values Windows gives as LOCALE_SABBREVLANGNAME, sorted by identifier.
-constexpr std::array<std::pair<std::uint32_t, const char*>, 66> kNames{{
+constexpr std::array<std::pair<std::uint32_t, const char*>, 66> Abbreviations{{
     {1025, "ARA"}, {1026, "BGR"}, {1027, "CAT"}, {1028, "CHT"}, {1029, "CSY"},
     {1030, "DAN"}, {1031, "DEU"}, {1032, "ELL"}, {1033, "ENU"}, {1034, "ESP"},
     {1035, "FIN"}, {1036, "FRA"}, {1037, "HEB"}, {1038, "HUN"}, {1039, "ISL"},
@@ -24,15 +24,15 @@ constexpr std::array<std::pair<std::uint32_t, const char*>, 66> kNames{{
     {11273, "ENT"},
 }};
 
-static_assert(std::is_sorted(kNames.begin(), kNames.end()));
+static_assert(std::is_sorted(Abbreviations.begin(), Abbreviations.end()));
 
 }  // namespace
 
 QString LocaleAbbreviation(std::uint32_t localeId)
 {
-    const auto it = std::lower_bound(kNames.begin(), kNames.end(), localeId,
+    const auto it = std::lower_bound(Abbreviations.begin(), Abbreviations.end(), localeId,
                                      [](const auto& entry, std::uint32_t id) { return entry.first < id; });
-    if (it == kNames.end() || it->first != localeId)
+    if (it == Abbreviations.end() || it->first != localeId)
         return {};
     return QString::fromLatin1(it->second);
 }

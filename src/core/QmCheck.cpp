@@ -8,12 +8,17 @@ namespace qm {
 
 namespace {
 
-constexpr std::uint8_t kMagic[16] = {0x3c, 0xb8, 0x64, 0x18, 0xca, 0xef, 0x9c, 0x95,
-                                     0xcd, 0x21, 0x1c, 0xbf, 0x60, 0xa1, 0xbd, 0xdd};
+constexpr std::uint8_t Magic[16] = {0x3c, 0xb8, 0x64, 0x18, 0xca, 0xef, 0x9c, 0x95,
+                                    0xcd, 0x21, 0x1c, 0xbf, 0x60, 0xa1, 0xbd, 0xdd};
 
 // Block tags and message record tags as QTranslator knows them.
-enum : std::uint8_t { kContexts = 0x2f, kHashes = 0x42, kMessages = 0x69, kDependencies = 0x96 };
-enum : std::uint8_t { kEnd = 1, kTranslation = 3, kObsolete1 = 5, kSourceText = 6, kContext = 7, kComment = 8 };
+enum : std::uint8_t {
+    SectionContexts = 0x2f,
+    SectionHashes = 0x42,
+    SectionMessages = 0x69,
+    SectionDependencies = 0x96,
+};
+enum : std::uint8_t { TagEnd = 1, TagTranslation = 3, TagObsolete1 = 5, TagSourceText = 6, TagContext = 7, TagComment = 8 };
 
 struct TBlock {
     const std::uint8_t* At = nullptr;
@@ -34,15 +39,16 @@ bool RecordsSound(const TBlock& m, std::size_t start, std::vector<bool>& sound)
     while (p < m.Size && !sound[p]) {
         walked.push_back(p);
         const std::uint8_t tag = m.At[p++];
-        if (tag == kEnd)
+        if (tag == TagEnd)
             break;
-        if (tag != kTranslation && tag != kObsolete1 && tag != kSourceText && tag != kContext && tag != kComment)
+        if (tag != TagTranslation && tag != TagObsolete1 && tag != TagSourceText && tag != TagContext &&
+            tag != TagComment)
             break;
         if (m.Size - p < 4) {
             ok = false;
             break;
         }
-        if (tag == kObsolete1) {
+        if (tag == TagObsolete1) {
             p += 4;
             continue;
         }
@@ -50,8 +56,8 @@ bool RecordsSound(const TBlock& m, std::size_t start, std::vector<bool>& sound)
         p += 4;
         // A translation is UTF-16; the comment check reads its first byte
         // even when it is empty.
-        const std::size_t need = (tag == kComment && len == 0) ? 1 : len;
-        if ((tag == kTranslation && (len & 1)) || m.Size - p < need) {
+        const std::size_t need = (tag == TagComment && len == 0) ? 1 : len;
+        if ((tag == TagTranslation && (len & 1)) || m.Size - p < need) {
             ok = false;
             break;
         }
@@ -94,13 +100,13 @@ bool ContextsSound(const TBlock& c)
 
 bool IsSound(const std::uint8_t* data, std::size_t size)
 {
-    if (size < sizeof kMagic || size > std::size_t(INT_MAX) || std::memcmp(data, kMagic, sizeof kMagic) != 0)
+    if (size < sizeof Magic || size > std::size_t(INT_MAX) || std::memcmp(data, Magic, sizeof Magic) != 0)
         return false;
 
     // The blocks as QTranslator finds them: a later block of a kind replaces
     // an earlier one, and a zero tag or length ends the list.
     TBlock contexts, hashes, messages;
-    std::size_t p = sizeof kMagic;
+    std::size_t p = sizeof Magic;
     while (p + 5 < size) {
         const std::uint8_t tag = data[p];
         const std::uint32_t len = Be32(data + p + 1);
@@ -110,13 +116,13 @@ bool IsSound(const std::uint8_t* data, std::size_t size)
         if (size - p < len)
             return false;
         const TBlock block{data + p, len};
-        if (tag == kContexts)
+        if (tag == SectionContexts)
             contexts = block;
-        else if (tag == kHashes)
+        else if (tag == SectionHashes)
             hashes = block;
-        else if (tag == kMessages)
+        else if (tag == SectionMessages)
             messages = block;
-        else if (tag == kDependencies)
+        else if (tag == SectionDependencies)
             return false;
         p += len;
     }

@@ -76,7 +76,7 @@ TModuleLoad LoadModuleData(QByteArray data, std::unique_ptr<QTranslator>& module
 
 TModuleLoad LoadModuleFile(const QString& path, std::unique_ptr<QTranslator>& module)
 {
-    TFileRead file = ReadRegularFile(path, kMaxModuleBytes);
+    TFileRead file = ReadRegularFile(path, MaxModuleBytes);
     switch (file.Status) {
     case TFileReadStatus::Read:
         return LoadModuleData(std::move(file.Data), module);

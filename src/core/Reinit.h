@@ -21,7 +21,7 @@ namespace Reinit {
 QStringList LanguageModuleCandidates(const QString& exePath, const QString& abbreviation);
 
 // A module is data from outside; one larger than this is not read.
-constexpr std::int64_t kMaxModuleBytes = 64 << 20;
+constexpr std::int64_t MaxModuleBytes = 64 << 20;
 
 // What became of one module file.
 enum class TModuleLoad {

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr char kComm[] = "COMMUNICATION";
-constexpr std::array<const char*, 2> kCommKeys = {"COM", "BAUDRATE"};
+constexpr char CommSection[] = "COMMUNICATION";
+constexpr std::array<const char*, 2> CommKeys = {"COM", "BAUDRATE"};
 
 QString Shown(const QString& iniPath)
 {
@@ -160,7 +160,7 @@ QByteArray SetCommSettings(const QByteArray& text, const QByteArray& com, const 
 
         if (header) {
             // A '[' without ']' leaves the reader in no named section.
-            const bool comm = close >= 0 && SameName(Trimmed(text, nameStart, close), kComm);
+            const bool comm = close >= 0 && SameName(Trimmed(text, nameStart, close), CommSection);
             inFirstComm = comm && insertAt < 0;
             inComm = comm;
             if (inFirstComm)
@@ -170,8 +170,8 @@ QByteArray SetCommSettings(const QByteArray& text, const QByteArray& com, const 
             if (eq >= 0 && !Trimmed(text, b, eq).isEmpty()) {
                 if (inComm) {
                     const QByteArrayView key = Trimmed(text, b, eq);
-                    for (std::size_t k = 0; k < kCommKeys.size(); ++k) {
-                        if (SameName(key, kCommKeys[k])) {
+                    for (std::size_t k = 0; k < CommKeys.size(); ++k) {
+                        if (SameName(key, CommKeys[k])) {
                             qsizetype vb = eq + 1;
                             while (vb < lineEnd && IsBlank(text[vb]))
                                 ++vb;
@@ -193,11 +193,11 @@ QByteArray SetCommSettings(const QByteArray& text, const QByteArray& com, const 
     if (insertAt >= 0)
         eol = insertEol;
     QByteArray added;
-    for (std::size_t k = 0; k < kCommKeys.size(); ++k) {
+    for (std::size_t k = 0; k < CommKeys.size(); ++k) {
         if (found[k])
             edits.push_back({found[k]->first, found[k]->second - found[k]->first, values[k]});
         else
-            added += kCommKeys[k] + QByteArray("=") + values[k] + eol;
+            added += CommKeys[k] + QByteArray("=") + values[k] + eol;
     }
     if (!added.isEmpty()) {
         if (insertAt >= 0) {
@@ -207,7 +207,8 @@ QByteArray SetCommSettings(const QByteArray& text, const QByteArray& com, const 
             // A lone '[' at the end would take the new header for its name;
             // a line of its own ends it first.
             const QByteArray closeOpen = danglingOpen ? ";" + eol : QByteArray();
-            edits.push_back({limit, 0, (needsBreak ? eol : QByteArray()) + closeOpen + "[" + kComm + "]" + eol + added});
+            edits.push_back(
+                {limit, 0, (needsBreak ? eol : QByteArray()) + closeOpen + "[" + CommSection + "]" + eol + added});
         }
     }
     // An added block can sit right where an empty last value ends; the
@@ -228,7 +229,7 @@ QByteArray SetCommSettings(const QByteArray& text, const QByteArray& com, const 
 
 std::uint32_t LocaleIdFromText(const QByteArray& text)
 {
-    constexpr std::uint32_t kDefault = 1033;
+    constexpr std::uint32_t DefaultLanguage = 1033;
     QByteArrayView t(text);
     if (t.startsWith('+'))
         t = t.sliced(1);
@@ -241,7 +242,7 @@ std::uint32_t LocaleIdFromText(const QByteArray& text)
         base = 16;
     }
     if (t.isEmpty() || (base == 16 && t.size() > 8))
-        return kDefault;
+        return DefaultLanguage;
     std::uint64_t v = 0;
     for (char c : t) {
         int d;
@@ -250,10 +251,10 @@ std::uint32_t LocaleIdFromText(const QByteArray& text)
         else if (base == 16 && Fold(c) >= 'a' && Fold(c) <= 'f')
             d = Fold(c) - 'a' + 10;
         else
-            return kDefault;
+            return DefaultLanguage;
         v = v * std::uint64_t(base) + std::uint64_t(d);
         if (v > 0xFFFFFFFFu)
-            return kDefault;
+            return DefaultLanguage;
     }
     return std::uint32_t(v);
 }
@@ -264,8 +265,8 @@ std::optional<TStartupSettings> SettingsFromText(const QByteArray& text)
     if (ini.LoadData(text.constData(), std::size_t(text.size())) < 0)
         return std::nullopt;
     TStartupSettings s;
-    s.Com = QString::fromUtf8(ini.GetValue(kComm, "COM", ""));
-    s.BaudRate = QString::fromUtf8(ini.GetValue(kComm, "BAUDRATE", "9600"));
+    s.Com = QString::fromUtf8(ini.GetValue(CommSection, "COM", ""));
+    s.BaudRate = QString::fromUtf8(ini.GetValue(CommSection, "BAUDRATE", "9600"));
     if (const char* lang = ini.GetValue("PARA", "LANGUAGE", nullptr))
         s.Language = LocaleIdFromText(lang);
     s.CalPassword = QString::fromUtf8(ini.GetValue("PARA", "CALPASSWORD", ""));
@@ -277,7 +278,7 @@ TStartupSettings ReadSettingsFile(const QString& iniPath)
     // A file that is there but cannot be read (no permission, an I/O error,
     // no regular file) reads as a missing one: the window opens with the
     // defaults.
-    const TFileRead file = ReadRegularFile(iniPath, kMaxSettingsBytes);
+    const TFileRead file = ReadRegularFile(iniPath, MaxSettingsBytes);
     if (file.Status == TFileReadStatus::Missing || file.Status == TFileReadStatus::Failed ||
         file.Status == TFileReadStatus::NotRegular)
         return {};
@@ -295,7 +296,7 @@ void WriteCommSettingsFile(const QString& iniPath, const QString& com, const QSt
     // A file that is there but cannot be read must not be replaced by the
     // two lines alone, nor a FIFO or a device by a file. A dangling link is
     // a missing file: its target is created.
-    const TFileRead in = ReadRegularFile(iniPath, kMaxSettingsBytes);
+    const TFileRead in = ReadRegularFile(iniPath, MaxSettingsBytes);
     if (in.Status != TFileReadStatus::Read && in.Status != TFileReadStatus::Missing)
         FailWrite(iniPath);
     const QByteArray& old = in.Data;

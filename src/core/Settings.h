@@ -18,12 +18,12 @@ public:
 };
 
 // A settings file larger than this is not read (nor rewritten).
-constexpr std::int64_t kMaxSettingsBytes = 16 << 20;
+constexpr std::int64_t MaxSettingsBytes = 16 << 20;
 
 // Section and key names match without regard to case. A missing file (or a
 // dangling link) gives every default, and so does one that cannot be read:
 // no permission, an I/O error, no regular file (never blocking on a FIFO or
-// reading a device). A file larger than kMaxSettingsBytes throws "Unable to
+// reading a device). A file larger than MaxSettingsBytes throws "Unable to
 // read <path>".
 TStartupSettings ReadSettingsFile(const QString& iniPath);
 

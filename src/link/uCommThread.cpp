@@ -144,7 +144,10 @@ void TCommThread::Tell(const TLineEvent& event)
 bool TCommThread::WriteCommData(const std::uint8_t* pDataToWrite, std::uint16_t dwSizeofDataToWrite)
 {
     SetRespond(scales::rspNone);
-    return FCom->WriteCommData(pDataToWrite, dwSizeofDataToWrite);
+    const bool bWritten = FCom->WriteCommData(pDataToWrite, dwSizeofDataToWrite);
+    if (bWritten && FView)
+        FView->FrameSent(pDataToWrite, dwSizeofDataToWrite);
+    return bWritten;
 }
 
 void TCommThread::CommReceiveData(TComm* /*sender*/, const std::uint8_t* buffer, std::uint16_t bufferLength)

@@ -44,6 +44,8 @@ public:
     // Every change of the line's state, and each failed reopen with a new
     // cause; GUI thread, at once.
     virtual void LineChanged(const TLineEvent& /*event*/) {}
+    // A frame written to the port, as written; GUI thread.
+    virtual void FrameSent(const std::uint8_t* /*data*/, std::uint16_t /*n*/) {}
 };
 
 class TCommThread {

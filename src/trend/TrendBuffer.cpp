@@ -49,11 +49,16 @@ void TTrendBuffer::Append(const TReading& reading, TTrendTime received)
                 received = newest;
         }
     }
-    FSamples.push_back({received, reading});
+    FSamples.push_back({received, reading, bBreakPending && !FSamples.empty()});
+    bBreakPending = false;
+    const bool bMoved = FStableSince && FStableStep &&
+                        std::abs(double(reading.Weight) - double(FStableWeight)) > *FStableStep;
     if (!reading.bStable)
         FStableSince.reset();
-    else if (!FStableSince)
+    else if (!FStableSince || bMoved) {
         FStableSince = received;
+        FStableWeight = reading.Weight;
+    }
 
     const TTrendTime limit = received - LongestSpan;
     while (FSamples.size() > FCapacity || FSamples.front().Time < limit)
@@ -80,8 +85,15 @@ void TTrendBuffer::DropFront()
     }
 }
 
+void TTrendBuffer::Break()
+{
+    bBreakPending = true;
+    FStableSince.reset();
+}
+
 void TTrendBuffer::Clear()
 {
+    bBreakPending = false;
     FFirstIndex += FSamples.size();
     FSamples.clear();
     FBlocks.clear();
@@ -110,17 +122,17 @@ TTrendBuffer::TMoments TTrendBuffer::Moments(std::uint64_t first, std::uint64_t 
         for (std::uint64_t i = from; i < to; ++i)
             m.Add(FSamples[std::size_t(i - FFirstIndex)].Reading.Weight);
     };
-    const std::uint64_t kFirst = (first + BlockSize - 1) / BlockSize;
-    const std::uint64_t kLast = last / BlockSize;
-    const bool held = !FBlocks.empty() && FFirstBlock <= kFirst && kLast <= FFirstBlock + FBlocks.size();
-    if (kFirst >= kLast || !held) {
+    const std::uint64_t firstBlock = (first + BlockSize - 1) / BlockSize;
+    const std::uint64_t lastBlock = last / BlockSize;
+    const bool held = !FBlocks.empty() && FFirstBlock <= firstBlock && lastBlock <= FFirstBlock + FBlocks.size();
+    if (firstBlock >= lastBlock || !held) {
         add(first, last);
         return m;
     }
-    add(first, kFirst * BlockSize);
-    for (std::uint64_t k = kFirst; k < kLast; ++k)
+    add(first, firstBlock * BlockSize);
+    for (std::uint64_t k = firstBlock; k < lastBlock; ++k)
         m.Merge(FBlocks[std::size_t(k - FFirstBlock)]);
-    add(kLast * BlockSize, last);
+    add(lastBlock * BlockSize, last);
     return m;
 }
 

@@ -17,6 +17,7 @@ using TTrendTime = std::chrono::system_clock::time_point;
 struct TTrendSample {
     TTrendTime Time;
     TReading Reading;
+    bool bAfterGap = false;  // the line was lost before it: no line joins it to the one before
 };
 
 // Statistics of the readings received in [from, to].
@@ -51,6 +52,12 @@ public:
     // the newest or beyond the capacity.
     void Append(const TReading& reading, TTrendTime received);
     void Clear();
+    // A move of more than this from where the stable run began starts the
+    // run again, whatever the status says; none: only the status counts.
+    void SetStableStep(std::optional<double> step) { FStableStep = step; }
+    // The line is gone for a while: the next reading is not joined to the
+    // last one, and starts a stable run of its own.
+    void Break();
 
     std::size_t Size() const { return FSamples.size(); }
     bool Empty() const { return FSamples.empty(); }
@@ -89,6 +96,9 @@ private:
     std::deque<TMoments> FBlocks;
     std::uint64_t FFirstBlock = 0;
     std::optional<TTrendTime> FStableSince;  // start of the newest run of stable readings
+    std::int32_t FStableWeight = 0;          // the reading that began it
+    std::optional<double> FStableStep;
+    bool bBreakPending = false;
     std::uint64_t FGeneration = 0;
 };
 

@@ -47,7 +47,7 @@ void TCsvTimeText::Append(std::string& out, TTrendTime t)
 {
     const std::int64_t ms = std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
     const std::int64_t second = FloorDiv(ms, 1000);
-    if (!bValid || second != FSecond) {
+    if (!FValid || second != FSecond) {
         const auto tt = static_cast<std::time_t>(second);
         char date[64] = {};
         std::int64_t offset = 0;  // seconds east of UTC
@@ -78,7 +78,7 @@ void TCsvTimeText::Append(std::string& out, TTrendTime t)
             AppendDigits(FOffset, int(minutes % 60), 2);
         }
         FSecond = second;
-        bValid = true;
+        FValid = true;
     }
     out += FDate;
     out += '.';

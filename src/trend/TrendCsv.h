@@ -25,7 +25,7 @@ public:
 
 private:
     std::int64_t FSecond = 0;
-    bool bValid = false;
+    bool FValid = false;
     std::string FDate;    // up to the seconds
     std::string FOffset;  // "+01:00"
 };

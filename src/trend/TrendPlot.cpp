@@ -1,6 +1,7 @@
 #include "TrendPlot.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace scales {
 
@@ -80,6 +81,7 @@ TTrendEnvelope::TBucket TTrendEnvelope::Collect(const TTrendBuffer& buffer, std:
     for (std::size_t i = first; i < last; ++i) {
         const TTrendSample& s = buffer[i];
         const std::int64_t t = Ns(s.Time);
+        b.bGapBefore = b.bGapBefore || s.bAfterGap;
         b.All.Add(t, s.Reading.Weight);
         b.Class[StatusClassOf(s.Reading.Status)].Add(t, s.Reading.Weight);
     }
@@ -89,6 +91,8 @@ TTrendEnvelope::TBucket TTrendEnvelope::Collect(const TTrendBuffer& buffer, std:
 void TTrendEnvelope::Emit(const TBucket& bucket, std::int64_t now, TTrendPlot& plot)
 {
     const bool highFirst = (bucket.Index & 1) != 0;
+    if (bucket.bGapBefore && !plot.Line.empty())
+        plot.Line.push_back({std::nan(""), std::nan("")});
     bucket.All.Emit(now, highFirst, plot.Line);
     for (int c = 0; c < StatusClassCount; ++c)
         bucket.Class[c].Emit(now, highFirst, plot.Marks[c]);

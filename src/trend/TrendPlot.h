@@ -32,7 +32,9 @@ struct TPlotPoint {
 };
 
 struct TTrendPlot {
-    std::vector<TPlotPoint> Line;  // all statuses, in time order
+    // All statuses, in time order; a point of NaN coordinates where the
+    // line was lost, which nothing joins across.
+    std::vector<TPlotPoint> Line;
     std::array<std::vector<TPlotPoint>, StatusClassCount> Marks;
 };
 
@@ -65,6 +67,7 @@ private:
     };
     struct TBucket {
         std::int64_t Index = 0;
+        bool bGapBefore = false;  // a reading in it came after a lost line
         TExtremes All;
         std::array<TExtremes, StatusClassCount> Class;
     };

@@ -44,7 +44,8 @@ struct TDenied {
     }
 };
 
-const QByteArray kStation = "; bench 3\n[COMMUNICATION]\nCOM=COM3\nBAUDRATE=19200\n[PARA]\nCALPASSWORD=$argon2id$x\n";
+const QByteArray StationFile =
+    "; bench 3\n[COMMUNICATION]\nCOM=COM3\nBAUDRATE=19200\n[PARA]\nCALPASSWORD=$argon2id$x\n";
 
 }  // namespace
 
@@ -98,11 +99,11 @@ void TestLocations::locate()
     QVERIFY(QDir().mkpath(bin));
     TDenied denied;
     if (setup.contains("file"))
-        WriteFile(beside, kStation);
+        WriteFile(beside, StationFile);
     if (setup.contains("dir"))
         QVERIFY(QDir().mkdir(beside));
     if (setup.contains("link")) {
-        WriteFile(dir.filePath("station/iap.ini"), kStation);
+        WriteFile(dir.filePath("station/iap.ini"), StationFile);
         QVERIFY(QFile::link(dir.filePath("station/iap.ini"), beside));
     }
     if (setup.contains("file-ro"))
@@ -130,7 +131,7 @@ void TestLocations::movesToUserFolder()
     QTemporaryDir dir;
     const QString bin = dir.filePath("bin"), beside = bin + "/iap.ini";
     const QString user = dir.filePath("config/quorvane-scales/iap.ini");
-    WriteFile(beside, kStation);
+    WriteFile(beside, StationFile);
     QVERIFY(QFile::setPermissions(beside, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
     const TDenied denied{{bin, beside}, {}};
     const auto locate = [&](const QString& iniPath) { return LocateSettingsFile(iniPath, user, denied); };
@@ -139,11 +140,11 @@ void TestLocations::movesToUserFolder()
     QCOMPARE(first.ReadSettings(beside).BaudRate, QStringLiteral("19200"));
     first.WriteCommSettings(beside, "/dev/ttyUSB0", "57600");
 
-    QByteArray expected = kStation;
+    QByteArray expected = StationFile;
     expected.replace("COM=COM3", "COM=/dev/ttyUSB0").replace("BAUDRATE=19200", "BAUDRATE=57600");
     QCOMPARE(ReadAll(user), expected);
     QVERIFY(QFileInfo(user).permissions() & QFile::WriteOwner);
-    QCOMPARE(ReadAll(beside), kStation);
+    QCOMPARE(ReadAll(beside), StationFile);
     QCOMPARE(QDir(bin).entryList(QDir::Files | QDir::Hidden), QStringList{"iap.ini"});
 
     const TStartupSettings next = TAppShell(locate).ReadSettings(beside);
@@ -158,14 +159,14 @@ void TestLocations::userFileReadOnceItExists()
     QTemporaryDir dir;
     const QString bin = dir.filePath("bin"), beside = bin + "/iap.ini";
     const QString user = dir.filePath("config/quorvane-scales/iap.ini");
-    WriteFile(beside, kStation);
+    WriteFile(beside, StationFile);
     WriteFile(user, "[COMMUNICATION]\nCOM=COM9\n");
     const TDenied denied{{bin, beside}, {}};
     TAppShell shell([&](const QString& iniPath) { return LocateSettingsFile(iniPath, user, denied); });
     QCOMPARE(shell.ReadSettings(beside).Com, QStringLiteral("COM9"));
     shell.WriteCommSettings(beside, "COM1", "9600");
     QCOMPARE(ReadAll(user), QByteArray("[COMMUNICATION]\nCOM=COM1\nBAUDRATE=9600\n"));
-    QCOMPARE(ReadAll(beside), kStation);
+    QCOMPARE(ReadAll(beside), StationFile);
 }
 
 SCALES_TEST_CLASS("locations", TestLocations);

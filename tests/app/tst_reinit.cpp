@@ -25,7 +25,7 @@
 
 namespace {
 
-const QString kModules = QStringLiteral(SCALES_TEST_MODULES);
+const QString TestModules = QStringLiteral(SCALES_TEST_MODULES);
 
 QString Tare() { return QCoreApplication::translate("TfrmMain", "去皮"); }
 QString Zero() { return QCoreApplication::translate("TfrmMain", "置零"); }
@@ -195,7 +195,7 @@ void TestReinit::lookUp()
     QTemporaryDir dir;
     for (const QString& f : files) {
         const QStringList nameModule = f.split('=');
-        Put(dir.filePath(nameModule[0]), ReadAll(kModules + "/" + nameModule[1] + ".qm"));
+        Put(dir.filePath(nameModule[0]), ReadAll(TestModules + "/" + nameModule[1] + ".qm"));
     }
 
     QTranslator* module = Reinit::LoadLanguageModule(locale, dir.filePath(exe));
@@ -239,7 +239,7 @@ void TestReinit::cannotRead()
         QVERIFY(QFile::link("/proc/self/mem", unreadable));  // opens, then fails on read
     for (const QString& f : others) {
         const QStringList nameModule = f.split('=');
-        Put(dir.filePath(nameModule[0]), ReadAll(kModules + "/" + nameModule[1] + ".qm"));
+        Put(dir.filePath(nameModule[0]), ReadAll(TestModules + "/" + nameModule[1] + ".qm"));
     }
 
     QTranslator* module = nullptr;
@@ -258,7 +258,7 @@ void TestReinit::malformed_data()
     // the two-letter module beside it.
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("twoLetter");
-    const QByteArray qm = ReadAll(kModules + "/first.qm");
+    const QByteArray qm = ReadAll(TestModules + "/first.qm");
     QVERIFY(qm.size() > 40);
     // One hash entry and a record whose source text claims 0x7FFFFFF0 bytes:
     // Qt takes it and then reads far past the data on the first look-up.
@@ -294,7 +294,7 @@ void TestReinit::malformed()
     const QString broken = dir.filePath("quorvane-scales.ENU");
     Put(broken, content);
     if (twoLetter)
-        Put(dir.filePath("quorvane-scales.EN"), ReadAll(kModules + "/second.qm"));
+        Put(dir.filePath("quorvane-scales.EN"), ReadAll(TestModules + "/second.qm"));
 
     try {
         Reinit::LoadLanguageModule(1033, dir.filePath("quorvane-scales"));
@@ -310,8 +310,8 @@ void TestReinit::malformed()
 void TestReinit::switchKeepsOneModule()
 {
     QTemporaryDir one, two;
-    Put(one.filePath("scales.ENU"), ReadAll(kModules + "/first.qm"));
-    Put(two.filePath("scales.ENU"), ReadAll(kModules + "/second.qm"));
+    Put(one.filePath("scales.ENU"), ReadAll(TestModules + "/first.qm"));
+    Put(two.filePath("scales.ENU"), ReadAll(TestModules + "/second.qm"));
 
     QPointer<QTranslator> first = Reinit::LoadLanguageModule(1033, one.filePath("scales"));
     QVERIFY(first);
@@ -338,7 +338,7 @@ void TestReinit::reloadAppliesNow()
     w.Typed->setSelection(1, 2);
     w.show();
     QTemporaryDir dir;
-    Put(dir.filePath("scales.ENU"), ReadAll(kModules + "/first.qm"));
+    Put(dir.filePath("scales.ENU"), ReadAll(TestModules + "/first.qm"));
 
     QVERIFY(Reinit::LoadLanguageModule(1033, dir.filePath("scales")));
     QCOMPARE(w.Caption->text(), QStringLiteral("去皮"));  // Qt only posted the change
@@ -405,11 +405,24 @@ void TestReinit::englishSourceComplete()
         } else if (xml.name() == u"translation") {
             ++messages;
             const bool finished = xml.attributes().value("type").isEmpty();
-            const QString text = xml.readElementText(QXmlStreamReader::IncludeChildElements);
-            QVERIFY2(finished && !text.isEmpty(), qPrintable("unfinished: " + source));
-            QVERIFY2(!han.match(text).hasMatch(), qPrintable("Chinese left: " + text));
-            QCOMPARE(text.count("%1"), source.count("%1"));
-            QCOMPARE(text.count('\n'), source.count('\n'));
+            // A text with a count (%n) has one form for each plural.
+            QStringList forms;
+            QString text;
+            while (!(xml.readNext() == QXmlStreamReader::EndElement && xml.name() == u"translation") && !xml.atEnd()) {
+                if (xml.isStartElement() && xml.name() == u"numerusform")
+                    forms << xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                else if (xml.isCharacters())
+                    text += xml.text();
+            }
+            if (forms.isEmpty())
+                forms << text;
+            for (const QString& form : forms) {
+                QVERIFY2(finished && !form.isEmpty(), qPrintable("unfinished: " + source));
+                QVERIFY2(!han.match(form).hasMatch(), qPrintable("Chinese left: " + form));
+                QCOMPARE(form.count("%1"), source.count("%1"));
+                QCOMPARE(form.count("%n"), source.count("%n"));
+                QCOMPARE(form.count('\n'), source.count('\n'));
+            }
         }
     }
     QVERIFY(!xml.hasError());

@@ -21,13 +21,13 @@
 
 namespace {
 
-const QByteArray kNoFile = "<no file>";
+const QByteArray NoFile = "<no file>";
 
 // A hand-kept file: a leading comment block, a UTF-8 comment without BOM,
 // odd spacing and case, the password, foreign sections and keys, a line the
 // reader skips, a second [PARA], a comment at the very end and no final
 // line break.
-const QByteArray kRich =
+const QByteArray RichFile =
     "; QUORVANE Scales settings\n"
     "; 秤台 3 号 (bench 3)\n"
     "\n"
@@ -149,7 +149,7 @@ void TestSettings::read_data()
     QTest::addColumn<uint>("language");
     QTest::addColumn<QString>("password");
 
-    QTest::newRow("no file") << kNoFile << "" << "9600" << 1033u << "";
+    QTest::newRow("no file") << NoFile << "" << "9600" << 1033u << "";
     QTest::newRow("empty file") << QByteArray() << "" << "9600" << 1033u << "";
     QTest::newRow("COM=com3 as written") << QByteArray("[COMMUNICATION]\nCOM=com3\n") << "com3" << "9600" << 1033u << "";
     QTest::newRow("BAUDRATE=14400") << QByteArray("[COMMUNICATION]\nBAUDRATE=14400\n") << "" << "14400" << 1033u << "";
@@ -171,7 +171,7 @@ void TestSettings::read_data()
     QTest::newRow("Argon2id password with = and ,")
         << QByteArray("[PARA]\nCALPASSWORD=$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA\n")
         << "" << "9600" << 1033u << "$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA";
-    QTest::newRow("the rich file") << kRich << "com3" << "9600" << 2052u << "$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHQ$aGFzaGhhc2g";
+    QTest::newRow("the rich file") << RichFile << "com3" << "9600" << 2052u << "$argon2id$v=19$m=65536,t=2,p=1$c2FsdHNhbHQ$aGFzaGhhc2g";
 
     // LANGUAGE: a number as the platform's integer reader takes it, else 1033.
     const std::pair<const char*, uint> languages[] = {
@@ -188,7 +188,7 @@ void TestSettings::read()
     QFETCH(QByteArray, file);
     QTemporaryDir dir;
     const QString ini = dir.filePath("iap.ini");
-    if (file != kNoFile)
+    if (file != NoFile)
         WriteFile(ini, file);
 
     const TStartupSettings s = TAppShell().ReadSettings(ini);
@@ -241,7 +241,7 @@ void TestSettings::notRegular_data()
     }) << "link to /dev/zero" << defaults;
     QTest::newRow("larger than 16 MB") << TIniSetUp([](const QString& ini) {
         QFile f(ini);
-        return f.open(QIODevice::WriteOnly) && f.resize(kMaxSettingsBytes + 1);  // sparse: no 16 MB written
+        return f.open(QIODevice::WriteOnly) && f.resize(MaxSettingsBytes + 1);  // sparse: no 16 MB written
     }) << "larger than 16 MB" << "Unable to read %1";
 }
 
@@ -319,11 +319,11 @@ void TestSettings::write_data()
     QTest::newRow("empty texts as empty values") << QByteArray() << "" << ""
                                                  << QByteArray("[COMMUNICATION]\nCOM=\nBAUDRATE=\n");
     {
-        QByteArray after = kRich;
+        QByteArray after = RichFile;
         after.replace("Com = com3   \n", "Com = COM7   \n").replace("BaudRate=9600\n", "BaudRate=115200\n");
-        QTest::newRow("rich file: only the two values change") << kRich << "COM7" << "115200" << after;
+        QTest::newRow("rich file: only the two values change") << RichFile << "COM7" << "115200" << after;
     }
-    QTest::newRow("same values: byte for byte the same") << kRich << "com3" << "9600" << kRich;
+    QTest::newRow("same values: byte for byte the same") << RichFile << "com3" << "9600" << RichFile;
     QTest::newRow("section missing: appended")
         << QByteArray("[PARA]\nLANGUAGE=1033\n") << "COM1" << "9600"
         << QByteArray("[PARA]\nLANGUAGE=1033\n[COMMUNICATION]\nCOM=COM1\nBAUDRATE=9600\n");
@@ -411,10 +411,10 @@ void TestSettings::writeFile_data()
     QTest::addColumn<QByteArray>("before");
     QTest::addColumn<QByteArray>("after");
 
-    QTest::newRow("created at first shutdown") << kNoFile << QByteArray("[COMMUNICATION]\nCOM=COM3\nBAUDRATE=19200\n");
-    QByteArray after = kRich;
+    QTest::newRow("created at first shutdown") << NoFile << QByteArray("[COMMUNICATION]\nCOM=COM3\nBAUDRATE=19200\n");
+    QByteArray after = RichFile;
     after.replace("Com = com3   \n", "Com = COM3   \n").replace("BaudRate=9600\n", "BaudRate=19200\n");
-    QTest::newRow("rich file") << kRich << after;
+    QTest::newRow("rich file") << RichFile << after;
 }
 
 void TestSettings::writeFile()
@@ -422,7 +422,7 @@ void TestSettings::writeFile()
     QFETCH(QByteArray, before);
     QTemporaryDir dir;
     const QString ini = dir.filePath("iap.ini");
-    if (before != kNoFile)
+    if (before != NoFile)
         WriteFile(ini, before);
 
     TAppShell().WriteCommSettings(ini, "COM3", "19200");
@@ -490,13 +490,13 @@ void TestSettings::writeDiskFull()
 {
     QTemporaryDir dir;
     const QString ini = dir.filePath("iap.ini");
-    WriteFile(ini, kRich);
+    WriteFile(ini, RichFile);
     QCOMPARE(ThrownMessage<EIniFileException>([&] {
                  const TFileSizeLimit full(64);  // smaller than the file
                  WriteCommSettingsFile(ini, "COM3", "19200");
              }),
              WriteError(ini));
-    QCOMPARE(ReadAll(ini), kRich);
+    QCOMPARE(ReadAll(ini), RichFile);
     QCOMPARE(Leftovers(dir.path()), QStringList{"iap.ini"});
 }
 
@@ -506,8 +506,8 @@ void TestSettings::killedWhileWriting()
     // of a write; the file then holds one complete version.
     QTemporaryDir dir;
     const QString ini = dir.filePath("iap.ini");
-    WriteFile(ini, kRich);
-    QByteArray one = kRich, two = kRich;
+    WriteFile(ini, RichFile);
+    QByteArray one = RichFile, two = RichFile;
     one.replace("Com = com3", "Com = COM1");
     two.replace("Com = com3", "Com = COM22").replace("BaudRate=9600", "BaudRate=115200");
 

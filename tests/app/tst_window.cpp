@@ -1,6 +1,9 @@
-// The shell together with the real window: the creation order as TfrmMain
-// sees it, a restart through iap.ini, and the English module applied in place.
+// The real shell and language modules together with the window: a restart
+// through iap.ini, an unreadable iap.ini, the English module applied in
+// place, and the texts fitting their controls in either language. The
+// creation order against a fake shell is in tests/ui/tst_startup.cpp.
 #include "AppShell.h"
+#include "Child.h"
 #include "Exceptions.h"
 #include "Fakes.h"
 #include "Reinit.h"
@@ -28,21 +31,12 @@
 
 namespace {
 
-const QString kEnglishExe = QStringLiteral(SCALES_LANG_BUILD_DIR "/quorvane-scales");
-const QRegularExpression kHan(QStringLiteral("\\p{Han}"));
+const QString EnglishExe = QStringLiteral(SCALES_LANG_BUILD_DIR "/quorvane-scales");
+const QRegularExpression HanCharacter(QStringLiteral("\\p{Han}"));
 
 TFormEnv Env()
 {
     return TestFormEnv({{"COM1", "/dev/ttyS0", ""}, {"COM3", "/dev/ttyS2", ""}, {"COM33", "/dev/ttyUSB0", ""}});
-}
-
-template <class T>
-T* Child(QWidget& w, const char* name)
-{
-    T* c = w.findChild<T*>(QString::fromLatin1(name));
-    if (!c)
-        qFatal("no control %s", name);
-    return c;
 }
 
 // Every text the operator reads on the window, with the control it is on.
@@ -179,8 +173,6 @@ class TestWindow : public QObject {
 private slots:
     void init();
     void cleanup();
-    void startupOrder_data();
-    void startupOrder();
     void restartRestoresPortAndBaud_data();
     void restartRestoresPortAndBaud();
     void unreadableSettings();
@@ -207,64 +199,6 @@ void TestWindow::cleanup()
 {
     Reinit::FreeLanguageModule();
     SetExceptionHandler({});
-}
-
-void TestWindow::startupOrder_data()
-{
-    QTest::addColumn<bool>("found");
-    QTest::addColumn<bool>("broken");
-    QTest::addColumn<QStringList>("afterRead");
-    QTest::addColumn<QStringList>("errors");
-
-    QTest::newRow("no module") << false << false << QStringList{"LoadLanguageModule 2052 link=no"} << QStringList{};
-    QTest::newRow("module found: reload")
-        << true << false << QStringList{"LoadLanguageModule 2052 link=no", "ReloadAllForms"} << QStringList{};
-    QTest::newRow("broken module: shown, creation goes on")
-        << false << true << QStringList{"LoadLanguageModule 2052 link=no"}
-        << QStringList{"Unable to read /x/quorvane-scales.ENU"};
-}
-
-void TestWindow::startupOrder()
-{
-    QFETCH(bool, found);
-    QFETCH(bool, broken);
-    QFETCH(QStringList, afterRead);
-    const QString ini = QCoreApplication::applicationDirPath() + "/iap.ini";
-
-    TStartupSettings settings;
-    settings.Com = "com3";
-    settings.BaudRate = "19200";
-    settings.Language = 2052;  // the start-up locale is the one read
-    settings.CalPassword = "$argon2id$v=19$m=65536,t=2,p=1$c2FsdA$aGFzaA";
-    TRecordingShell shell;
-    shell.Settings = settings;
-    shell.ModuleFound = found;
-    shell.LoadError = broken ? "Unable to read /x/quorvane-scales.ENU" : "";
-    // What the window looked like when it asked.
-    shell.Snapshot = [](const QString& call) {
-        const QString link = QStringLiteral("link=%1").arg(CommThread ? "yes" : "no");
-        if (call == "ReadSettings")
-            return QStringLiteral("ports=%1 ").arg(Child<QComboBox>(*frmMain, "ComboPort")->count()) + link;
-        return call == "LoadLanguageModule" ? link : QString();
-    };
-    {
-        TfrmMain w(&shell, Env());
-        // Port list filled before the settings, link object created after
-        // the language module and there once the window is open.
-        QStringList expected{QStringLiteral("ReadSettings %1 ports=3 link=no").arg(ini)};
-        expected += afterRead;
-        QCOMPARE(shell.Calls, expected);
-        QVERIFY(CommThread);
-        QCOMPARE(Child<QComboBox>(w, "ComboPort")->currentText(), QStringLiteral("COM3"));
-        QCOMPARE(Child<QComboBox>(w, "ComboBaudRate")->currentText(), QStringLiteral("19200"));
-        QCOMPARE(w.Language(), 2052u);
-        QCOMPARE(w.CalPassword(), settings.CalPassword);
-        QVERIFY(!w.IsAuthorised());
-        QTEST(FErrors.Messages, "errors");
-        shell.Calls.clear();
-        Child<QComboBox>(w, "ComboPort")->setEditText("/dev/pts/4");
-    }
-    QCOMPARE(shell.Calls, QStringList{QStringLiteral("WriteCommSettings %1 /dev/pts/4 19200").arg(ini)});
 }
 
 void TestWindow::restartRestoresPortAndBaud_data()
@@ -354,7 +288,7 @@ void TestWindow::englishInPlace()
     const QString weight = Child<QLabel>(w, "lblWeight")->text();
     QVERIFY(!log.isEmpty());
 
-    QVERIFY(Reinit::LoadLanguageModule(1033, kEnglishExe));
+    QVERIFY(Reinit::LoadLanguageModule(1033, EnglishExe));
     Reinit::ReloadAllForms();
 
     QCOMPARE(Child<QPushButton>(w, "btnTare")->text(), QStringLiteral("Tare"));
@@ -364,7 +298,7 @@ void TestWindow::englishInPlace()
     w.actComUpdate();
     QCOMPARE(Child<QPushButton>(w, "btnStartCom")->text(), QStringLiteral("Open port"));
     for (const auto& [control, text] : VisibleTexts(w))
-        QVERIFY2(!kHan.match(text).hasMatch(), qPrintable(control + ": " + text));
+        QVERIFY2(!HanCharacter.match(text).hasMatch(), qPrintable(control + ": " + text));
 
     // What the operator chose or typed, and what the window showed, stays.
     QCOMPARE(port->currentText(), QStringLiteral("/dev/pts/9"));
@@ -402,7 +336,7 @@ void TestWindow::textsFit()
     QFETCH(bool, english);
     TfrmMain w(nullptr, Env());
     if (english) {
-        QVERIFY(Reinit::LoadLanguageModule(1033, kEnglishExe));
+        QVERIFY(Reinit::LoadLanguageModule(1033, EnglishExe));
         Reinit::ReloadAllForms();
     }
     w.show();
@@ -435,7 +369,7 @@ void TestWindow::trendTextsFit()
     w.Trend().Open();
     TfrmTrend& trend = *w.Trend().Window();
     if (english) {
-        QVERIFY(Reinit::LoadLanguageModule(1033, kEnglishExe));
+        QVERIFY(Reinit::LoadLanguageModule(1033, EnglishExe));
         Reinit::ReloadAllForms();
     }
     QVERIFY(QTest::qWaitForWindowExposed(&trend));
@@ -445,7 +379,7 @@ void TestWindow::trendTextsFit()
         QCOMPARE(trend.windowTitle(), QStringLiteral("Weight trend"));
         QCOMPARE(Child<QPushButton>(trend, "btnRecord")->text(), QStringLiteral("Start recording"));
         for (const auto& [control, text] : VisibleTexts(trend, false))
-            QVERIFY2(!kHan.match(text).hasMatch(), qPrintable(control + ": " + text));
+            QVERIFY2(!HanCharacter.match(text).hasMatch(), qPrintable(control + ": " + text));
         Reinit::FreeLanguageModule();
         Reinit::ReloadAllForms();
         QCOMPARE(trend.windowTitle(), QStringLiteral("重量曲线"));

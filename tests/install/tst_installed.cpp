@@ -21,8 +21,8 @@
 
 namespace {
 
-const QString kBuild = QStringLiteral(SCALES_BINARY_DIR);
-constexpr uid_t kNobody = 65534;
+const QString BuildDir = QStringLiteral(SCALES_BINARY_DIR);
+constexpr uid_t Nobody = 65534;
 
 QByteArray ReadAll(const QString& path)
 {
@@ -39,12 +39,12 @@ bool WriteFile(const QString& path, const QByteArray& data)
 // The user the console runs as.
 uid_t RunUid()
 {
-    return geteuid() == 0 ? kNobody : geteuid();
+    return geteuid() == 0 ? Nobody : geteuid();
 }
 
 bool GiveToRunUser(const QString& path)
 {
-    return geteuid() != 0 || chown(QFile::encodeName(path).constData(), kNobody, kNobody) == 0;
+    return geteuid() != 0 || chown(QFile::encodeName(path).constData(), Nobody, Nobody) == 0;
 }
 
 // What one start of the console says about its files.
@@ -78,7 +78,7 @@ bool TTestInstalled::Install(const QString& prefix)
 {
     QProcess install;
     install.setProcessChannelMode(QProcess::MergedChannels);
-    install.start(QStringLiteral(SCALES_CMAKE), {"--install", kBuild, "--prefix", prefix});
+    install.start(QStringLiteral(SCALES_CMAKE), {"--install", BuildDir, "--prefix", prefix});
     if (!install.waitForFinished(120000) || install.exitCode() != 0) {
         qWarning("%s", install.readAll().constData());
         return false;
@@ -166,7 +166,7 @@ TRun TTestInstalled::RunConsole(const QString& prefix, const QString& home)
     console.setWorkingDirectory(home);
     if (geteuid() == 0) {
         console.setChildProcessModifier([] {
-            if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)
+            if (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)
                 _exit(127);
         });
     }

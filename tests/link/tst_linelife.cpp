@@ -4,8 +4,9 @@
 #include "EventLoop.h"
 #include "Exceptions.h"
 #include "ExpectThrow.h"
-#include "SoundFakes.h"
+#include "NullCommView.h"
 #include "OpenFailure.h"
+#include "SoundFakes.h"
 #include "PtyModule.h"
 #include "TComm.h"
 #include "TestRunner.h"
@@ -28,14 +29,10 @@
 namespace {
 
 // The window as far as the line's life goes.
-class TLineRecorder : public ICommView {
+class TLineRecorder : public TNullCommView {
 public:
     std::vector<TLineEvent> Events;
 
-    bool DebugChecked() const override { return false; }
-    bool RecHexChecked() const override { return false; }
-    void ShowBuffer(const std::uint8_t*, std::uint16_t, bool) override {}
-    void ShowWeight(char16_t, std::int32_t) override {}
     void LineChanged(const TLineEvent& event) override { Events.push_back(event); }
 
     TLineState Last() const { return Events.empty() ? TLineState::Closed : Events.back().State; }

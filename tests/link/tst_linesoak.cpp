@@ -1,8 +1,9 @@
 // A hundred pulled and replugged cables against module-sim, mid-traffic:
 // the link reopens every time, keeps no descriptor or memory of the lost
 // ports, and is idle while it waits.
-#include "EventLoop.h"
 #include "CommandFrame.h"
+#include "EventLoop.h"
+#include "NullCommView.h"
 #include "SoundFakes.h"
 #include "TestRunner.h"
 #include "uCommThread.h"
@@ -17,15 +18,11 @@
 
 namespace {
 
-class TLineCount : public ICommView {
+class TLineCount : public TNullCommView {
 public:
     TLineState State = TLineState::Closed;
     int Returns = 0;
 
-    bool DebugChecked() const override { return false; }
-    bool RecHexChecked() const override { return false; }
-    void ShowBuffer(const std::uint8_t*, std::uint16_t, bool) override {}
-    void ShowWeight(char16_t, std::int32_t) override {}
     void LineChanged(const TLineEvent& event) override
     {
         State = event.State;

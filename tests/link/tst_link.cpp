@@ -1,19 +1,18 @@
-// The serial link against pseudo-terminals: TComm, the link object, the
-// weight monitor, and the port list rules.
-#include "BackgroundWriter.h"
+// The link object, TCommThread, on pseudo-terminals and fed directly: what
+// it sends and routes, its reading listeners, a lost device, and the weight
+// monitor on its own thread.
 #include "CommandFrame.h"
 #include "EventLoop.h"
 #include "Exceptions.h"
 #include "ExpectThrow.h"
-#include "SoundFakes.h"
-#include "PortMap.h"
+#include "NullCommView.h"
 #include "PtyModule.h"
+#include "SoundFakes.h"
 #include "TComm.h"
 #include "TestRunner.h"
 #include "WeightRecord.h"
 #include "uCommThread.h"
 
-#include <QProcess>
 #include <QThread>
 #include <QTimer>
 #include <QtTest>
@@ -23,38 +22,12 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdio>
-#include <cerrno>
-#include <cstring>
-#include <iostream>
-#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
 
-const QString MsgOpenFailed = QString::fromUtf8("打开串口出错\r\n此串口不存在或被占用");
 const QString MsgAlreadyOpen = QString::fromUtf8("此串口已经打开");
-const QString NoDevice = QString::fromUtf8("设备不存在");
-
-// The open error with the cause's line below its two.
-QString OpenFailed(const QString& cause)
-{
-    return MsgOpenFailed + "\r\n" + cause;
-}
-
-QString InUseBy(qint64 pid)
-{
-    return QString::fromUtf8("已被另一个程序占用（进程号 %1）").arg(pid);
-}
-
-QByteArray AllByteValues()
-{
-    QByteArray bytes;
-    for (int i = 0; i < 256; ++i)
-        bytes.append(char(i));
-    return bytes;
-}
 
 QByteArray Bytes(const scales::CommandFrame& frame)
 {
@@ -69,44 +42,8 @@ double ProcessCpuSeconds()
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// Collects what a TComm delivers.
-struct TChunkLog {
-    std::vector<QByteArray> Chunks;
-    bool bOffGuiThread = false;
-
-    void Attach(TComm& comm)
-    {
-        comm.OnReceiveData = [this](TComm*, const std::uint8_t* buffer, std::uint16_t length) {
-            if (QThread::currentThread() != QCoreApplication::instance()->thread())
-                bOffGuiThread = true;
-            Chunks.emplace_back(reinterpret_cast<const char*>(buffer), length);
-        };
-    }
-    QByteArray All() const
-    {
-        QByteArray all;
-        for (const QByteArray& c : Chunks)
-            all += c;
-        return all;
-    }
-};
-
-// A component open on a fresh pseudo-terminal, logging what it delivers.
-struct TOpenPort {
-    TPtyModule pty;
-    TComm comm;
-    TChunkLog log;
-    TOpenPort()
-    {
-        comm.ReadIntervalTimeout = 5;
-        comm.CommName = pty.SlavePath();
-        log.Attach(comm);
-        comm.StartComm();
-    }
-};
-
-// The window as the link object sees it.
-class TFakeView : public ICommView {
+// The window as the link object sees it: every call noted.
+class TFakeView : public TNullCommView {
 public:
     bool bDebug = true;
     bool bHex = true;
@@ -147,23 +84,8 @@ class TestLink : public QObject {
     Q_OBJECT
 
 private slots:
-    // TComm on a pseudo-terminal
-    void rawBytesBothWays();
-    void queuesClearedAtOpen();
-    void chunkEndsAtSilence();
-    void chunkGathersCloseBytes();
-    void chunkCutAt4096();
-    void chunksThroughNestedEventLoop();
-    void openFails_data();
-    void openFails();
-    void openTwice();
-    void portHeldElsewhere();
     void deviceLossLeavesProcessIdle_data();
     void deviceLossLeavesProcessIdle();
-    void devicePath_data();
-    void devicePath();
-
-    // The link object
     void zeroFrameRoundTrip();
     void framesReachLineInOrder();
     void writeWhileClosed();
@@ -179,237 +101,7 @@ private slots:
     void stableWeightsBeepOnlyAtFirst();
     void terminateWithdrawsPendingStep();
     void nothingReachesViewAfterTerminate();
-
-    // The port list
-    void comNameForDevice_data();
-    void comNameForDevice();
-    void deviceForComName_data();
-    void deviceForComName();
-    void comPrefix_data();
-    void comPrefix();
-    void portEntries();
-    void systemPorts();
 };
-
-// ---------------------------------------------------------------- TComm
-
-void TestLink::rawBytesBothWays()
-{
-    TPtyModule pty;
-    QVERIFY(pty.IsValid());
-    TComm comm;
-    comm.Inx_XonXoffFlow = comm.Outx_XonXoffFlow = false;
-    comm.ReadIntervalTimeout = 5;
-    comm.CommName = pty.SlavePath();
-    TChunkLog log;
-    log.Attach(comm);
-    comm.StartComm();
-    QVERIFY(comm.IsOpen());
-
-    // NUL, CR, LF, XON and XOFF pass unchanged in both directions.
-    const QByteArray all = AllByteValues();
-    QVERIFY(comm.WriteCommData(reinterpret_cast<const std::uint8_t*>(all.constData()), std::uint16_t(all.size())));
-    QCOMPARE(pty.Receive(all.size()), all);
-
-    QVERIFY(pty.Send(all));
-    QTRY_COMPARE(log.All().size(), all.size());
-    QCOMPARE(log.All(), all);
-    QVERIFY(!log.bOffGuiThread);
-
-    QVERIFY(!comm.WriteCommData(reinterpret_cast<const std::uint8_t*>(all.constData()), 0));
-    comm.StopComm();
-    QVERIFY(!comm.IsOpen());
-    QVERIFY(!comm.WriteCommData(reinterpret_cast<const std::uint8_t*>(all.constData()), 1));
-}
-
-void TestLink::queuesClearedAtOpen()
-{
-    TPtyModule pty;
-    TComm comm;
-    comm.ReadIntervalTimeout = 5;
-    comm.CommName = pty.SlavePath();
-    TChunkLog log;
-    log.Attach(comm);
-
-    QVERIFY(pty.Send("STALE"));
-    QTRY_COMPARE(pty.SlaveInputQueued(), 5);  // the line holds them before the open
-    comm.StartComm();
-    QVERIFY(pty.Send("FRESH"));
-    QTRY_COMPARE(log.All(), QByteArray("FRESH"));
-}
-
-void TestLink::chunkEndsAtSilence()
-{
-    TOpenPort port;
-    auto& [pty, comm, log] = port;
-
-    const QByteArray parts[] = {"OK", QByteArray("\0W\0", 3), WeightRecord('S', 1234)};
-    for (const QByteArray& part : parts) {
-        const size_t before = log.Chunks.size();
-        QVERIFY(pty.Send(part));
-        QTRY_COMPARE(log.Chunks.size(), before + 1);
-        QCOMPARE(log.Chunks.back(), part);
-        QTest::qWait(50);  // well past the gap: nothing else follows
-        QCOMPARE(log.Chunks.size(), before + 1);
-    }
-}
-
-void TestLink::chunkGathersCloseBytes()
-{
-    // Pieces 1 ms apart stay within the 5 ms gap and gather into fewer
-    // chunks than pieces, however the machine schedules the writer.
-    TOpenPort port;
-    auto& [pty, comm, log] = port;
-
-    constexpr int Pieces = 40;
-    QByteArray expected;
-    for (int i = 0; i < Pieces; ++i)
-        expected += WeightRecord('U', i);
-    QList<QByteArray> pieces;
-    for (int i = 0; i < Pieces; ++i)
-        pieces << WeightRecord('U', i);
-    TBackgroundWriter writer(pty.MasterFd(), pieces, std::chrono::milliseconds(1));
-    IdleUntil([&] { return log.All().size() >= expected.size(); }, 10000);
-    writer.Join();
-    QCOMPARE(log.All(), expected);
-    QVERIFY2(log.Chunks.size() < size_t(Pieces), qPrintable(QString::number(log.Chunks.size())));
-}
-
-void TestLink::chunkCutAt4096()
-{
-    TOpenPort port;
-    auto& [pty, comm, log] = port;
-
-    QByteArray stream;
-    for (int i = 0; stream.size() < 64 * 1024; ++i)
-        stream += WeightRecord(i % 3 ? 'S' : 'U', i);
-    // A writer of its own keeps the line busy without a pause while the GUI
-    // thread reads.
-    TBackgroundWriter writer(pty.MasterFd(), {stream});
-    QTRY_COMPARE_WITH_TIMEOUT(log.All().size(), stream.size(), 20000);
-    writer.Join();
-    QCOMPARE(log.All(), stream);
-    QVERIFY(!log.bOffGuiThread);
-    int full = 0;
-    for (const QByteArray& chunk : log.Chunks) {
-        QVERIFY(chunk.size() >= 1 && chunk.size() <= TComm::ReceiveChunkMax);
-        full += chunk.size() == TComm::ReceiveChunkMax;
-    }
-    QVERIFY2(full >= 1, "no chunk was cut at 4096 bytes");
-}
-
-void TestLink::chunksThroughNestedEventLoop()
-{
-    // The handler runs an event loop of its own (a message box, say) on a full
-    // chunk while the line keeps sending. QSerialPort does not signal
-    // readyRead again while a slot called from its readyRead runs; what it
-    // reads meanwhile must still come through, and no chunk may outgrow 4096.
-    TPtyModule pty;
-    TComm comm;
-    comm.ReadIntervalTimeout = 5;
-    comm.CommName = pty.SlavePath();
-    std::vector<QByteArray> chunks;
-    bool nested = false;
-    comm.OnReceiveData = [&](TComm*, const std::uint8_t* buffer, std::uint16_t length) {
-        chunks.emplace_back(reinterpret_cast<const char*>(buffer), length);
-        if (!nested && length == TComm::ReceiveChunkMax) {
-            nested = true;
-            Idle(300);
-        }
-    };
-    comm.StartComm();
-
-    QByteArray stream;
-    for (int i = 0; stream.size() < 64 * 1024; ++i)
-        stream += WeightRecord('S', i);
-    TBackgroundWriter writer(pty.MasterFd(), {stream});
-    const auto received = [&] {
-        qsizetype n = 0;
-        for (const QByteArray& c : chunks)
-            n += c.size();
-        return n;
-    };
-    IdleUntil([&] { return received() >= stream.size(); }, 20000);
-    writer.Join();
-    Idle(100);  // nothing more arrives: what is held must not wait for it
-
-    QVERIFY(nested);
-    QByteArray all;
-    for (const QByteArray& c : chunks) {
-        QVERIFY2(c.size() >= 1 && c.size() <= TComm::ReceiveChunkMax, qPrintable(QString::number(c.size())));
-        all += c;
-    }
-    QCOMPARE(all.size(), stream.size());
-    QCOMPARE(all, stream);
-}
-
-void TestLink::openFails_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("cause");
-    QTest::newRow("missing path") << "/dev/quorvane-no-such-port" << NoDevice;
-    QTest::newRow("missing bare name") << "ttyQUORVANE7" << NoDevice;
-    QTest::newRow("COM name outside the map") << "COM250" << NoDevice;
-    QTest::newRow("empty") << "" << NoDevice;
-    // Opens, but is no terminal: the system's own words.
-    QTest::newRow("not a terminal") << "/dev/null" << QString::fromLocal8Bit(std::strerror(ENOTTY));
-}
-
-void TestLink::openFails()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, cause);
-    TCommThread link(nullptr, nullptr);
-    QCOMPARE(ThrownMessage<ECommsError>([&] { link.StartComm(name, 9600); }), OpenFailed(cause));
-    QVERIFY(!link.ComActive());
-    QVERIFY(!link.Com().IsOpen());
-}
-
-void TestLink::openTwice()
-{
-    TPtyModule pty;
-    TComm comm;
-    comm.CommName = pty.SlavePath();
-    TChunkLog log;
-    log.Attach(comm);
-    comm.StartComm();
-    QCOMPARE(ThrownMessage<ECommsError>([&] { comm.StartComm(); }), MsgAlreadyOpen);
-    // The port it holds carries on.
-    QVERIFY(comm.IsOpen());
-    QVERIFY(pty.Send("OK"));
-    QTRY_COMPARE(log.All(), QByteArray("OK"));
-
-    // Another component cannot have it meanwhile.
-    TComm other;
-    other.CommName = pty.SlavePath();
-    QCOMPARE(ThrownMessage<ECommsError>([&] { other.StartComm(); }),
-             OpenFailed(InUseBy(QCoreApplication::applicationPid())));
-    QVERIFY(!other.IsOpen());
-    comm.StopComm();
-    other.StartComm();
-    QVERIFY(other.IsOpen());
-}
-
-void TestLink::portHeldElsewhere()
-{
-    TPtyModule pty;
-    QProcess holder;
-    holder.start(TestExecutable(), {"--hold-port", pty.SlavePath()});
-    QVERIFY(holder.waitForStarted());
-    QVERIFY(holder.waitForReadyRead(10000));
-    QCOMPARE(holder.readLine().trimmed(), QByteArray("held"));
-
-    TComm comm;
-    comm.CommName = pty.SlavePath();
-    // The holder's lock file names it.
-    QCOMPARE(ThrownMessage<ECommsError>([&] { comm.StartComm(); }), OpenFailed(InUseBy(holder.processId())));
-
-    holder.closeWriteChannel();
-    QVERIFY(holder.waitForFinished(10000));
-    QCOMPARE(holder.exitCode(), 0);
-    comm.StartComm();
-    QVERIFY(comm.IsOpen());
-}
 
 void TestLink::deviceLossLeavesProcessIdle_data()
 {
@@ -472,26 +164,6 @@ void TestLink::deviceLossLeavesProcessIdle()
     QTRY_COMPARE(link.LatestReading().Weight, -20);
     QVERIFY(deliveries > deliveriesAtLoss);
 }
-
-void TestLink::devicePath_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("path");
-    QTest::newRow("typed path") << "/dev/pts/7" << "/dev/pts/7";
-    QTest::newRow("bare name") << "ttyUSB0" << "/dev/ttyUSB0";
-    QTest::newRow("COM name") << "COM33" << "/dev/ttyUSB0";
-    QTest::newRow("COM name, lower case") << "com1" << "/dev/ttyS0";
-    QTest::newRow("COM name outside the map") << "COM97" << "/dev/COM97";
-}
-
-void TestLink::devicePath()
-{
-    QFETCH(QString, name);
-    QFETCH(QString, path);
-    QCOMPARE(PortLocation(name), path);
-}
-
-// ---------------------------------------------------------- link object
 
 void TestLink::zeroFrameRoundTrip()
 {
@@ -755,136 +427,6 @@ void TestLink::nothingReachesViewAfterTerminate()
     QCOMPARE(view.Shown.size(), shown);
 }
 
-// ------------------------------------------------------------ port list
-
-void TestLink::comNameForDevice_data()
-{
-    QTest::addColumn<QString>("device");
-    QTest::addColumn<QString>("com");  // empty: none
-    QTest::newRow("ttyS0") << "ttyS0" << "COM1";
-    QTest::newRow("ttyS31") << "ttyS31" << "COM32";
-    QTest::newRow("ttyS32") << "ttyS32" << "";
-    QTest::newRow("ttyUSB0") << "ttyUSB0" << "COM33";
-    QTest::newRow("ttyUSB31") << "ttyUSB31" << "COM64";
-    QTest::newRow("ttyACM0") << "ttyACM0" << "COM65";
-    QTest::newRow("ttyACM31") << "ttyACM31" << "COM96";
-    QTest::newRow("ttyACM32") << "ttyACM32" << "";
-    QTest::newRow("leading zero") << "ttyUSB01" << "";
-    QTest::newRow("no number") << "ttyS" << "";
-    QTest::newRow("other family") << "rfcomm0" << "";
-    QTest::newRow("pseudo-terminal") << "pts/3" << "";
-}
-
-void TestLink::comNameForDevice()
-{
-    QFETCH(QString, device);
-    QFETCH(QString, com);
-    const std::optional<QString> name = ComNameForDevice(device);
-    QCOMPARE(name.value_or(QString()), com);
-}
-
-void TestLink::deviceForComName_data()
-{
-    QTest::addColumn<QString>("com");
-    QTest::addColumn<QString>("device");  // empty: none
-    QTest::newRow("COM1") << "COM1" << "/dev/ttyS0";
-    QTest::newRow("COM32") << "COM32" << "/dev/ttyS31";
-    QTest::newRow("COM33") << "COM33" << "/dev/ttyUSB0";
-    QTest::newRow("com64") << "com64" << "/dev/ttyUSB31";
-    QTest::newRow("Com65") << "Com65" << "/dev/ttyACM0";
-    QTest::newRow("COM96") << "COM96" << "/dev/ttyACM31";
-    QTest::newRow("COM0") << "COM0" << "";
-    QTest::newRow("COM97") << "COM97" << "";
-    QTest::newRow("COM") << "COM" << "";
-    QTest::newRow("COM01") << "COM01" << "";
-    QTest::newRow("COM 1") << "COM 1" << "";
-    QTest::newRow("XCOM1") << "XCOM1" << "";
-}
-
-void TestLink::deviceForComName()
-{
-    QFETCH(QString, com);
-    QFETCH(QString, device);
-    QCOMPARE(DeviceForComName(com).value_or(QString()), device);
-}
-
-void TestLink::comPrefix_data()
-{
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("listed");
-    QTest::newRow("COM7") << "COM7" << true;
-    QTest::newRow("com5") << "com5" << true;
-    QTest::newRow("cOm12") << "cOm12" << true;
-    QTest::newRow("COM alone") << "COM" << true;
-    QTest::newRow("empty") << "" << false;
-    QTest::newRow("CO") << "CO" << false;
-    QTest::newRow("XCOM1") << "XCOM1" << false;
-    QTest::newRow("C0M1") << "C0M1" << false;
-    QTest::newRow("ttyS0") << "ttyS0" << false;
-}
-
-void TestLink::comPrefix()
-{
-    QFETCH(QString, name);
-    QFETCH(bool, listed);
-    QCOMPARE(HasComPrefix(name), listed);
-}
-
-void TestLink::portEntries()
-{
-    const std::vector<TSerialDevice> devices{
-        {"ttyUSB1", "/dev/ttyUSB1", "FT232R USB UART"},
-        {"pts/0", "/dev/pts/0", ""},
-        {"ttyS0", "/dev/ttyS0", ""},
-        {"rfcomm0", "/dev/rfcomm0", "Bluetooth"},
-        {"ttyACM2", "/dev/ttyACM2", "Weighing module"},
-        {"ttyUSB1", "/dev/ttyUSB1", "FT232R USB UART"},
-    };
-    const std::vector<TPortEntry> expected{
-        {"COM34", "/dev/ttyUSB1", "FT232R USB UART"},
-        {"COM1", "/dev/ttyS0", ""},
-        {"COM67", "/dev/ttyACM2", "Weighing module"},
-        {"COM34", "/dev/ttyUSB1", "FT232R USB UART"},  // neither sorted nor deduplicated
-    };
-    QVERIFY(PortEntriesFor(devices) == expected);
-    QCOMPARE(PortToolTip(expected[0]), QStringLiteral("/dev/ttyUSB1\nFT232R USB UART"));
-    QCOMPARE(PortToolTip(expected[1]), QStringLiteral("/dev/ttyS0"));
-    QVERIFY(PortEntriesFor({}).empty());
-}
-
-void TestLink::systemPorts()
-{
-    // Whatever this machine has: every entry is a COM name that maps back.
-    for (const TPortEntry& entry : SerialPortEntries()) {
-        QVERIFY(HasComPrefix(entry.Name));
-        QCOMPARE(DeviceForComName(entry.Name).value_or(QString()), entry.Device);
-    }
-}
-
-// Child mode for portHeldElsewhere: holds the port open until standard input
-// closes.
-static int HoldPort(int argc, char** argv)
-{
-    if (argc != 3)
-        return 2;
-    QCoreApplication app(argc, argv);
-    TComm comm;
-    comm.CommName = QString::fromLocal8Bit(argv[2]);
-    try {
-        comm.StartComm();
-    } catch (const ECommsError&) {
-        std::cout << "failed" << std::endl;
-        return 1;
-    }
-    std::cout << "held" << std::endl;
-    std::string line;
-    while (std::getline(std::cin, line)) {
-    }
-    comm.StopComm();
-    return 0;
-}
-
-SCALES_TEST_CHILD_MODE("--hold-port", HoldPort);
 SCALES_TEST_CLASS("link", TestLink);
 
 #include "tst_link.moc"

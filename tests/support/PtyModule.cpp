@@ -3,31 +3,15 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 
-#include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <sys/ioctl.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 
 TPtyModule::TPtyModule()
 {
-    termios raw{};
-    cfmakeraw(&raw);
-    cfsetispeed(&raw, B9600);
-    cfsetospeed(&raw, B9600);
-    char name[PATH_MAX] = {};
-    if (openpty(&FMaster, &FSlave, name, &raw, nullptr) != 0) {
-        FMaster = FSlave = -1;
-        return;
-    }
-    FSlavePath = QString::fromLocal8Bit(name);
-    fcntl(FMaster, F_SETFL, fcntl(FMaster, F_GETFL) | O_NONBLOCK);
-    fcntl(FMaster, F_SETFD, FD_CLOEXEC);
-    fcntl(FSlave, F_SETFD, FD_CLOEXEC);
+    OpenRawPty(FPty, B9600);
 }
 
 TPtyModule::~TPtyModule()
@@ -41,9 +25,9 @@ bool TPtyModule::Send(const QByteArray& bytes, int timeoutMs)
     QDeadlineTimer deadline(timeoutMs);
     qsizetype done = 0;
     while (done < bytes.size()) {
-        if (FMaster < 0)
+        if (FPty.Master < 0)
             return false;
-        const ssize_t n = ::write(FMaster, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        const ssize_t n = ::write(FPty.Master, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (n > 0) {
             done += n;
             continue;
@@ -61,8 +45,8 @@ QByteArray TPtyModule::ReadAvailable()
 {
     QByteArray out;
     char buf[4096];
-    while (FMaster >= 0) {
-        const ssize_t n = ::read(FMaster, buf, sizeof buf);
+    while (FPty.Master >= 0) {
+        const ssize_t n = ::read(FPty.Master, buf, sizeof buf);
         if (n <= 0)
             break;
         out.append(buf, n);
@@ -74,7 +58,7 @@ QByteArray TPtyModule::Receive(qsizetype count, int timeoutMs)
 {
     QDeadlineTimer deadline(timeoutMs);
     QByteArray out = ReadAvailable();
-    while (out.size() < count && !deadline.hasExpired() && FMaster >= 0) {
+    while (out.size() < count && !deadline.hasExpired() && FPty.Master >= 0) {
         Pump(POLLIN, 5);
         out += ReadAvailable();
     }
@@ -84,29 +68,29 @@ QByteArray TPtyModule::Receive(qsizetype count, int timeoutMs)
 int TPtyModule::SlaveInputQueued() const
 {
     int n = 0;
-    if (FSlave < 0 || ::ioctl(FSlave, TIOCINQ, &n) != 0)
+    if (FPty.Slave < 0 || ::ioctl(FPty.Slave, TIOCINQ, &n) != 0)
         return -1;
     return n;
 }
 
 void TPtyModule::CloseMaster()
 {
-    if (FMaster >= 0)
-        ::close(FMaster);
-    FMaster = -1;
+    if (FPty.Master >= 0)
+        ::close(FPty.Master);
+    FPty.Master = -1;
 }
 
 void TPtyModule::CloseSlave()
 {
-    if (FSlave >= 0)
-        ::close(FSlave);
-    FSlave = -1;
+    if (FPty.Slave >= 0)
+        ::close(FPty.Slave);
+    FPty.Slave = -1;
 }
 
 void TPtyModule::Pump(short events, int waitMs)
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents, waitMs);
-    pollfd p{FMaster, events, 0};
+    pollfd p{FPty.Master, events, 0};
     ::poll(&p, 1, waitMs);
     QCoreApplication::processEvents();
 }

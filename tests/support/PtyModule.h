@@ -3,6 +3,8 @@
 // slave path as a typed port name. Closing the master pulls the adapter.
 #pragma once
 
+#include "RawPty.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -16,9 +18,9 @@ public:
     TPtyModule(const TPtyModule&) = delete;
     TPtyModule& operator=(const TPtyModule&) = delete;
 
-    bool IsValid() const { return FMaster >= 0; }
-    QString SlavePath() const { return FSlavePath; }
-    int MasterFd() const { return FMaster; }
+    bool IsValid() const { return FPty.IsOpen(); }
+    QString SlavePath() const { return QString::fromStdString(FPty.SlavePath); }
+    int MasterFd() const { return FPty.Master; }
 
     // Sends all bytes, processing events while the line is full so that the
     // program on the same thread can drain it. False when the master is
@@ -45,7 +47,5 @@ private:
     // Runs the event loop once, then waits briefly for the master.
     void Pump(short events, int waitMs);
 
-    int FMaster = -1;
-    int FSlave = -1;
-    QString FSlavePath;
+    TRawPty FPty;
 };

@@ -34,6 +34,9 @@ private slots:
     void spanAndRate();
     void stableFor_data();
     void stableFor();
+    void stableRestartsOnMove_data();
+    void stableRestartsOnMove();
+    void gapNotJoined();
     void bounded();
     void clockSetBack();
     void sparseReadingsAllPlotted();
@@ -152,6 +155,62 @@ void TestTrend::stableFor()
     QCOMPARE(s.StableFor.has_value(), stableMs >= 0);
     if (s.StableFor)
         QCOMPARE(duration_cast<milliseconds>(*s.StableFor).count(), stableMs);
+}
+
+// A move of more than one division starts the stable run again, though
+// every reading says "S"; a move within it does not.
+void TestTrend::stableRestartsOnMove_data()
+{
+    QTest::addColumn<QList<int>>("weights");  // one a second, all stable
+    QTest::addColumn<double>("step");         // 0: none set
+    QTest::addColumn<int>("stableMs");
+    QTest::newRow("4 kg jump, division 10") << QList<int>{0, 2, 4000, 4003, 4005} << 10.0 << 2000;
+    QTest::newRow("drift within a division") << QList<int>{0, 5, 10, 8, 9} << 10.0 << 4000;
+    QTest::newRow("just over a division") << QList<int>{0, 0, 11, 11} << 10.0 << 1000;
+    QTest::newRow("no division: the status alone") << QList<int>{0, 2, 4000, 4003, 4005} << 0.0 << 4000;
+}
+
+void TestTrend::stableRestartsOnMove()
+{
+    QFETCH(QList<int>, weights);
+    QFETCH(double, step);
+    QFETCH(int, stableMs);
+    TTrendBuffer buffer;
+    if (step > 0)
+        buffer.SetStableStep(step);
+    for (int i = 0; i < weights.size(); ++i)
+        buffer.Append(Reading(u'S', weights[i]), T0 + seconds(i));
+    const TTrendStats s = buffer.Statistics(T0, T0 + seconds(weights.size()));
+    QVERIFY(s.StableFor);
+    QCOMPARE(duration_cast<milliseconds>(*s.StableFor).count(), stableMs);
+}
+
+// A lost line leaves a gap: nothing joins the readings across it, and the
+// stable run starts again after it.
+void TestTrend::gapNotJoined()
+{
+    TTrendBuffer buffer;
+    buffer.Append(Reading(u'S', 100), T0);
+    buffer.Append(Reading(u'S', 101), T0 + seconds(1));
+    buffer.Break();
+    buffer.Append(Reading(u'S', 500), T0 + seconds(5));
+    buffer.Append(Reading(u'S', 501), T0 + seconds(6));
+    TTrendEnvelope envelope;
+    TTrendPlot plot;
+    envelope.Build(buffer, T0 + seconds(6), seconds(60), 600, plot);
+    QCOMPARE(int(plot.Line.size()), 5);
+    QCOMPARE(plot.Line[1].Y, 101.0);
+    QVERIFY(std::isnan(plot.Line[2].X) && std::isnan(plot.Line[2].Y));
+    QCOMPARE(plot.Line[3].Y, 500.0);
+    const TTrendStats s = buffer.Statistics(T0, T0 + seconds(6));
+    QCOMPARE(int(s.Count), 4);
+    QCOMPARE(duration_cast<milliseconds>(*s.StableFor).count(), 1000);
+
+    // A break before anything is held is no gap.
+    TTrendBuffer fresh;
+    fresh.Break();
+    fresh.Append(Reading(u'S', 1), T0);
+    QVERIFY(!fresh[0].bAfterGap);
 }
 
 // Only the longest span before the newest reading is kept, and never more

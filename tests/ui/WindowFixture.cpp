@@ -32,3 +32,11 @@ void TWindowFixture::FreeLink()
         CommThread.reset();
     }
 }
+
+std::vector<TPortEntry> NamedPorts(const QStringList& names)
+{
+    std::vector<TPortEntry> out;
+    for (const QString& n : names)
+        out.push_back({n, "/dev/tty" + n, "adapter " + n});
+    return out;
+}

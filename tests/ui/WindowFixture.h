@@ -1,6 +1,7 @@
 // One window for the window tests, with the fakes around it.
 #pragma once
 
+#include "Child.h"
 #include "EventLoop.h"
 #include "Exceptions.h"
 #include "Fakes.h"
@@ -40,11 +41,11 @@ public:
         FreeLink();
     }
 
-    template <class T = QWidget>
-    T* Get(const char* name) const
-    {
-        return Window->findChild<T*>(QLatin1String(name));
-    }
-    QAbstractButton* Button(const char* name) const { return Get<QAbstractButton>(name); }
-    QComboBox* Combo(const char* name) const { return Get<QComboBox>(name); }
+    // The two kinds of control the tests press and fill most; any other
+    // through Child().
+    QAbstractButton* Button(const char* name) const { return Child<QAbstractButton>(*Window, name); }
+    QComboBox* Combo(const char* name) const { return Child<QComboBox>(*Window, name); }
 };
+
+// A port list entry for each name: device /dev/tty<name>, "adapter <name>".
+std::vector<TPortEntry> NamedPorts(const QStringList& names);

@@ -2,6 +2,7 @@
 // pseudo-terminal: enable rules, frames, send box, messages, the wait and the
 // calibration lock.
 #include "AnsweringModule.h"
+#include "Child.h"
 #include "TestRunner.h"
 #include "WindowFixture.h"
 
@@ -59,8 +60,8 @@ private slots:
 private:
     TfrmMain* CreateAndOpen(bool realDialogs = false);
     QString Caption() const { return F->Button("btnStartCom")->text(); }
-    bool Enabled(const char* name) const { return F->Get<QWidget>(name)->isEnabled(); }
-    QString SendBox() const { return F->Get<QLineEdit>("edtSendBuffer")->text(); }
+    bool Enabled(const char* name) const { return Child<QWidget>(*F->Window, name)->isEnabled(); }
+    QString SendBox() const { return Child<QLineEdit>(*F->Window, "edtSendBuffer")->text(); }
 
     TErrorLog FErrors;
     std::unique_ptr<TAnsweringModule> FModule;
@@ -87,6 +88,9 @@ void TestCommands::cleanup()
 TfrmMain* TestCommands::CreateAndOpen(bool realDialogs)
 {
     TfrmMain* w = F->Create(nullptr, realDialogs);
+    // Calibration without a fresh stable reading asks first; here it goes on.
+    if (F->Dialogs)
+        F->Dialogs->bYes = true;
     w->show();
     if (!QTest::qWaitForWindowExposed(w))
         return nullptr;
@@ -315,7 +319,7 @@ void TestCommands::waitBlocksAndStaysLive()
     QTimer::singleShot(500, this, [&] { FModule->Send("WS+00123400"); });
     QStringList during;
     QTimer::singleShot(1500, this, [&] {
-        during << F->Get<QLabel>("lblWeight")->text();
+        during << Child<QLabel>(*F->Window, "lblWeight")->text();
         during << w->Log().Text().trimmed();
         for (const char* name : {"btnZero", "btnTare", "btnStudyZero", "btnReset", "BtnJJWeight", "btnStartCom"})
             during << QStringLiteral("%1=%2").arg(name).arg(Enabled(name));
@@ -533,6 +537,19 @@ void TestCommands::realBoxes()
             box->button(QMessageBox::Ok)->click();
         };
     };
+    const auto answerQuestion = [&] {
+        steps << [&seen](QWidget* modal) {
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (!box) {
+                seen << "expected a question";
+                return;
+            }
+            seen << QStringLiteral("question text=%1 defaultNo=%2")
+                        .arg(box->text())
+                        .arg(box->defaultButton() == box->button(QMessageBox::No));
+            box->button(QMessageBox::Yes)->click();
+        };
+    };
     driver.start();
 
     answerPassword("wrong", false);
@@ -541,12 +558,14 @@ void TestCommands::realBoxes()
     answerPassword(QString(), true);
     F->Button("btnStudyZero")->click();
     answerPassword("abc123", false);
+    answerQuestion();
     answerMessage();
     F->Button("btnStudyZero")->click();
     driver.stop();
 
     const QString input = "input title=请输入标定密码 label= echo=1 max=255 empty=1 okDefault=1 cancel=1";
     QCOMPARE(seen, (QStringList{input, "message text=密码错误 title= icon=none buttons=1", input, input,
+                                "question text=没有新的重量数据，仍要校准吗？ defaultNo=1",
                                 "message text=ERROR! title= icon=none buttons=1"}));
     QVERIFY(steps.isEmpty());
     QVERIFY(w->IsAuthorised());

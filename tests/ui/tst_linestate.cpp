@@ -1,6 +1,7 @@
 // The window through a port's life: a pulled cable shown at once, the wait
 // in the status bar, the return by itself, the close that ends the wait,
 // and the weight label that never shows an old reading as live.
+#include "Child.h"
 #include "PtyModule.h"
 #include "TestRunner.h"
 #include "WeightRecord.h"
@@ -52,7 +53,7 @@ private:
     TfrmMain* OpenOnLink();
     void Lose();
     TShown Shown() const;
-    QString Status() const { return F->Get<QLabel>("StatusPanel0")->text(); }
+    QString Status() const { return Child<QLabel>(*F->Window, "StatusPanel0")->text(); }
 
     TErrorLog FErrors;
     QTemporaryDir FDir;
@@ -89,7 +90,7 @@ TfrmMain* TestLineState::OpenOnLink()
     F->Button("btnStartCom")->click();
     if (!w->ComOpened() || !FPty->Send(WeightRecord('S', 1234)))
         return nullptr;
-    if (!IdleUntil([&] { return F->Get<QLabel>("lblWeight")->text() == "S1234"; }))
+    if (!IdleUntil([&] { return Child<QLabel>(*F->Window, "lblWeight")->text() == "S1234"; }))
         return nullptr;
     return w;
 }
@@ -102,14 +103,14 @@ void TestLineState::Lose()
 
 TShown TestLineState::Shown() const
 {
-    TShown s{Status(), F->Button("btnStartCom")->text(), F->Get<QLabel>("lblWeight")->text(), {}, false};
+    TShown s{Status(), F->Button("btnStartCom")->text(), Child<QLabel>(*F->Window, "lblWeight")->text(), {}, false};
     for (const char* name : CommandControls) {
-        if (F->Get<QWidget>(name)->isEnabled())
+        if (Child<QWidget>(*F->Window, name)->isEnabled())
             s.Enabled << name;
     }
-    if (F->Get<QWidget>("btnStudyFull")->isEnabled())
+    if (Child<QWidget>(*F->Window, "btnStudyFull")->isEnabled())
         s.Enabled << "btnStudyFull";
-    const QLabel* label = F->Get<QLabel>("lblWeight");
+    const QLabel* label = Child<QLabel>(*F->Window, "lblWeight");
     const QPalette::ColorGroup group = label->isEnabled() ? QPalette::Active : QPalette::Disabled;
     s.bGrey = label->palette().color(group, QPalette::WindowText) ==
               label->palette().color(QPalette::Disabled, QPalette::WindowText);
@@ -161,7 +162,7 @@ void TestLineState::returnsByItself()
     // Nothing read since the return: grey once the last reading is a second old.
     QVERIFY(IdleUntil([&] { return Shown().bGrey; }, 2000));
     QVERIFY(FPty->Send(WeightRecord('U', -20)));
-    QVERIFY(IdleUntil([&] { return F->Get<QLabel>("lblWeight")->text() == "U-20" && !Shown().bGrey; }));
+    QVERIFY(IdleUntil([&] { return Child<QLabel>(*F->Window, "lblWeight")->text() == "U-20" && !Shown().bGrey; }));
     // The return is news for a few seconds, then the panel is free again.
     QVERIFY(IdleUntil([&] { return Status().isEmpty(); }, TLineView::ReturnShownMs + 1000));
     QVERIFY(F->Dialogs->Messages.isEmpty());

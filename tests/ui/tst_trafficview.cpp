@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollBar>
@@ -62,6 +63,7 @@ private slots:
     void timeStamps();
     void accessibleText();
     void menu();
+    void sentFrames();
     void asksThroughTheWindowsBoxes();
 
 private:
@@ -320,12 +322,17 @@ void TestTrafficView::find()
     QCOMPARE(View->Selection().To, matchTo);
     QVERIFY(View->VisibleLines().contains(View->LineText(matchFrom.Line)));
 
-    // The same query again from there, by its shortcut: the next match or none.
+    // The same query again from there, by its shortcut: the next match, or
+    // past the end the first one from the other end.
     done.clear();
+    QSignalSpy wrapped(View.get(), &TTrafficView::FindWrapped);
     QTest::keyClick(View.get(), Qt::Key_F3, backward ? Qt::ShiftModifier : Qt::NoModifier);
     QVERIFY(done.wait(5000));
-    if (done.first().first().toBool())
+    QCOMPARE(done.first().first().toBool(), true);
+    if (wrapped.isEmpty())
         QVERIFY(backward ? View->Selection().From < matchFrom : View->Selection().From > matchFrom);
+    else
+        QVERIFY(backward ? View->Selection().From >= matchFrom : View->Selection().From <= matchFrom);
 }
 
 void TestTrafficView::findMovesPastHiddenMatches_data()
@@ -344,7 +351,8 @@ void TestTrafficView::findMovesPastHiddenMatches_data()
 }
 
 // Find Next and Find Previous always move on, also past matches that show
-// as nothing: each is reached once, then there is no further one.
+// as nothing: each is reached once, then the search wraps to the first
+// again and the find dialog says so.
 void TestTrafficView::findMovesPastHiddenMatches()
 {
     QFETCH(QList<QByteArray>, chunks);
@@ -367,10 +375,27 @@ void TestTrafficView::findMovesPastHiddenMatches()
         QCOMPARE(View->Selection().From, at);
         QCOMPARE(View->Selection().To, at);
     }
+    View->ShowFind();
+    auto* note = View->findChild<QLabel*>("findStatus");
+    QVERIFY(note);
+    QSignalSpy wrapped(View.get(), &TTrafficView::FindWrapped);
     done.clear();
     View->Find(q, backward);
     QVERIFY(done.wait(5000));
-    QCOMPARE(done.first().first().toBool(), false);
+    QCOMPARE(done.first().first().toBool(), true);
+    QCOMPARE(wrapped.count(), 1);
+    QCOMPARE(View->Selection().From, matches.first());
+    QCOMPARE(note->text(), QStringLiteral("已从头继续查找"));
+
+    // From there on it goes on as the first time, without the note.
+    if (matches.size() > 1) {
+        done.clear();
+        wrapped.clear();
+        View->Find(q, backward);
+        QVERIFY(done.wait(5000));
+        QCOMPARE(View->Selection().From, matches.at(1));
+        QVERIFY(wrapped.isEmpty());
+    }
 }
 
 // The work runs beside the event loop and stops when the dialog is cancelled.
@@ -508,11 +533,50 @@ void TestTrafficView::menu()
     for (QAction* a : menu->actions())
         texts << a->text();
     QCOMPARE(texts, (QStringList{"复制", "全选", "", "查找…", "查找下一个", "查找上一个", "", "日志另存为…", "清空日志", "",
-                                 "显示时间戳"}));
+                                 "显示时间戳", "显示发送的帧"}));
     QVERIFY(!menu->actions().at(0)->isEnabled());  // nothing selected
     QVERIFY(menu->actions().at(10)->isCheckable());
     menu->actions().at(10)->trigger();
     QVERIFY(View->TimeStampsShown());
+    QVERIFY(menu->actions().at(11)->isCheckable());
+    QVERIFY(!menu->actions().at(11)->isChecked());
+    menu->actions().at(11)->trigger();
+    QVERIFY(View->SentShown());
+}
+
+// Off at first; once asked for, each frame sent is a line of its own with
+// its time, between the chunks received, found by find and written by save.
+void TestTrafficView::sentFrames()
+{
+    const std::uint8_t frame[] = {0x01, 0x22, 0x00, 0x00, 0x00, 0x00, 0x23};
+    View->AppendSent(frame, sizeof frame, T0);
+    QCOMPARE(View->LineCount(), std::uint64_t(0));
+
+    View->SetSentShown(true);
+    Append("WS+00123400\r\n", false);
+    View->AppendSent(frame, sizeof frame, T0 + std::chrono::milliseconds(7));
+    Append("OK", false, T0 + std::chrono::milliseconds(9));
+    QCOMPARE(View->Text(), QStringLiteral("WS+00123400\n\u2192 01 22 00 00 00 00 23\nOK"));
+    View->SetTimeStampsShown(true);
+    QCOMPARE(View->LineText(1), QStringLiteral("22:13:20.007 \u2192 01 22 00 00 00 00 23"));
+    View->SetTimeStampsShown(false);
+
+    TLogQuery q;
+    q.Text = u"01 22";
+    QSignalSpy done(View.get(), &TTrafficView::FindDone);
+    View->SetSelection({}, {});
+    View->Find(q, false);
+    QVERIFY(done.wait(5000));
+    QCOMPARE(done.first().first().toBool(), true);
+    QCOMPARE(View->Selection().From, (TLogPos{1, 2}));
+
+    QTemporaryDir dir;
+    QSignalSpy saved(View.get(), &TTrafficView::SaveDone);
+    View->Save(dir.filePath("log"), false);
+    QVERIFY(saved.wait(5000));
+    QFile f(dir.filePath("log"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("WS+00123400\n\xE2\x86\x92 01 22 00 00 00 00 23\nOK\n"));
 }
 
 // In the window the log asks through the window's boxes, not through real
@@ -521,7 +585,7 @@ void TestTrafficView::asksThroughTheWindowsBoxes()
 {
     TWindowFixture f;
     f.Create();
-    auto* memo = f.Get<TTrafficView>("Memo1");
+    auto* memo = Child<TTrafficView>(*f.Window, "Memo1");
     memo->AppendLine(QStringLiteral("kept"), T0);
     const std::uint64_t lines = memo->LineCount();
     std::unique_ptr<QMenu> menu(memo->CreateContextMenu(nullptr));

@@ -1,6 +1,7 @@
 // The trend window and its recording: CSV lines, reading back a recording,
 // write failures, and the plot's content for its span (offscreen).
 #include "AnsweringModule.h"
+#include "Child.h"
 #include "EventLoop.h"
 #include "Fakes.h"
 #include "TestRunner.h"
@@ -60,7 +61,7 @@ struct TTrendFixture {
         env.Dialogs = std::move(dialogs);
         Window = std::make_unique<TfrmTrend>(std::move(env));
     }
-    QPushButton* RecordButton() const { return Window->findChild<QPushButton*>(QStringLiteral("btnRecord")); }
+    QPushButton* RecordButton() const { return Child<QPushButton>(*Window, "btnRecord"); }
 };
 
 QByteArray ReadAll(const QString& path)
@@ -385,8 +386,8 @@ void TestTrend::openedFromTheMainWindow()
     TfrmMain* w = f.Create();
     w->show();
     QVERIFY(QTest::qWaitForWindowActive(w));
-    auto* panel = f.Get<QLabel>("StatusPanel1");
-    auto* button = f.Get<QToolButton>("btnTrend");
+    auto* panel = Child<QLabel>(*f.Window, "StatusPanel1");
+    auto* button = Child<QToolButton>(*f.Window, "btnTrend");
     QVERIFY(button && button->parentWidget() == panel);
     QCOMPARE(panel->width(), 50);
     QVERIFY(panel->rect().contains(button->geometry()));
@@ -427,7 +428,7 @@ void TestTrend::recordingFromModule()
     QVERIFY(trend);
     QTemporaryDir dir;
     f.TrendDialogs->SavePath = dir.filePath(QStringLiteral("module.csv"));
-    auto* record = trend->findChild<QPushButton*>(QStringLiteral("btnRecord"));
+    auto* record = Child<QPushButton>(*trend, "btnRecord");
     record->click();
     QVERIFY(trend->Recorder().IsRecording());
     QCOMPARE(record->text(), QStringLiteral("停止记录"));

@@ -5,17 +5,16 @@
 // would. Load changes and faults come from a script file and standard input.
 #include "Bounds.h"
 #include "Help.h"
+#include "RawPty.h"
 #include "Simulator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
 
-#include <pty.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -147,42 +146,6 @@ std::variant<TOptions, int> ParseOptions(const QCoreApplication& app)
     return o;
 }
 
-// The pseudo-terminal the console opens: a raw line, and a slave descriptor
-// of our own, so that the master never sees a hang-up while the console has
-// the port closed, and nothing the module sends is echoed back to it.
-struct TLine {
-    int Master = -1;
-    int Slave = -1;
-    std::string Name;
-
-    bool Open()
-    {
-        termios raw{};
-        cfmakeraw(&raw);
-        cfsetispeed(&raw, B115200);
-        cfsetospeed(&raw, B115200);
-        char name[PATH_MAX] = {};
-        if (openpty(&Master, &Slave, name, &raw, nullptr) != 0) {
-            Master = Slave = -1;
-            return false;
-        }
-        fcntl(Master, F_SETFL, fcntl(Master, F_GETFL) | O_NONBLOCK);
-        fcntl(Master, F_SETFD, FD_CLOEXEC);
-        fcntl(Slave, F_SETFD, FD_CLOEXEC);
-        Name = name;
-        return true;
-    }
-    // Both ends: the console's descriptor hangs up, as when a cable is pulled.
-    void Close()
-    {
-        if (Slave >= 0)
-            ::close(Slave);
-        if (Master >= 0)
-            ::close(Master);
-        Master = Slave = -1;
-    }
-};
-
 bool LinksTo(const std::string& link, const std::string& target)
 {
     char buf[PATH_MAX] = {};
@@ -243,13 +206,15 @@ int main(int argc, char** argv)
         scriptLines = std::move(*lines);
     }
 
-    TLine line;
-    if (!line.Open()) {
+    // A slave descriptor of our own keeps the master from a hang-up while the
+    // console has the port closed.
+    TRawPty line;
+    if (!OpenRawPty(line, B115200)) {
         std::perror("module-sim: openpty");
         return 1;
     }
     const bool linking = !options.Link.empty();
-    bool linked = linking && LinkTo(options.Link, line.Name);
+    bool linked = linking && LinkTo(options.Link, line.SlavePath);
 
     std::signal(SIGPIPE, SIG_IGN);
     struct sigaction stop {};
@@ -258,7 +223,7 @@ int main(int argc, char** argv)
     sigaction(SIGTERM, &stop, nullptr);
     sigaction(SIGHUP, &stop, nullptr);
 
-    std::printf("%s\n", line.Name.c_str());
+    std::printf("%s\n", line.SlavePath.c_str());
     std::fflush(stdout);
 
     TSimulator sim(options.Sim, [&line](const char* data, std::size_t n) -> ssize_t {
@@ -267,21 +232,21 @@ int main(int argc, char** argv)
     sim.Script.Lines = std::move(scriptLines);
     // Pulled, an adapter's device node goes, and with it the links to it.
     sim.Drop = [&] {
-        if (linked && LinksTo(options.Link, line.Name))
+        if (linked && LinksTo(options.Link, line.SlavePath))
             ::unlink(options.Link.c_str());
         linked = false;
-        line.Close();
+        CloseRawPty(line);
     };
     sim.Plug = [&] {
         if (line.Master >= 0)
             return;
-        if (!line.Open()) {
+        if (!OpenRawPty(line, B115200)) {
             std::perror("module-sim: openpty");
             return;
         }
         if (linking)
-            linked = LinkTo(options.Link, line.Name);
-        std::printf("%s\n", line.Name.c_str());
+            linked = LinkTo(options.Link, line.SlavePath);
+        std::printf("%s\n", line.SlavePath.c_str());
         std::fflush(stdout);
     };
     bool stdinOpen = true;
@@ -320,8 +285,8 @@ int main(int argc, char** argv)
     }
 
     // A simulator started since has taken the link over: it stays.
-    if (linked && LinksTo(options.Link, line.Name))
+    if (linked && LinksTo(options.Link, line.SlavePath))
         ::unlink(options.Link.c_str());
-    line.Close();
+    CloseRawPty(line);
     return 0;
 }

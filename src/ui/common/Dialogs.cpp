@@ -61,6 +61,12 @@ public:
                                      QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     }
 
+    bool AskYesNoDefaultNo(QWidget* parent, const QString& text) override
+    {
+        return QMessageBox::question(parent, QGuiApplication::applicationDisplayName(), text,
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+    }
+
     void ShowError(QWidget* parent, const QString& text) override
     {
         QMessageBox::warning(parent, QGuiApplication::applicationDisplayName(), text);

@@ -32,6 +32,8 @@ public:
                                                      const QString& textFilter, const QString& rawFilter) = 0;
     // A question with the application's title and Yes and No; true for Yes.
     virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
+    // As AskYesNo with No the default, for a step that is hard to take back.
+    virtual bool AskYesNoDefaultNo(QWidget* parent, const QString& text) { return AskYesNo(parent, text); }
     // A warning with the application's title and one OK button.
     virtual void ShowError(QWidget* parent, const QString& text) = 0;
 };

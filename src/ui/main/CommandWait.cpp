@@ -8,6 +8,7 @@
 #include "uCommThread.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
 
@@ -46,11 +47,11 @@ TCommandWait::TCommandWait(QWidget* form, QLineEdit* sendBox, IDialogs& dialogs,
     QObject::connect(&FTimer1, &QTimer::timeout, &FTimer1, [this] { Guarded([this] { Timer1Timer(); }); });
 }
 
-void TCommandWait::EnableCommands(bool open)
+void TCommandWait::EnableCommands(bool bOpen)
 {
     for (QWidget* w : FCommandControls)
-        w->setEnabled(open);
-    FStudyFull->setEnabled(open && FAuthorised);
+        w->setEnabled(bOpen);
+    FStudyFull->setEnabled(bOpen && FAuthorised);
 }
 
 void TCommandWait::ShowSendBuffer(const std::uint8_t* data, std::uint16_t n)
@@ -71,14 +72,44 @@ void TCommandWait::SendAndWait(const CommandFrame& frame)
 {
     if (Waiting())
         return;
+    ShowNote(TNote::None);
     Send(frame);
     EnableCommands(false);
-    if (!WaitResult(AckTimeoutMs))
+    if (!WaitResult(AckTimeoutMs)) {
+        ShowNote(TNote::Failure);
         ShowMessage(tr("ERROR!"));
+        return;
+    }
+    const std::int32_t value = std::int32_t(std::uint32_t(frame[2]) | std::uint32_t(frame[3]) << 8 |
+                                            std::uint32_t(frame[4]) << 16 | std::uint32_t(frame[5]) << 24);
+    if (frame[1] == cmdSetDivision)
+        FAckedDivision = value;
+    else if (frame[1] == cmdSetCapacity)
+        FAckedCapacity = value;
+    else if (frame[1] == cmdSetPreset) {
+        // A preset sets both from the module's own table, which is not known here.
+        FAckedDivision.reset();
+        FAckedCapacity.reset();
+    }
+}
+
+void TCommandWait::ForgetAcknowledged()
+{
+    FAckedDivision.reset();
+    FAckedCapacity.reset();
+}
+
+std::optional<TAckResult> TCommandWait::SendForResult(const CommandFrame& frame)
+{
+    if (Waiting())
+        return std::nullopt;
+    Send(frame);
+    EnableCommands(false);
+    return WaitOutcome(AckTimeoutMs);
 }
 
 void TCommandWait::SendPositive(const QComboBox* box, const QString& message, std::uint8_t code, TParamWidth width,
-                                const QString& tooLarge)
+                                const QString& tooLarge, const std::function<bool(std::int32_t)>& confirm)
 {
     const std::int32_t value = StrToInt(box->currentText());
     if (value <= 0) {
@@ -90,6 +121,8 @@ void TCommandWait::SendPositive(const QComboBox* box, const QString& message, st
         ShowMessage(tooLarge);
         return;
     }
+    if (confirm && !confirm(value))
+        return;
     SendAndWait(BuildFrame(code, width, value));
 }
 
@@ -101,6 +134,8 @@ bool TCommandWait::Authorise()
     if (!typed)
         return false;
     if (!CalPasswordMatches(FCalPassword, *typed)) {
+        // An empty setting matches nothing: the operator is told why, and how to mend it.
+        ShowNote(FCalPassword.isEmpty() ? TNote::NoPassword : TNote::None);
         ShowMessage(tr("密码错误"));
         return false;
     }
@@ -120,21 +155,33 @@ void TCommandWait::StartTimer(int AMs)
 // restarts the shared timer, and this one goes on with it.
 bool TCommandWait::WaitResult(int AMs)
 {
+    return WaitOutcome(AMs) == TAckResult::Ok;
+}
+
+TAckResult TCommandWait::WaitOutcome(int AMs)
+{
     StartTimer(AMs);
     const TWaitDepth depth(FWaitDepth);
+    FFailure = TFailure::None;
     while (FTimer1.isActive()) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         const TCommThread& link = FLink();
         const std::int32_t respond = link.Respond();
         if (respond == rspOK)
-            return true;
-        if (respond == rspError)
-            return false;
+            return TAckResult::Ok;
+        if (respond == rspError) {
+            FFailure = TFailure::ModuleError;
+            return TAckResult::Error;
+        }
         // The frame went with the device; no answer can come.
-        if (link.LineState() == TLineState::Lost)
-            return false;
+        if (link.LineState() == TLineState::Lost) {
+            FFailure = TFailure::PortLost;
+            return TAckResult::NoAnswer;
+        }
     }
-    return false;
+    // Out of time: a port closed meanwhile, or never open, explains it.
+    FFailure = FLink().ComActive() ? TFailure::NoAnswer : TFailure::PortClosed;
+    return TAckResult::NoAnswer;
 }
 
 void TCommandWait::Timer1Timer()
@@ -145,4 +192,57 @@ void TCommandWait::Timer1Timer()
 void TCommandWait::ShowMessage(const QString& text)
 {
     FDialogs.ShowMessage(text);
+}
+
+void TCommandWait::ShowNote(TNote note)
+{
+    if (!FStatusPanel)
+        return;
+    if (note == TNote::None) {
+        // A line message shown since then is the line's, and stays.
+        if (FNote != TNote::None && FStatusPanel->text() == FNoteShown)
+            FStatusPanel->clear();
+        FNote = TNote::None;
+        FNoteShown.clear();
+        return;
+    }
+    FNote = note;
+    FNoteShown = NoteText();
+    FStatusPanel->setText(FNoteShown);
+}
+
+bool TCommandWait::NoteShown() const
+{
+    return FStatusPanel && FNote != TNote::None && FStatusPanel->text() == FNoteShown;
+}
+
+void TCommandWait::RetranslateStatus()
+{
+    if (FNote != TNote::None)
+        ShowNote(FNote);
+}
+
+QString TCommandWait::NoteText() const
+{
+    switch (FNote) {
+    case TNote::None:
+        break;
+    case TNote::NoPassword:
+        return tr("未设置标定密码：请用 scales-passwd 生成 CALPASSWORD 并写入 iap.ini 的 [PARA]");
+    case TNote::Failure:
+        switch (FFailure) {
+        case TFailure::ModuleError:
+            return tr("模块应答 ER");
+        case TFailure::NoAnswer:
+            return tr("5 秒内无应答");
+        case TFailure::PortClosed:
+            return tr("串口未打开");
+        case TFailure::PortLost:
+            return tr("串口已断开");
+        case TFailure::None:
+            break;
+        }
+        break;
+    }
+    return {};
 }

@@ -3,6 +3,7 @@
 // command controls.
 #pragma once
 
+#include "CalibrationCommand.h"
 #include "CommandFrame.h"
 
 #include <QCoreApplication>
@@ -12,10 +13,12 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class IDialogs;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QWidget;
 class TCommThread;
@@ -32,6 +35,8 @@ class TCommandWait {
 
 public:
     static constexpr int AckTimeoutMs = 5000;
+    // Why the last acknowledgement wait failed.
+    enum class TFailure { None, ModuleError, NoAnswer, PortClosed, PortLost };
     using TLinkAccess = std::function<TCommThread&()>;  // throws when there is no link object
 
     // form holds the command controls and sendBox; dialogs and what link
@@ -39,7 +44,7 @@ public:
     TCommandWait(QWidget* form, QLineEdit* sendBox, IDialogs& dialogs, TLinkAccess link);
 
     // The command controls for an open (true) or closed port.
-    void EnableCommands(bool open);
+    void EnableCommands(bool bOpen);
 
     // The frame in the send box, then on the line.
     void ShowSendBuffer(const std::uint8_t* data, std::uint16_t n);
@@ -48,11 +53,21 @@ public:
     // acknowledgement awaited; "ERROR!" for ER, none in time, or a lost
     // device. Send and SendAndWait do nothing while a command waits.
     void SendAndWait(const scales::CommandFrame& frame);
+    // As SendAndWait, with the outcome handed back instead of a box:
+    // nothing (and nothing sent) while a command waits.
+    std::optional<scales::TAckResult> SendForResult(const scales::CommandFrame& frame);
     // The box's text as a value above zero that fits the parameter;
     // otherwise message (too small) or tooLarge, and nothing is sent.
     // Nothing happens while a command waits.
+    // confirm, when given, sees the value last and may still refuse it.
     void SendPositive(const QComboBox* box, const QString& message, std::uint8_t code, scales::TParamWidth width,
-                      const QString& tooLarge = {});
+                      const QString& tooLarge = {}, const std::function<bool(std::int32_t)>& confirm = {});
+
+    // The division and capacity the module last acknowledged since the port
+    // was opened; forgotten when it is opened again.
+    const std::optional<std::int32_t>& AckedDivision() const { return FAckedDivision; }
+    const std::optional<std::int32_t>& AckedCapacity() const { return FAckedCapacity; }
+    void ForgetAcknowledged();
 
     // Asked once per run; true when the lock is open. The right password
     // also unlocks full-span calibration.
@@ -61,6 +76,15 @@ public:
     void Unlock() { FAuthorised = true; }  // test hook: as if the password was typed
     const QString& CalPassword() const { return FCalPassword; }
     void SetCalPassword(const QString& setting) { FCalPassword = setting; }
+
+    // Where the reason for a failed command, or for a refused password, is
+    // told; it stays until the next command. Without a panel, nowhere.
+    void SetStatusPanel(QLabel* panel) { FStatusPanel = panel; }
+    TFailure LastFailure() const { return FFailure; }
+    // The panel shows this object's text; then RetranslateStatus shows it
+    // again in the language now installed.
+    bool NoteShown() const;
+    void RetranslateStatus();
 
     // The acknowledgement wait on the one timer.
     void StartTimer(int AMs);
@@ -71,7 +95,12 @@ public:
     void StopTimer() { FTimer1.stop(); }
 
 private:
+    scales::TAckResult WaitOutcome(int AMs);
     void ShowMessage(const QString& text);
+    enum class TNote { None, Failure, NoPassword };
+    void ShowNote(TNote note);
+    QString NoteText() const;
+
 
     std::vector<QWidget*> FCommandControls;  // as CommandControls
     QWidget* FStudyFull;
@@ -82,4 +111,10 @@ private:
     int FWaitDepth = 0;  // nested WaitResult calls running
     bool FAuthorised = false;
     QString FCalPassword;
+    std::optional<std::int32_t> FAckedDivision;
+    std::optional<std::int32_t> FAckedCapacity;
+    QLabel* FStatusPanel = nullptr;
+    TFailure FFailure = TFailure::None;
+    TNote FNote = TNote::None;
+    QString FNoteShown;  // the panel's text as this object set it
 };

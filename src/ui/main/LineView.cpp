@@ -83,9 +83,9 @@ void TLineView::CheckFresh()
     FFreshTimer.start(std::max<int>(1, int(rest.count())));
 }
 
-void TLineView::SetStale(bool stale)
+void TLineView::SetStale(bool bStale)
 {
-    FStale = stale;
+    FStale = bStale;
     ApplyLook();
 }
 

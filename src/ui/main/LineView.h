@@ -38,6 +38,8 @@ public:
     // Greys the label once its reading has grown old; the timer calls it.
     void CheckFresh();
     bool IsStale() const { return FStale; }
+    // The last record came less than StaleAfter ago, by the clock now.
+    bool ReadingFresh() const { return FAnyReading && FClock() - FLastReading < StaleAfter; }
     // The label shows the grey look while the port is open (stale reading).
     bool LooksGrey() const { return FGrey; }
 
@@ -47,7 +49,7 @@ signals:
     void StateChanged(TLineState state);
 
 private:
-    void SetStale(bool stale);
+    void SetStale(bool bStale);
     void ApplyLook();
     QString StatusText() const;
 

@@ -1,6 +1,8 @@
 #include "UniMain.h"
 
+#include "CalibrationGuard.h"
 #include "Exceptions.h"
+#include "RecordSaver.h"
 #include "TextToInt.h"
 #include "WindowRules.h"
 #include "ui_UniMain.h"
@@ -66,10 +68,39 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
 
     FStatusPanels = std::make_unique<TStatusPanels>(ui->StatusBar1);
     FLine = std::make_unique<TLineView>(FStatusPanels->Panel0(), ui->lblWeight, FEnv.Clock);
+    FCommands->SetStatusPanel(FStatusPanels->Panel0());
     FTrend = std::make_unique<TTrendHost>(this, FStatusPanels->Panel1(), ui->cbbEvalue, std::move(FEnv.TrendDialogs));
-    // A recording stops when the port closes; it waits out a lost one.
-    connect(FLine.get(), &TLineView::StateChanged, this,
-            [this](TLineState state) { Guarded([&] { FTrend->SetPortOpen(state != TLineState::Closed); }); });
+    TWizardPort port;
+    port.SendAndWait = [this](const CommandFrame& frame) { return FCommands->SendForResult(frame); };
+    port.Busy = [this] { return FCommands->Waiting(); };
+    port.Authorise = [this] { return FCommands->Authorise(); };
+    port.LineText = [this] { return FStatusPanels->Panel0()->text(); };
+    port.PortName = [this] { return FPortName; };
+    FWizard = std::make_unique<TWizardHost>(this, FStatusPanels->Panel0(), std::move(port), FEnv.Dialogs, [this] {
+        return QStringList{ui->cbbEvalue->currentText(), ui->cbbMaxWeight->currentText(), ui->cbbFullkg->currentText()};
+    });
+    FRecords = std::make_unique<TRecordsHost>(this, FStatusPanels->Panel0(), FEnv.Records);
+    // A record is kept once the wizard reaches its verdict, or is ended early.
+    connect(FWizard.get(), &TWizardHost::RecordFinished, this, [this](const scales::TCalibrationRecord& record) {
+        Guarded([&] {
+            if (!FEnv.Records)
+                return;  // no records store in this run (no home folder)
+            const QString failure = StoreRecord(record);
+            if (!failure.isEmpty())
+                FEnv.Dialogs->ShowMessage(failure);
+        });
+    });
+    // A recording stops when the port closes; it waits out a lost one, which
+    // leaves a gap in the trend. The wizard pauses on a lost port and ends on
+    // a closed one.
+    connect(FLine.get(), &TLineView::StateChanged, this, [this](TLineState state) {
+        Guarded([&] {
+            if (state == TLineState::Lost)
+                FTrend->BreakSeries();
+            FTrend->SetPortOpen(state != TLineState::Closed);
+            FWizard->LineChanged(state);
+        });
+    });
     ConnectHandlers();
 
     if (QScreen* s = screen())
@@ -207,6 +238,13 @@ void TfrmMain::ShowMessage(const QString& text)
     FEnv.Dialogs->ShowMessage(text);
 }
 
+QString TfrmMain::StoreRecord(const scales::TCalibrationRecord& record)
+{
+    if (!FEnv.Records)
+        return QCoreApplication::translate("Records", "记录未保存：没有记录库");
+    return SaveCalibrationRecord(*FEnv.Records, record);
+}
+
 // ---- open/close action ----
 
 void TfrmMain::actComExecute()
@@ -219,6 +257,8 @@ void TfrmMain::actComExecute()
         FBaudRate = StrToInt(ui->ComboBaudRate->currentText());
         Link().StartComm(FPortName, FBaudRate);
         FComOpened = true;
+        FCommands->ForgetAcknowledged();
+        FTrend->SetAckedDivision(std::nullopt);
     }
 }
 
@@ -252,6 +292,7 @@ void TfrmMain::btnEvalueClick()
 {
     FCommands->SendPositive(ui->cbbEvalue, tr("分度值不能为小于等于零"), cmdSetDivision, TParamWidth::Bits16,
                             tr("分度值不能大于65535"));
+    FTrend->SetAckedDivision(FCommands->AckedDivision());
 }
 
 void TfrmMain::btnMaxWeightClick()
@@ -261,13 +302,27 @@ void TfrmMain::btnMaxWeightClick()
 
 void TfrmMain::btnStudyFullClick()
 {
-    FCommands->SendPositive(ui->cbbFullkg, tr("砝码重量不能小于等于0！！！"), cmdCalibrateSpan, TParamWidth::Bits32);
+    FCommands->SendPositive(ui->cbbFullkg, tr("砝码重量不能小于等于0！！！"), cmdCalibrateSpan, TParamWidth::Bits32, {},
+                            [this](std::int32_t weight) {
+                                if (!ReadingSuitsCalibration())
+                                    return false;
+                                // What the module last took beats what the box says now.
+                                std::optional<std::int32_t> capacity = FCommands->AckedCapacity();
+                                if (!capacity)
+                                    capacity = TryStrToInt(ui->cbbMaxWeight->currentText());
+                                return TCalibrationGuard::ConfirmTestWeight(*FEnv.Dialogs, this, weight, capacity);
+                            });
 }
 
 void TfrmMain::btnStudyZeroClick()
 {
-    if (FCommands->Authorise())
+    if (FCommands->Authorise() && ReadingSuitsCalibration())
         FCommands->SendAndWait(BuildFrame(cmdCalibrateZero, TParamWidth::None));
+}
+
+bool TfrmMain::ReadingSuitsCalibration()
+{
+    return TCalibrationGuard::ConfirmReading(*FEnv.Dialogs, this, Link().LatestReading(), FLine->ReadingFresh());
 }
 
 void TfrmMain::btnCommonSpecClick()
@@ -276,6 +331,7 @@ void TfrmMain::btnCommonSpecClick()
     if (position < 0)
         return ShowMessage(tr("未选择分度值与最大秤量!"));
     FCommands->SendAndWait(BuildFrame(cmdSetPreset, TParamWidth::Bits16, position));
+    FTrend->SetAckedDivision(FCommands->AckedDivision());
 }
 
 void TfrmMain::btnProtocolClick()
@@ -336,6 +392,11 @@ void TfrmMain::ShowBuffer(const std::uint8_t* buffer, std::uint16_t len, bool bH
 
 const TTrafficView& TfrmMain::Log() const { return *ui->Memo1; }
 
+void TfrmMain::FrameSent(const std::uint8_t* data, std::uint16_t n)
+{
+    ui->Memo1->AppendSent(data, n, scales::TLogClock::now());
+}
+
 void TfrmMain::ShowSendBuffer(const std::uint8_t* data, std::uint16_t n) { FCommands->ShowSendBuffer(data, n); }
 
 // Runs as a display step queued by the monitor, which waits for it to finish.
@@ -380,6 +441,7 @@ void TfrmMain::Retranslate()
         const QString text = box->currentText();
         combos.push_back({box, index, text, box->isEditable() && text != box->itemText(index)});
     }
+    const bool bNoteShown = FCommands->NoteShown();
     const QString sendBuffer = ui->edtSendBuffer->text();
     const bool frameShown = sendBuffer != FSendBufferDesignText;
 
@@ -396,6 +458,12 @@ void TfrmMain::Retranslate()
         ui->edtSendBuffer->setText(sendBuffer);
     FitAutoSizeLabels(*ui);
     FLine->Retranslate();
+    if (bNoteShown)
+        FCommands->RetranslateStatus();
     if (FTrend)
         FTrend->Retranslate();
+    if (FWizard)
+        FWizard->Retranslate();
+    if (FRecords)
+        FRecords->Retranslate();
 }

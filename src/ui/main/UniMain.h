@@ -7,9 +7,11 @@
 #include "FormStyle.h"
 #include "LineView.h"
 #include "PortMap.h"
+#include "RecordsHost.h"
 #include "Shell.h"
 #include "TrafficView.h"
 #include "TrendHost.h"
+#include "WizardHost.h"
 #include "uCommThread.h"
 
 #include <QMainWindow>
@@ -24,6 +26,9 @@
 namespace Ui {
 class TfrmMain;
 }
+namespace scales {
+class TCalibrationRecord;
+}
 
 // What the window takes from outside besides the shell; every member left
 // empty means the real thing. Tests fill them.
@@ -33,6 +38,9 @@ struct TFormEnv {
     std::shared_ptr<IDialogs> Dialogs;                             // QMessageBox, QInputDialog; the log's too
     TLineView::TClock Clock;                                       // steady_clock, for the weight's age
     std::unique_ptr<IDialogs> TrendDialogs;                        // the trend window's own
+    // The station's records, made by main() and freed after the window;
+    // nullptr: none kept (the records window opens empty).
+    TRecordKeeper* Records = nullptr;
 };
 
 class TfrmMain : public QMainWindow, public ICommView {
@@ -67,6 +75,15 @@ public:
     TLineView& LineView() const { return *FLine; }
     // The weight trend's controls and window (made at its first opening).
     TTrendHost& Trend() const { return *FTrend; }
+    // The calibration wizard's controls and window (made at its first opening).
+    TWizardHost& Wizard() const { return *FWizard; }
+    // The records window's button, shortcut and upload status.
+    TRecordsHost& Records() const { return *FRecords; }
+
+    // Keeps a finished or abandoned calibration's record: empty when it is
+    // on disk, else what the operator reads; the caller keeps its result on
+    // screen then, so that it can be saved again.
+    QString StoreRecord(const scales::TCalibrationRecord& record);
 
     // Open/close action.
     void actComExecute();
@@ -102,6 +119,7 @@ public:
     void ShowBuffer(const std::uint8_t* buffer, std::uint16_t len, bool bHex) override;
     void ShowWeight(char16_t status, std::int32_t weight) override;
     void LineChanged(const TLineEvent& event) override;
+    void FrameSent(const std::uint8_t* data, std::uint16_t n) override;
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -115,6 +133,8 @@ private:
     void Retranslate();
     TCommThread& Link() const;
     void ShowMessage(const QString& text);
+    // The latest reading is fresh and stable, or the operator says go on.
+    bool ReadingSuitsCalibration();
 
     std::unique_ptr<Ui::TfrmMain> ui;
     IShell* FShell;
@@ -124,6 +144,8 @@ private:
     std::unique_ptr<TLineView> FLine;
     std::uint64_t FFreshListener = 0;  // reading listener that keeps the weight live
     std::unique_ptr<TTrendHost> FTrend;
+    std::unique_ptr<TWizardHost> FWizard;
+    std::unique_ptr<TRecordsHost> FRecords;
     QMetaObject::Connection FIdleUpdate;
     bool FComOpened = false;
     QString FPortName;

@@ -23,6 +23,7 @@ TFindDialog::TFindDialog(TTrafficView* view) : QDialog(view), FView(view)
     FHex = new QCheckBox(this);
     FCase = new QCheckBox(this);
     FStatus = new QLabel(this);
+    FStatus->setObjectName(QStringLiteral("findStatus"));
     auto* buttons = new QDialogButtonBox(this);
     FNext = buttons->addButton(QString(), QDialogButtonBox::ActionRole);
     FPrevious = buttons->addButton(QString(), QDialogButtonBox::ActionRole);
@@ -42,6 +43,7 @@ TFindDialog::TFindDialog(TTrafficView* view) : QDialog(view), FView(view)
     connect(view, &TTrafficView::FindDone, this, [this](bool found) {
         FStatus->setText(found ? QString() : TTrafficTr::tr("未找到。"));
     });
+    connect(view, &TTrafficView::FindWrapped, this, [this] { FStatus->setText(TTrafficTr::tr("已从头继续查找")); });
     Retranslate();
 }
 

@@ -111,6 +111,9 @@ TTrafficInput::TTrafficInput(TTrafficView& view) : QObject(&view), FView(view)
     });
     action(FActStamps, QKeySequence(), [this](bool checked) { FView.SetTimeStampsShown(checked); });
     FActStamps->setCheckable(true);
+    action(FActSent, QKeySequence(), [this](bool checked) { FView.SetSentShown(checked); });
+    FActSent->setCheckable(true);
+    FActSent->setObjectName(QStringLiteral("actShowSent"));
     FActCopy->setEnabled(false);
     Retranslate();
 }
@@ -125,6 +128,7 @@ void TTrafficInput::Retranslate()
     FActSave->setText(TTrafficTr::tr("日志另存为…"));
     FActClear->setText(TTrafficTr::tr("清空日志"));
     FActStamps->setText(TTrafficTr::tr("显示时间戳"));
+    FActSent->setText(TTrafficTr::tr("显示发送的帧"));
 }
 
 void TTrafficInput::SelectionChanged()
@@ -300,6 +304,7 @@ QMenu* TTrafficInput::CreateContextMenu(QWidget* parent)
     menu->addAction(FActClear);
     menu->addSeparator();
     menu->addAction(FActStamps);
+    menu->addAction(FActSent);
     // The shortcuts stay live outside the menu, whatever it disabled.
     connect(menu, &QMenu::aboutToHide, this, [this] {
         for (QAction* a : {FActSelectAll, FActFind, FActFindNext, FActFindPrevious, FActSave, FActClear})

@@ -53,4 +53,5 @@ private:
     QAction* FActSave = nullptr;
     QAction* FActClear = nullptr;
     QAction* FActStamps = nullptr;
+    QAction* FActSent = nullptr;
 };

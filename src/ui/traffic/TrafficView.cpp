@@ -75,6 +75,16 @@ void TTrafficView::AppendLine(const QString& text, TLogClock::time_point at)
     Appended();
 }
 
+void TTrafficView::AppendSent(const std::uint8_t* bytes, std::size_t length, TLogClock::time_point at)
+{
+    if (!bSentShown || length == 0)
+        return;
+    QString line = QStringLiteral("\u2192");
+    for (std::size_t i = 0; i < length; ++i)
+        line += QStringLiteral(" %1").arg(bytes[i], 2, 16, QLatin1Char('0')).toUpper();
+    AppendLine(line, at);
+}
+
 // Only the logical state moves at once; the screen follows in Refresh.
 void TTrafficView::Appended()
 {

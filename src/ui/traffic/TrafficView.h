@@ -50,6 +50,11 @@ public:
     void AppendChunk(const std::uint8_t* bytes, std::size_t length, bool bHex, scales::TLogClock::time_point at);
     // One line of the program's own.
     void AppendLine(const QString& text, scales::TLogClock::time_point at);
+    // A frame the program sent: its own line, marked as sent, while sent
+    // frames are shown (off at first, so the log holds what was received).
+    void AppendSent(const std::uint8_t* bytes, std::size_t length, scales::TLogClock::time_point at);
+    bool SentShown() const { return bSentShown; }
+    void SetSentShown(bool bShown) { bSentShown = bShown; }
     void Clear();
 
     const scales::TLogStore& Store() const { return FStore; }
@@ -102,6 +107,9 @@ public:
 
 signals:
     void FindDone(bool bFound);
+    // Right after FindDone(true) when the match was found past the log's
+    // end (or, backwards, its start), from the other end.
+    void FindWrapped();
     void SaveDone(bool bSaved);
     void CopyDone(bool bCopied);
 
@@ -161,6 +169,7 @@ private:
     std::shared_ptr<IDialogs> FDialogs;
     std::size_t FCopyLimit = ClipboardLimit;
     bool FStamps = false;
+    bool bSentShown = false;
     bool FFollow = true;
     TRow FTop;  // when not following
     scales::TLogPos FAnchor;

@@ -123,10 +123,20 @@ void TTrafficWorker::Find(const TLogQuery& query, bool bBackward)
         fromByte = bBackward ? last->Byte : last->Byte + (bWide ? last->Length : 1);
     }
     auto found = std::make_shared<TLogFound>();
+    auto wrapped = std::make_shared<bool>(false);
     Run(
         TTrafficTr::tr("正在查找…"),
         [=](TLogSnapshot& snapshot, const TLogProgress& progress) {
             *found = snapshot.Find(query, from, bBackward, bStamps, progress, fromByte);
+            if (found->Match || found->bCancelled)
+                return;
+            // Nothing further that way: on from the other end.
+            const TLogPos edge = bBackward ? TLogPos{snapshot.LineCount(), 0} : TLogPos{};
+            std::optional<std::uint64_t> edgeByte;
+            if (fromByte)
+                edgeByte = bBackward ? snapshot.ReceivedBytes() : 0;
+            *found = snapshot.Find(query, edge, bBackward, bStamps, progress, edgeByte);
+            *wrapped = found->Match.has_value();
         },
         [=, this](bool bCancelled) {
             // A clear or a change of stamps since makes the place meaningless.
@@ -142,6 +152,8 @@ void TTrafficWorker::Find(const TLogQuery& query, bool bBackward)
             FView.EnsureVisible(found->Match->To);
             FView.EnsureVisible(found->Match->From);
             emit FView.FindDone(true);
+            if (*wrapped)
+                emit FView.FindWrapped();
         });
 }
 

@@ -113,9 +113,14 @@ void TTrendCurve::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
     FScratch.clear();
     FBars.clear();
     QPointF previous;
+    bool bPrevious = false;  // false after a gap: nothing joins across it
     for (qsizetype i = 0; i < FLine.size(); ++i) {
+        if (std::isnan(FLine[i].y())) {
+            bPrevious = false;
+            continue;
+        }
         const QPointF p(ox + FLine[i].x() * sx, oy + FLine[i].y() * sy);
-        if (i > 0) {
+        if (bPrevious) {
             if (std::abs(p.x() - previous.x()) <= BarWidth && std::abs(p.y() - previous.y()) >= 2) {
                 const int top = qRound(std::min(p.y(), previous.y()));
                 const int bottom = qRound(std::max(p.y(), previous.y()));
@@ -127,6 +132,7 @@ void TTrendCurve::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWid
             FScratch.append(p);
         }
         previous = p;
+        bPrevious = true;
     }
     painter->drawLines(FScratch.constData(), int(FScratch.size() / 2));
     painter->setPen(Qt::NoPen);

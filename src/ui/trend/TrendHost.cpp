@@ -50,26 +50,54 @@ void TTrendHost::Open()
         TTrendEnv env;
         env.Dialogs = std::move(FDialogs);
         FWindow = std::make_unique<TfrmTrend>(std::move(env), FMainWindow);
-        FWindow->SetPortOpen(bPortOpen);
+        FWindow->SetPortOpen(FPortOpen);
         ShowDivisionValue();
-        if (CommThread) {
-            TfrmTrend* trend = FWindow.get();
-            FListener = CommThread->AddReadingListener(
-                [trend](const scales::TReading& reading, std::chrono::system_clock::time_point received) {
-                    trend->AddReading(reading, received);
-                });
-        }
+        for (std::size_t i = 0; i < FEarly.Size(); ++i)
+            FWindow->AddReading(FEarly[i].Reading, FEarly[i].Time);
+        FEarly.Clear();
+        Listen();
     }
     FWindow->show();
     FWindow->raise();
     FWindow->activateWindow();
 }
 
-void TTrendHost::SetPortOpen(bool open)
+void TTrendHost::SetPortOpen(bool bOpen)
 {
-    bPortOpen = open;
+    if (bOpen && !FPortOpen)
+        FEarly.Clear();  // a new series, as the window starts one
+    FPortOpen = bOpen;
+    if (bOpen)
+        Listen();
     if (FWindow)
-        FWindow->SetPortOpen(open);
+        FWindow->SetPortOpen(bOpen);
+}
+
+void TTrendHost::Listen()
+{
+    if (FListener || !CommThread)
+        return;
+    FListener = CommThread->AddReadingListener(
+        [this](const scales::TReading& reading, std::chrono::system_clock::time_point received) {
+            if (FWindow)
+                FWindow->AddReading(reading, received);
+            else
+                FEarly.Append(reading, received);
+        });
+}
+
+void TTrendHost::BreakSeries()
+{
+    if (FWindow)
+        FWindow->BreakSeries();
+    else
+        FEarly.Break();
+}
+
+void TTrendHost::SetAckedDivision(std::optional<std::int32_t> value)
+{
+    FAckedDivision = value;
+    ShowDivisionValue();
 }
 
 // The box's text when it is a whole number above zero, as the division
@@ -78,6 +106,8 @@ void TTrendHost::ShowDivisionValue()
 {
     if (!FWindow)
         return;
+    if (FAckedDivision && *FAckedDivision > 0)
+        return FWindow->SetDivisionValue(double(*FAckedDivision), true);
     const std::optional<std::int32_t> value = TryStrToInt(FDivisionBox->currentText());
     FWindow->SetDivisionValue(value && *value > 0 ? std::optional<double>(*value) : std::nullopt);
 }

@@ -60,8 +60,21 @@ void TTrendStatsPanel::Show(const scales::TTrendStats& s)
         FRows[std::size_t(i)].Value->setText(values[i]);
 }
 
+void TTrendStatsPanel::ShowDivisionSource(std::optional<double> value, bool bAcknowledged)
+{
+    FDivision = value;
+    bDivisionAcknowledged = bAcknowledged;
+    QString text;
+    if (value) {
+        text = bAcknowledged ? tr("按模块已确认的分度值 %1").arg(*value) : tr("按分度值输入框的 %1").arg(*value);
+    }
+    for (QLabel* label : {FRows[stPeakToPeakDiv].Name, FRows[stPeakToPeakDiv].Value})
+        label->setToolTip(text);
+}
+
 void TTrendStatsPanel::Retranslate()
 {
+    ShowDivisionSource(FDivision, bDivisionAcknowledged);
     setTitle(tr("统计（显示范围）"));
     const QString names[StatCount] = {tr("读数"),   tr("读数/秒"), tr("平均值"), tr("标准差"),         tr("最小值"),
                                       tr("最大值"), tr("峰峰值"),  tr("峰峰值（分度）"), tr("稳定时间")};

@@ -17,6 +17,8 @@ public:
     explicit TTrendStatsPanel(QWidget* parent = nullptr);
 
     void Show(const scales::TTrendStats& stats);
+    // Which division value "峰峰值（分度）" is counted in, beside its value.
+    void ShowDivisionSource(std::optional<double> value, bool bAcknowledged);
     void Retranslate();
 
 private:
@@ -27,4 +29,6 @@ private:
     };
     std::array<TRow, StatCount> FRows{};
     scales::TTrendStats FShown;
+    std::optional<double> FDivision;
+    bool bDivisionAcknowledged = false;
 };

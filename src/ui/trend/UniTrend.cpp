@@ -66,7 +66,7 @@ TfrmTrend::TfrmTrend(TTrendEnv env, QWidget* parent) : QWidget(parent, Qt::Windo
     FRedrawTimer.setInterval(RedrawIntervalMs);
     connect(&FRedrawTimer, &QTimer::timeout, this, [this] {
         Guarded([this] {
-            if (bDirty || bDrewAny)
+            if (FDirty || FDrewAny)
                 Redraw();
         });
     });
@@ -184,14 +184,9 @@ void TfrmTrend::BuildControls()
     connect(cbbSpan, &QComboBox::currentIndexChanged, this, [this](int index) {
         Guarded([this, index] { SetSpan(TSpan(std::clamp(index, 0, 2))); });
     });
-    connect(chkFixedRange, &QCheckBox::toggled, this, [this](bool on) { Guarded([this, on] { FixedRangeToggled(on); }); });
+    connect(chkFixedRange, &QCheckBox::toggled, this, [this](bool bOn) { Guarded([this, bOn] { FixedRangeToggled(bOn); }); });
     for (QSpinBox* box : {edtLow, edtHigh})
-        connect(box, &QSpinBox::valueChanged, this, [this] {
-            Guarded([this] {
-                bDirty = true;
-                UpdateAxes();
-            });
-        });
+        connect(box, &QSpinBox::valueChanged, this, [this] { Guarded([this] { FixedRangeEdited(); }); });
 }
 
 void TfrmTrend::Retranslate()
@@ -229,7 +224,7 @@ void TfrmTrend::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     FRedrawTimer.start();
-    bDirty = true;
+    FDirty = true;
 }
 
 void TfrmTrend::hideEvent(QHideEvent* event)
@@ -242,23 +237,29 @@ void TfrmTrend::AddReading(const TReading& reading, std::chrono::system_clock::t
 {
     FBuffer.Append(reading, received);
     FRecorder.Append(reading, received);
-    bDirty = true;
+    FDirty = true;
 }
 
-void TfrmTrend::SetDivisionValue(std::optional<double> value)
+void TfrmTrend::SetDivisionValue(std::optional<double> value, bool bAcknowledged)
 {
     if (value && !(*value > 0))
         value.reset();
+    FBuffer.SetStableStep(value);
+    grpStats->ShowDivisionSource(value, bAcknowledged);
     if (value != FDivisionValue) {
         FDivisionValue = value;
-        bDirty = true;
+        FDirty = true;
     }
 }
 
-void TfrmTrend::SetPortOpen(bool open)
+void TfrmTrend::SetPortOpen(bool bOpen)
 {
-    bPortOpen = open;
-    if (!open)
+    if (bOpen && !FPortOpen) {
+        FBuffer.Clear();
+        FDirty = true;
+    }
+    FPortOpen = bOpen;
+    if (!bOpen)
         FRecorder.Stop();
     ShowRecordState();
 }
@@ -282,23 +283,45 @@ void TfrmTrend::SetSpan(TSpan span)
     const double seconds = std::chrono::duration<double>(SpanLength()).count();
     FAxisX->setRange(-seconds, 0);
     FAxisX->setTickInterval(span == spn10s ? 1 : span == spn60s ? 10 : 60);
-    bDirty = true;
+    FDirty = true;
     if (isVisible())
         Redraw();
 }
 
-void TfrmTrend::FixedRangeToggled(bool on)
+void TfrmTrend::FixedRangeToggled(bool bOn)
 {
     // The fixed range starts where the automatic one stands.
-    if (on) {
+    if (bOn) {
         const QSignalBlocker blockLow(edtLow);
         const QSignalBlocker blockHigh(edtHigh);
         edtLow->setValue(int(FAxisY->min()));
         edtHigh->setValue(int(FAxisY->max()));
+        FFixedLow = edtLow->value();
+        FFixedHigh = edtHigh->value();
     }
-    edtLow->setEnabled(on);
-    edtHigh->setEnabled(on);
-    bDirty = true;
+    edtLow->setEnabled(bOn);
+    edtHigh->setEnabled(bOn);
+    FDirty = true;
+    UpdateAxes();
+}
+
+// A range whose lower bound is not below its upper one is refused, and
+// the one before it stays.
+void TfrmTrend::FixedRangeEdited()
+{
+    if (edtLow->value() >= edtHigh->value()) {
+        {
+            const QSignalBlocker blockLow(edtLow);
+            const QSignalBlocker blockHigh(edtHigh);
+            edtLow->setValue(FFixedLow);
+            edtHigh->setValue(FFixedHigh);
+        }
+        FEnv.Dialogs->ShowMessage(tr("固定范围的下限必须小于上限。"));
+        return;
+    }
+    FFixedLow = edtLow->value();
+    FFixedHigh = edtHigh->value();
+    FDirty = true;
     UpdateAxes();
 }
 
@@ -319,8 +342,8 @@ void TfrmTrend::Redraw()
     UpdateAxes();
     grpStats->Show(FStats);
     ShowRecordState();
-    bDrewAny = !FPlot.Line.empty();
-    bDirty = false;
+    FDrewAny = !FPlot.Line.empty();
+    FDirty = false;
     ++FRedraws;
 }
 
@@ -360,7 +383,7 @@ void TfrmTrend::ShowRecordState()
 {
     const bool recording = FRecorder.IsRecording();
     btnRecord->setText(recording ? tr("停止记录") : tr("开始记录"));
-    btnRecord->setEnabled(recording || bPortOpen);
+    btnRecord->setEnabled(recording || FPortOpen);
     const QString records = QString::number(FRecorder.Records());
     QString text;
     if (recording)
@@ -395,12 +418,12 @@ void TfrmTrend::btnRecordClick()
         ShowRecordState();
         return;
     }
-    if (!bPortOpen)
+    if (!FPortOpen)
         return;
     const QString path =
         FEnv.Dialogs->SaveFileName(tr("保存记录"), SuggestedPath(), tr("CSV 文件 (*.csv);;所有文件 (*)"));
     // The port may have closed while the dialog was open.
-    if (path.isEmpty() || !bPortOpen)
+    if (path.isEmpty() || !FPortOpen)
         return;
     FLastDir = QFileInfo(path).absolutePath();
     if (const std::optional<QString> failure = FRecorder.Start(path))

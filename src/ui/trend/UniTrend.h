@@ -53,10 +53,19 @@ public:
     // One decoded reading and its chunk's receive time; GUI thread. Feeds
     // the plot's buffer and a running recording, shown or not.
     void AddReading(const scales::TReading& reading, std::chrono::system_clock::time_point received);
-    // The division value box's value when it holds a valid one.
-    void SetDivisionValue(std::optional<double> value);
-    // Recording needs an open port; closing it stops a recording.
-    void SetPortOpen(bool open);
+    // The division value to count "峰峰值（分度）" and the stable run by:
+    // the one the module acknowledged, or else the box's when it holds a
+    // valid one.
+    void SetDivisionValue(std::optional<double> value, bool bAcknowledged = false);
+    // Recording needs an open port; closing it stops a recording. Opening
+    // a closed port starts a new series: another module may be on it.
+    void SetPortOpen(bool bOpen);
+    // The port was lost: the readings after it are not joined to those before.
+    void BreakSeries()
+    {
+        FBuffer.Break();
+        FDirty = true;
+    }
 
     void SetSpan(TSpan span);
     // Builds the plot and the statistics for the clock's present; the
@@ -82,7 +91,8 @@ private:
     std::chrono::nanoseconds SpanLength() const;
     void UpdateAxes();
     void ShowRecordState();
-    void FixedRangeToggled(bool on);
+    void FixedRangeToggled(bool bOn);
+    void FixedRangeEdited();
     void RecordingFailed(const QString& reason);
     QString SuggestedPath() const;
 
@@ -93,9 +103,11 @@ private:
     scales::TTrendStats FStats;
     TTrendRecorder FRecorder;
     std::optional<double> FDivisionValue;
-    bool bPortOpen = false;
-    bool bDirty = true;      // readings or settings changed since the last redraw
-    bool bDrewAny = false;   // the last redraw showed readings: the next one scrolls them
+    bool FPortOpen = false;
+    int FFixedLow = 0;     // the fixed range last accepted
+    int FFixedHigh = 100;
+    bool FDirty = true;      // readings or settings changed since the last redraw
+    bool FDrewAny = false;   // the last redraw showed readings: the next one scrolls them
     std::uint64_t FRedraws = 0;
     QString FLastDir;
     QTimer FRedrawTimer;

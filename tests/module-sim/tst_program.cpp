@@ -84,7 +84,7 @@ using TPlace = bool (*)(const QString& path);
 
 Q_DECLARE_METATYPE(TPlace)
 
-class TestModuleSim : public QObject {
+class TestProgram : public QObject {
     Q_OBJECT
 
 private slots:
@@ -101,7 +101,7 @@ private slots:
     void restartedSimulatorTakesLinkOver();
 };
 
-void TestModuleSim::help()
+void TestProgram::help()
 {
     QProcess p;
     p.start(QStringLiteral(MODULE_SIM), {"--help"});
@@ -125,7 +125,7 @@ void TestModuleSim::help()
     }
 }
 
-void TestModuleSim::refusedOptions_data()
+void TestProgram::refusedOptions_data()
 {
     QTest::addColumn<QStringList>("args");
     QTest::addColumn<QString>("message");  // on standard error
@@ -159,7 +159,7 @@ void TestModuleSim::refusedOptions_data()
         << R"(--corner-error: PERCENT must be a number from -10 to 10 (not "20"))";
 }
 
-void TestModuleSim::refusedOptions()
+void TestProgram::refusedOptions()
 {
     QFETCH(QStringList, args);
     QFETCH(QString, message);
@@ -171,7 +171,7 @@ void TestModuleSim::refusedOptions()
     QCOMPARE(QString::fromUtf8(p.readAllStandardError()), "module-sim: " + message + " (see --help)\n");
 }
 
-void TestModuleSim::refusedCommandsOnStandardInput()
+void TestProgram::refusedCommandsOnStandardInput()
 {
     // Each refused with its range; the simulator goes on and ends at quit.
     QProcess p;
@@ -190,7 +190,7 @@ void TestModuleSim::refusedCommandsOnStandardInput()
                      "module-sim: corner: N must be a whole number from 0 to 4 (not \"9\")\n"));
 }
 
-void TestModuleSim::answersAndStreamsOnThePort()
+void TestProgram::answersAndStreamsOnThePort()
 {
     // Standard input reaches the commands, the port the request reader, and
     // the loop's timer expires an incomplete frame.
@@ -206,7 +206,7 @@ void TestModuleSim::answersAndStreamsOnThePort()
     QTRY_VERIFY(sim.Since(mark).contains("ER"));
 }
 
-void TestModuleSim::scriptFile()
+void TestProgram::scriptFile()
 {
     QTemporaryFile script;
     QVERIFY(script.open());
@@ -217,7 +217,7 @@ void TestModuleSim::scriptFile()
     QTRY_COMPARE_WITH_TIMEOUT(sim.LastRecord(), QByteArray("WS+000900"), 10000);
 }
 
-void TestModuleSim::flood()
+void TestProgram::flood()
 {
     // Back to back at 115200 baud: about a thousand records a second,
     // against twenty when streaming normally.
@@ -227,7 +227,7 @@ void TestModuleSim::flood()
     QCOMPARE(LastRecordIn(sim.Rx), QByteArray("WS+000042"));
 }
 
-void TestModuleSim::reopenFindsNoStaleRecords()
+void TestProgram::reopenFindsNoStaleRecords()
 {
     // While the console has the port closed nobody reads the line; what the
     // module sent then is lost, as on a real line, and the open clears the
@@ -250,7 +250,7 @@ void TestModuleSim::reopenFindsNoStaleRecords()
     QVERIFY2(sim.Since(mark).count("WS") <= 1, qPrintable(QString::number(sim.Since(mark).count("WS"))));
 }
 
-void TestModuleSim::linkReplacesOnlyALink_data()
+void TestProgram::linkReplacesOnlyALink_data()
 {
     QTest::addColumn<TPlace>("place");  // what stands at the path before
     QTest::addColumn<bool>("kept");
@@ -264,7 +264,7 @@ void TestModuleSim::linkReplacesOnlyALink_data()
     }) << true;
 }
 
-void TestModuleSim::linkReplacesOnlyALink()
+void TestProgram::linkReplacesOnlyALink()
 {
     // A mistyped --link must not cost the operator a file.
     QFETCH(TPlace, place);
@@ -294,7 +294,7 @@ void TestModuleSim::linkReplacesOnlyALink()
 
 // The cable moves to a new simulator: the link is its now, and the old
 // one, ending, leaves it alone. Pulled, the port and its link go.
-void TestModuleSim::restartedSimulatorTakesLinkOver()
+void TestProgram::restartedSimulatorTakesLinkOver()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -311,5 +311,5 @@ void TestModuleSim::restartedSimulatorTakesLinkOver()
     QVERIFY(!QFileInfo(path).isSymLink());
 }
 
-SCALES_TEST_CLASS("module_sim", TestModuleSim);
-#include "tst_module_sim.moc"
+SCALES_TEST_CLASS("program", TestProgram);
+#include "tst_program.moc"

@@ -15,7 +15,7 @@ using modulesimtest::Frame;
 using modulesimtest::Streaming20;
 using modulesimtest::TBoard;
 
-class TestModuleSimModel : public QObject {
+class TestModel : public QObject {
     Q_OBJECT
 
 private slots:
@@ -28,7 +28,7 @@ private slots:
     void noiseRepeatsWithItsSeed();
 };
 
-void TestModuleSimModel::refusedNumbers_data()
+void TestModel::refusedNumbers_data()
 {
     QTest::addColumn<QString>("line");
     QTest::addColumn<QString>("message");
@@ -56,7 +56,7 @@ void TestModuleSimModel::refusedNumbers_data()
     QTest::newRow("NaN") << "load nan" << R"(load: GRAMS must be a number from -1000000000 to 1000000000 (not "nan"))";
 }
 
-void TestModuleSimModel::refusedNumbers()
+void TestModel::refusedNumbers()
 {
     QFETCH(QString, line);
     QFETCH(QString, message);
@@ -78,7 +78,7 @@ void TestModuleSimModel::refusedNumbers()
     QCOMPARE(board.LastRecord(), QByteArray("WS+000700"));
 }
 
-void TestModuleSimModel::largestNumbersStayInRange_data()
+void TestModel::largestNumbersStayInRange_data()
 {
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QByteArray>("record");
@@ -91,7 +91,7 @@ void TestModuleSimModel::largestNumbersStayInRange_data()
         << QStringList{"load 0.001", "frame 36 0", "frame 27 1", "load 1000000000"} << QByteArray("WO+999999");
 }
 
-void TestModuleSimModel::largestNumbersStayInRange()
+void TestModel::largestNumbersStayInRange()
 {
     QFETCH(QStringList, steps);
     QFETCH(QByteArray, record);
@@ -109,7 +109,7 @@ void TestModuleSimModel::largestNumbersStayInRange()
     QCOMPARE(board.LastRecord(), record);
 }
 
-void TestModuleSimModel::calibrationModel_data()
+void TestModel::calibrationModel_data()
 {
     // Steps: commands, "frame CODE VALUE" (code in hex), "after MS",
     // "expect RECORD" (once stable and the same for a second) or "now
@@ -145,7 +145,7 @@ void TestModuleSimModel::calibrationModel_data()
                        "load 0", "after 1000", "now WS+000090", "after 60000", "now WS+000000"};
 }
 
-void TestModuleSimModel::calibrationModel()
+void TestModel::calibrationModel()
 {
     QFETCH(QStringList, options);
     QFETCH(QStringList, steps);
@@ -193,7 +193,7 @@ void TestModuleSimModel::calibrationModel()
     }
 }
 
-void TestModuleSimModel::noiseRepeatsWithItsSeed()
+void TestModel::noiseRepeatsWithItsSeed()
 {
     auto run = [](std::uint32_t seed, double noise) {
         TSimOptions o = Streaming20();
@@ -222,6 +222,6 @@ void TestModuleSimModel::noiseRepeatsWithItsSeed()
     QVERIFY2(std::fabs(mean) < 0.5 && sd > 4.5 && sd < 5.5, qPrintable(QString("mean %1, sd %2").arg(mean).arg(sd)));
 }
 
-SCALES_TEST_CLASS("module_sim_model", TestModuleSimModel);
+SCALES_TEST_CLASS("model", TestModel);
 
-#include "tst_module_sim_model.moc"
+#include "tst_model.moc"

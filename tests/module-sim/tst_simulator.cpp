@@ -43,7 +43,7 @@ const Clock::time_point T0 = Clock::time_point{} + std::chrono::hours(1);
 
 }  // namespace
 
-class TestModuleSimCore : public QObject {
+class TestSimulator : public QObject {
     Q_OBJECT
 
 private slots:
@@ -76,7 +76,7 @@ private slots:
     void reopenFindsNoStaleRecords();
 };
 
-void TestModuleSimCore::readerSplitsRequests_data()
+void TestSimulator::readerSplitsRequests_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("requests");
@@ -96,7 +96,7 @@ void TestModuleSimCore::readerSplitsRequests_data()
     QTest::newRow("unfinished frame waits") << QByteArray("\x01\x22\x00", 3) << "";
 }
 
-void TestModuleSimCore::readerSplitsRequests()
+void TestSimulator::readerSplitsRequests()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, requests);
@@ -104,7 +104,7 @@ void TestModuleSimCore::readerSplitsRequests()
     QCOMPARE(Describe(reader.Read(bytes.constData(), std::size_t(bytes.size()), T0)), requests);
 }
 
-void TestModuleSimCore::readerJoinsARequestSplitAnywhere()
+void TestSimulator::readerJoinsARequestSplitAnywhere()
 {
     const QByteArray bytes = Frame(scales::cmdSetFilter, 6) + QByteArray("\x05\x11", 2) + Frame(scales::cmdReset);
     TRequestReader whole;
@@ -119,7 +119,7 @@ void TestModuleSimCore::readerJoinsARequestSplitAnywhere()
     }
 }
 
-void TestModuleSimCore::readerExpiresAnUnfinishedRequest_data()
+void TestSimulator::readerExpiresAnUnfinishedRequest_data()
 {
     QTest::addColumn<QByteArray>("first");
     QTest::addColumn<int>("gapMs");  // before the second part
@@ -136,7 +136,7 @@ void TestModuleSimCore::readerExpiresAnUnfinishedRequest_data()
                                        << 1000 << "";
 }
 
-void TestModuleSimCore::readerExpiresAnUnfinishedRequest()
+void TestSimulator::readerExpiresAnUnfinishedRequest()
 {
     QFETCH(QByteArray, first);
     QFETCH(int, gapMs);
@@ -158,7 +158,7 @@ void TestModuleSimCore::readerExpiresAnUnfinishedRequest()
         QVERIFY(!reader.Expired(last + milliseconds(checkMs + 1000)));  // gone once reported
 }
 
-void TestModuleSimCore::frameFields()
+void TestSimulator::frameFields()
 {
     const QByteArray bytes = Frame(scales::cmdCalibrateSpan, -2);
     TRequestReader reader;
@@ -173,7 +173,7 @@ void TestModuleSimCore::frameFields()
     QCOMPARE(bad.Parameter(), -2 ^ 0x4000);
 }
 
-void TestModuleSimCore::parseCommand_data()
+void TestSimulator::parseCommand_data()
 {
     using TVerb = TCommand::TVerb;
     QTest::addColumn<QString>("line");
@@ -213,7 +213,7 @@ void TestModuleSimCore::parseCommand_data()
     row("capitals", "LOAD 5", TVerb::Bad);
 }
 
-void TestModuleSimCore::parseCommand()
+void TestSimulator::parseCommand()
 {
     QFETCH(QString, line);
     QFETCH(int, verb);
@@ -225,7 +225,7 @@ void TestModuleSimCore::parseCommand()
     QCOMPARE(QByteArray::fromStdString(c.Text), text);
 }
 
-void TestModuleSimCore::linesSplitAcrossReads()
+void TestSimulator::linesSplitAcrossReads()
 {
     TLineSplitter splitter;
     std::deque<std::string> lines;
@@ -237,7 +237,7 @@ void TestModuleSimCore::linesSplitAcrossReads()
     QCOMPARE(lines, (std::deque<std::string>{"load 15", "talk", "quit"}));
 }
 
-void TestModuleSimCore::answersFrames_data()
+void TestSimulator::answersFrames_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QByteArray>("reply");
@@ -259,7 +259,7 @@ void TestModuleSimCore::answersFrames_data()
     QTest::newRow("incomplete frame") << QByteArray("\x01\x22\x00", 3) << QByteArray("ER");
 }
 
-void TestModuleSimCore::answersFrames()
+void TestSimulator::answersFrames()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QByteArray, reply);
@@ -273,7 +273,7 @@ void TestModuleSimCore::answersFrames()
     QVERIFY(!board.Since(mark).contains(reply == "OK" ? "ER" : "OK"));
 }
 
-void TestModuleSimCore::junkIsAnsweredOncePerChunk()
+void TestSimulator::junkIsAnsweredOncePerChunk()
 {
     TBoard board;
     board.Command("stream off");
@@ -282,7 +282,7 @@ void TestModuleSimCore::junkIsAnsweredOncePerChunk()
     QCOMPARE(board.Rx, QByteArray("OKOKER"));
 }
 
-void TestModuleSimCore::weightModel_data()
+void TestSimulator::weightModel_data()
 {
     // Steps: commands, "wait" until settled, or "frame CODE VALUE" (code in hex).
     QTest::addColumn<QStringList>("steps");
@@ -329,7 +329,7 @@ void TestModuleSimCore::weightModel_data()
     QTest::newRow("shaking") << QStringList{"load 300", "unstable 60000"} << QByteArray();  // "WU..."
 }
 
-void TestModuleSimCore::weightModel()
+void TestSimulator::weightModel()
 {
     QFETCH(QStringList, steps);
     QFETCH(QByteArray, record);
@@ -365,7 +365,7 @@ void TestModuleSimCore::weightModel()
     QCOMPARE(board.LastRecord(), record);
 }
 
-void TestModuleSimCore::busyStatusLasts_data()
+void TestSimulator::busyStatusLasts_data()
 {
     QTest::addColumn<QByteArray>("frame");
     QTest::addColumn<char>("status");
@@ -376,7 +376,7 @@ void TestModuleSimCore::busyStatusLasts_data()
     QTest::newRow("reset") << Frame(scales::cmdReset) << 'I' << 1000 << QByteArray("+001000");
 }
 
-void TestModuleSimCore::busyStatusLasts()
+void TestSimulator::busyStatusLasts()
 {
     QFETCH(QByteArray, frame);
     QFETCH(char, status);
@@ -402,7 +402,7 @@ void TestModuleSimCore::busyStatusLasts()
     QCOMPARE(ask(milliseconds(20)), "WS" + weight);
 }
 
-void TestModuleSimCore::filterSmoothsALoadStep_data()
+void TestSimulator::filterSmoothsALoadStep_data()
 {
     QTest::addColumn<int>("level");
     QTest::addColumn<bool>("between");  // whether readings between the two loads show
@@ -410,7 +410,7 @@ void TestModuleSimCore::filterSmoothsALoadStep_data()
     QTest::newRow("level 0") << 0 << false;
 }
 
-void TestModuleSimCore::filterSmoothsALoadStep()
+void TestSimulator::filterSmoothsALoadStep()
 {
     QFETCH(int, level);
     QFETCH(bool, between);
@@ -434,7 +434,7 @@ void TestModuleSimCore::filterSmoothsALoadStep()
     QCOMPARE(seenBetween, between);
 }
 
-void TestModuleSimCore::protocol16SendsOnRequest()
+void TestSimulator::protocol16SendsOnRequest()
 {
     TBoard board;
     board.Command("load 1200");
@@ -460,7 +460,7 @@ void TestModuleSimCore::protocol16SendsOnRequest()
     QVERIFY(board.Until([&] { return RecordCount(board.Since(mark)) >= 3; }));
 }
 
-void TestModuleSimCore::silentAndForcedReplies()
+void TestSimulator::silentAndForcedReplies()
 {
     TBoard board;
     QVERIFY(board.Until([&] { return !board.LastRecord().isEmpty(); }));
@@ -499,7 +499,7 @@ void TestModuleSimCore::silentAndForcedReplies()
     QCOMPARE(board.Since(mark), QByteArray());
 }
 
-void TestModuleSimCore::streamsAtTheRate_data()
+void TestSimulator::streamsAtTheRate_data()
 {
     QTest::addColumn<double>("rate");
     QTest::newRow("10 a second") << 10.0;
@@ -507,7 +507,7 @@ void TestModuleSimCore::streamsAtTheRate_data()
     QTest::newRow("2 a second") << 2.0;
 }
 
-void TestModuleSimCore::streamsAtTheRate()
+void TestSimulator::streamsAtTheRate()
 {
     QFETCH(double, rate);
     TSimOptions options;
@@ -517,7 +517,7 @@ void TestModuleSimCore::streamsAtTheRate()
     QVERIFY2(qAbs(RecordCount(board.Rx) - 10 * rate) <= 1, qPrintable(QString::number(RecordCount(board.Rx))));
 }
 
-void TestModuleSimCore::floodKeepsToTheLineRate()
+void TestSimulator::floodKeepsToTheLineRate()
 {
     // 115200 baud, ten bits a byte, eleven bytes a record.
     TSimOptions options;
@@ -538,7 +538,7 @@ void TestModuleSimCore::floodKeepsToTheLineRate()
     QVERIFY2(board.Since(mark).size() <= 2048 + 11, qPrintable(QString::number(board.Since(mark).size())));
 }
 
-void TestModuleSimCore::blockedLineDropsRecordsKeepsAnswers()
+void TestSimulator::blockedLineDropsRecordsKeepsAnswers()
 {
     TBoard board;
     board.bLineBlocked = true;
@@ -552,7 +552,7 @@ void TestModuleSimCore::blockedLineDropsRecordsKeepsAnswers()
     QCOMPARE(board.Rx, QByteArray("WS+000000\r\nOKER"));
 }
 
-void TestModuleSimCore::reopenFindsNoStaleRecords()
+void TestSimulator::reopenFindsNoStaleRecords()
 {
     TSimOptions options = Streaming20();
     options.Baud = 0;
@@ -572,5 +572,5 @@ void TestModuleSimCore::reopenFindsNoStaleRecords()
     QVERIFY2(board.Since(mark).count("WS") <= 1, qPrintable(QString::number(board.Since(mark).count("WS"))));
 }
 
-SCALES_TEST_CLASS("module_sim_core", TestModuleSimCore);
-#include "tst_module_sim_core.moc"
+SCALES_TEST_CLASS("simulator", TestSimulator);
+#include "tst_simulator.moc"

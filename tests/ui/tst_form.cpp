@@ -1,5 +1,6 @@
-// The window itself: layout and texts, creation and destruction order, the
-// port list, the traffic view and the in-place language reload.
+// The main window's form: its design state straight after creation, what
+// its controls show, and its texts applied anew in place.
+#include "Child.h"
 #include "TestRunner.h"
 #include "WindowFixture.h"
 #include "WindowRules.h"
@@ -20,14 +21,6 @@
 
 namespace {
 
-std::vector<TPortEntry> Ports(const QStringList& names)
-{
-    std::vector<TPortEntry> out;
-    for (const QString& n : names)
-        out.push_back({n, "/dev/tty" + n, "adapter " + n});
-    return out;
-}
-
 // Marks every text of the window's context, so a reload is visible; other
 // contexts and the untranslatable texts stay as they are.
 class TMarkingTranslator : public QTranslator {
@@ -43,7 +36,7 @@ public:
 
 }  // namespace
 
-class TestWindow : public QObject {
+class TestForm : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -63,20 +56,6 @@ private slots:
     void caption_data();
     void caption();
 
-    void startupSelection_data();
-    void startupSelection();
-    void startupOrder_data();
-    void startupOrder();
-    void destroySavesThenStopsMonitor_data();
-    void destroySavesThenStopsMonitor();
-    void linkFailureShownAsRaised();
-
-    void refreshPortList_data();
-    void refreshPortList();
-    void refreshedSelection_data();
-    void refreshedSelection();
-    void dropDownReplacesTypedText();
-
     void log_data();
     void log();
     void chunkIsOneInsertion();
@@ -89,20 +68,20 @@ private:
     std::unique_ptr<TWindowFixture> F;
 };
 
-void TestWindow::init()
+void TestForm::init()
 {
     FErrors = {};
     FErrors.Install();
     F = std::make_unique<TWindowFixture>();
 }
 
-void TestWindow::cleanup()
+void TestForm::cleanup()
 {
     F.reset();
     SetExceptionHandler(nullptr);
 }
 
-void TestWindow::controls_data()
+void TestForm::controls_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind");
@@ -157,7 +136,7 @@ void TestWindow::controls_data()
 }
 
 // Straight after creation, before any event: the design state.
-void TestWindow::controls()
+void TestForm::controls()
 {
     QFETCH(QString, name);
     QFETCH(QString, kind);
@@ -165,8 +144,7 @@ void TestWindow::controls()
     QFETCH(QRect, geometry);
     QFETCH(QString, text);
     F->Create();
-    QWidget* w = F->Window->findChild<QWidget*>(name);
-    QVERIFY2(w, qPrintable(name));
+    QWidget* w = Child<QWidget>(*F->Window, name);
     QCOMPARE(QString::fromLatin1(w->metaObject()->className()), kind);
     QCOMPARE(w->parentWidget()->objectName(), parent);
     QCOMPARE(w->pos(), geometry.topLeft());
@@ -191,7 +169,7 @@ void TestWindow::controls()
     QCOMPARE(shown, text);
 }
 
-void TestWindow::comboItems_data()
+void TestForm::comboItems_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("editable");
@@ -220,15 +198,14 @@ void TestWindow::comboItems_data()
     QTest::newRow("ComboPort") << "ComboPort" << true << -1 << QStringList{};
 }
 
-void TestWindow::comboItems()
+void TestForm::comboItems()
 {
     QFETCH(QString, name);
     QFETCH(bool, editable);
     QFETCH(int, index);
     QFETCH(QStringList, items);
     F->Create();
-    QComboBox* c = F->Window->findChild<QComboBox*>(name);
-    QVERIFY(c);
+    QComboBox* c = Child<QComboBox>(*F->Window, name);
     QCOMPARE(c->isEditable(), editable);
     QCOMPARE(c->currentIndex(), index);
     QStringList actual;
@@ -240,7 +217,7 @@ void TestWindow::comboItems()
         QCOMPARE(c->insertPolicy(), QComboBox::NoInsert);
 }
 
-void TestWindow::fonts_data()
+void TestForm::fonts_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("family");  // as designed
@@ -263,15 +240,14 @@ void TestWindow::fonts_data()
     QTest::newRow("status bar: window's") << "StatusBar1" << "MS Sans Serif" << 13 << false;
 }
 
-void TestWindow::fonts()
+void TestForm::fonts()
 {
     QFETCH(QString, name);
     QFETCH(QString, family);
     QFETCH(int, pixelSize);
     QFETCH(bool, bold);
     F->Create();
-    QWidget* w = name == "frmMain" ? F->Window.get() : F->Window->findChild<QWidget*>(name);
-    QVERIFY(w);
+    QWidget* w = name == "frmMain" ? F->Window.get() : Child<QWidget>(*F->Window, name);
     const QFont f = w->font();
     QCOMPARE(f.families().value(0), family);
     QCOMPARE(f.pixelSize(), pixelSize);
@@ -285,7 +261,7 @@ void TestWindow::fonts()
 
 // The colours the design gives hold under a desktop palette with light text
 // (a dark theme); every other control follows the desktop.
-void TestWindow::textColours_data()
+void TestForm::textColours_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("role");
@@ -300,7 +276,7 @@ void TestWindow::textColours_data()
     QTest::newRow("group caption: the desktop's") << "grpWeight" << int(QPalette::WindowText) << desktop;
 }
 
-void TestWindow::textColours()
+void TestForm::textColours()
 {
     QFETCH(QString, name);
     QFETCH(int, role);
@@ -311,8 +287,7 @@ void TestWindow::textColours()
     dark.setColor(QPalette::ButtonText, Qt::white);
     QApplication::setPalette(dark);
     F->Create();
-    QWidget* w = F->Window->findChild<QWidget*>(name);
-    QVERIFY(w);
+    QWidget* w = Child<QWidget>(*F->Window, name);
     const auto r = QPalette::ColorRole(role);
     const QColor active = w->palette().color(QPalette::Active, r);
     const QColor inactive = w->palette().color(QPalette::Inactive, r);
@@ -322,11 +297,11 @@ void TestWindow::textColours()
 }
 
 // Without a CJK font every Chinese text is a row of boxes.
-void TestWindow::chineseHasGlyphs()
+void TestForm::chineseHasGlyphs()
 {
     F->Create();
     for (const char* name : {"btnZero", "grpPort", "lblHint", "edtSendBuffer"}) {
-        QWidget* w = F->Window->findChild<QWidget*>(name);
+        QWidget* w = Child<QWidget>(*F->Window, name);
         QTextLayout layout(QStringLiteral("置零串口稳定发送"), w->font());
         layout.beginLayout();
         layout.createLine();
@@ -342,7 +317,7 @@ void TestWindow::chineseHasGlyphs()
     }
 }
 
-void TestWindow::windowFrame()
+void TestForm::windowFrame()
 {
     TfrmMain* w = F->Create();
     QCOMPARE(w->objectName(), QStringLiteral("frmMain"));
@@ -357,11 +332,11 @@ void TestWindow::windowFrame()
     QCOMPARE(scroll->widget()->objectName(), QStringLiteral("pnlMain"));
     QCOMPARE(scroll->widget()->size(), QSize(1127, 709));
     QVERIFY(F->Button("btnDjGetWeight")->isHidden());
-    QVERIFY(F->Get<QLineEdit>("edtSendBuffer")->isReadOnly());
-    QVERIFY(F->Get<QCheckBox>("chkDebug")->isChecked());
-    QVERIFY(F->Get<QCheckBox>("chkRecHex")->isChecked());
+    QVERIFY(Child<QLineEdit>(*F->Window, "edtSendBuffer")->isReadOnly());
+    QVERIFY(Child<QCheckBox>(*F->Window, "chkDebug")->isChecked());
+    QVERIFY(Child<QCheckBox>(*F->Window, "chkRecHex")->isChecked());
 
-    auto* memo = F->Get<TTrafficView>("Memo1");
+    auto* memo = Child<TTrafficView>(*F->Window, "Memo1");
     QCOMPARE(memo->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(memo->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     // Lines wrap at the log's width: nothing to scroll sideways, even for
@@ -381,11 +356,9 @@ void TestWindow::windowFrame()
     QVERIFY(w->Timer1().isActive());
 
     // Status bar: two panels, the first kept at the window's width less 150.
-    auto* status = w->findChild<QStatusBar*>("StatusBar1");
-    QVERIFY(status);
-    auto* panel0 = status->findChild<QLabel*>("StatusPanel0");
-    auto* panel1 = status->findChild<QLabel*>("StatusPanel1");
-    QVERIFY(panel0 && panel1);
+    auto* status = Child<QStatusBar>(*w, "StatusBar1");
+    auto* panel0 = Child<QLabel>(*status, "StatusPanel0");
+    auto* panel1 = Child<QLabel>(*status, "StatusPanel1");
     QCOMPARE(panel0->width(), w->frameGeometry().width() - 150);
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -398,10 +371,10 @@ void TestWindow::windowFrame()
     QVERIFY(scroll->horizontalScrollBar()->maximum() > 0);
 }
 
-void TestWindow::weightLabelUntilFirstCycle()
+void TestForm::weightLabelUntilFirstCycle()
 {
     TfrmMain* w = F->Create();
-    auto* label = F->Get<QLabel>("lblWeight");
+    auto* label = Child<QLabel>(*F->Window, "lblWeight");
     QCOMPARE(label->text(), QStringLiteral("??????"));
     // Nothing decoded yet: the first cycle shows status 0, which is no caption.
     QVERIFY(IdleUntil([&] { return label->text().isEmpty(); }));
@@ -410,7 +383,7 @@ void TestWindow::weightLabelUntilFirstCycle()
     Q_UNUSED(w);
 }
 
-void TestWindow::caption_data()
+void TestForm::caption_data()
 {
     QTest::addColumn<int>("status");
     QTest::addColumn<int>("weight");
@@ -423,7 +396,7 @@ void TestWindow::caption_data()
     QTest::newRow("any byte as status") << 0xB0 << 5 << QString(QChar(0xB0)) + "5";
 }
 
-void TestWindow::caption()
+void TestForm::caption()
 {
     QFETCH(int, status);
     QFETCH(int, weight);
@@ -431,281 +404,7 @@ void TestWindow::caption()
     QCOMPARE(WeightCaption(char16_t(status), weight), caption);
 }
 
-// Part of creation: the selections that the settings give.
-void TestWindow::startupSelection_data()
-{
-    QTest::addColumn<bool>("withShell");
-    QTest::addColumn<QStringList>("ports");
-    QTest::addColumn<QString>("com");
-    QTest::addColumn<QString>("baud");
-    QTest::addColumn<int>("portIndex");
-    QTest::addColumn<QString>("portText");
-    QTest::addColumn<int>("baudIndex");
-    QTest::addColumn<QString>("baudText");
-
-    const QStringList ports{"COM1", "COM3", "COM33"};
-    QTest::newRow("no settings file") << false << ports << "" << "" << -1 << "" << 2 << "9600";
-    QTest::newRow("COM=com3 with COM3 listed") << true << ports << "com3" << "9600" << 1 << "COM3" << 2 << "9600";
-    QTest::newRow("COM=COM33") << true << ports << "COM33" << "115200" << 2 << "COM33" << 6 << "115200";
-    QTest::newRow("COM is a prefix only") << true << ports << "COM" << "9600" << -1 << "" << 2 << "9600";
-    QTest::newRow("typed name saved, not listed") << true << ports << "/dev/pts/7" << "9600" << -1 << "" << 2
-                                                  << "9600";
-    QTest::newRow("no ports") << true << QStringList{} << "COM1" << "1200" << -1 << "" << 0 << "1200";
-    QTest::newRow("BAUDRATE=14400") << true << ports << "COM1" << "14400" << 0 << "COM1" << -1 << "";
-    QTest::newRow("BAUDRATE= empty") << true << ports << "COM1" << "" << 0 << "COM1" << -1 << "";
-    QTest::newRow("BAUDRATE with a space") << true << ports << "COM1" << " 9600" << 0 << "COM1" << -1 << "";
-}
-
-void TestWindow::startupSelection()
-{
-    QFETCH(bool, withShell);
-    QFETCH(QStringList, ports);
-    QFETCH(QString, com);
-    QFETCH(QString, baud);
-    QFETCH(int, portIndex);
-    QFETCH(QString, portText);
-    QFETCH(int, baudIndex);
-    QFETCH(QString, baudText);
-
-    TRecordingShell& shell = F->Shell;
-    shell.Settings.Com = com;
-    shell.Settings.BaudRate = baud;
-    F->Ports = Ports(ports);
-    F->Create(withShell ? &shell : nullptr);
-    QCOMPARE(F->Combo("ComboPort")->currentIndex(), portIndex);
-    QCOMPARE(F->Combo("ComboPort")->currentText(), portText);
-    QCOMPARE(F->Combo("ComboBaudRate")->currentIndex(), baudIndex);
-    QCOMPARE(F->Combo("ComboBaudRate")->currentText(), baudText);
-    QVERIFY(FErrors.Messages.isEmpty());
-
-    // An empty baud box cannot open: the conversion error names the text.
-    if (baudIndex < 0) {
-        F->Window->show();
-        F->Button("btnStartCom")->click();
-        QCOMPARE(FErrors.Messages, QStringList{"'' is not a valid integer value"});
-        QVERIFY(!F->Window->ComOpened());
-        QVERIFY(!CommThread->ComActive());
-    }
-}
-
-// The order of creation as the window sees it; a failing step is shown and
-// the creation goes on.
-void TestWindow::startupOrder_data()
-{
-    QTest::addColumn<bool>("throwOnRead");
-    QTest::addColumn<bool>("throwOnLoad");
-    QTest::addColumn<bool>("moduleFound");
-    QTest::addColumn<QStringList>("calls");
-    QTest::addColumn<QStringList>("errors");
-
-    const QString ini = QCoreApplication::applicationDirPath() + "/iap.ini";
-    const QString read = "ReadSettings " + ini + " ports=2 selected=0 link=no";
-    QTest::newRow("module found") << false << false << true
-                                  << QStringList{read, "LanguageModule 2052 port=1 baud=4 link=no",
-                                                 "ReloadAllForms port=1 baud=4 link=no"}
-                                  << QStringList{};
-    QTest::newRow("no module") << false << false << false
-                               << QStringList{read, "LanguageModule 2052 port=1 baud=4 link=no"} << QStringList{};
-    QTest::newRow("settings unreadable") << true << false << true
-                                         << QStringList{read, "LanguageModule 1033 port=0 baud=2 link=no",
-                                                        "ReloadAllForms port=0 baud=2 link=no"}
-                                         << QStringList{"read failed"};
-    QTest::newRow("module unreadable") << false << true << true
-                                       << QStringList{read, "LanguageModule 2052 port=1 baud=4 link=no"}
-                                       << QStringList{"bad module"};
-}
-
-void TestWindow::startupOrder()
-{
-    QFETCH(bool, throwOnRead);
-    QFETCH(bool, throwOnLoad);
-    QFETCH(bool, moduleFound);
-    QFETCH(QStringList, calls);
-    QFETCH(QStringList, errors);
-
-    TRecordingShell& shell = F->Shell;
-    shell.Settings.Com = "COM2";
-    shell.Settings.BaudRate = "38400";
-    shell.Settings.Language = 2052;
-    shell.Settings.CalPassword = "pw";
-    shell.ReadError = throwOnRead ? "read failed" : "";
-    shell.LoadError = throwOnLoad ? "bad module" : "";
-    shell.ModuleFound = moduleFound;
-    F->Ports = Ports({"COM1", "COM2"});
-    shell.Snapshot = [f = F.get()](const QString&) {
-        QComboBox* port = frmMain->findChild<QComboBox*>("ComboPort");
-        const QString link = CommThread ? "yes" : "no";
-        // The settings are read with the list filled and its first item selected.
-        if (f->Shell.Calls.isEmpty())
-            return QStringLiteral("ports=%1 selected=%2 link=%3").arg(port->count()).arg(port->currentIndex()).arg(link);
-        return QStringLiteral("port=%1 baud=%2 link=%3")
-            .arg(port->currentIndex())
-            .arg(frmMain->findChild<QComboBox*>("ComboBaudRate")->currentIndex())
-            .arg(link);
-    };
-
-    TfrmMain* w = F->Create(&shell);
-    QStringList seen = shell.Calls;
-    for (QString& c : seen)
-        c.replace("LoadLanguageModule", "LanguageModule");
-    QCOMPARE(seen, calls);
-    QCOMPARE(FErrors.Messages, errors);
-    QVERIFY(CommThread);  // the link object exists whatever failed
-    QVERIFY(!w->IsAuthorised());
-    QCOMPARE(w->ExePath(), QCoreApplication::applicationDirPath() + "/");
-    QCOMPARE(w->CalPassword(), throwOnRead ? QString() : QStringLiteral("pw"));
-    QCOMPARE(w->Language(), throwOnRead ? 1033u : 2052u);
-}
-
-// Saving comes first and may fail; stopping the monitor happens regardless,
-// before the controls go away.
-void TestWindow::destroySavesThenStopsMonitor_data()
-{
-    QTest::addColumn<bool>("writeFails");
-    QTest::newRow("write succeeds") << false;
-    QTest::newRow("write fails") << true;
-}
-
-void TestWindow::destroySavesThenStopsMonitor()
-{
-    QFETCH(bool, writeFails);
-    TRecordingShell& shell = F->Shell;
-    shell.ThrowOnWrite = writeFails;
-    F->Ports = Ports({"COM1"});
-    F->Create(&shell);
-    F->Combo("ComboPort")->setEditText("/dev/ttyTyped");
-    F->Combo("ComboBaudRate")->setCurrentIndex(3);
-    Idle(300);  // the monitor has shown its first weight
-
-    // A running monitor beeps when the reading turns stable.
-    CommThread->InjectReading({0, 0, true});
-    QVERIFY(IdleUntil([&] { return *F->Beeps == 1; }));
-    CommThread->InjectReading({0, 0, false});
-    Idle(300);
-
-    F->DestroyWindow();
-    QCOMPARE(shell.Writes.size(), size_t(1));
-    QCOMPARE(shell.Writes[0].Path, QCoreApplication::applicationDirPath() + "/iap.ini");
-    QCOMPARE(shell.Writes[0].Com, QStringLiteral("/dev/ttyTyped"));
-    QCOMPARE(shell.Writes[0].BaudRate, QStringLiteral("19200"));
-    QCOMPARE(FErrors.Messages,
-             writeFails ? QStringList{"Unable to write to " + QCoreApplication::applicationDirPath() + "/iap.ini"}
-                        : QStringList{});
-
-    // Stopped: a stable reading goes unnoticed.
-    CommThread->InjectReading({0, 0, true});
-    Idle(400);
-    QCOMPARE(int(*F->Beeps), 1);
-}
-
-// A link object that cannot be made is reported as raised, and again, with
-// the same message, by each action that needs it.
-void TestWindow::linkFailureShownAsRaised()
-{
-    const QString why = QString::fromUtf8("无法创建链接 \u00E9");
-    TFormEnv env;
-    env.PortSource = [] { return std::vector<TPortEntry>{}; };
-    env.SoundFactory = [why]() -> std::unique_ptr<IInfoSound> { throw Exception(why); };
-    env.Dialogs = std::make_unique<TRecordingDialogs>();
-    F->Window = std::make_unique<TfrmMain>(nullptr, std::move(env));
-    QVERIFY(!CommThread);
-    QCOMPARE(FErrors.Messages, QStringList{why});
-    F->Window->show();
-    F->Button("btnStartCom")->click();
-    QCOMPARE(FErrors.Messages, (QStringList{why, why}));
-}
-
-void TestWindow::refreshPortList_data()
-{
-    QTest::addColumn<QStringList>("before");
-    QTest::addColumn<int>("selected");  // before the refresh
-    QTest::addColumn<QStringList>("after");
-    QTest::addColumn<int>("expected");
-
-    QTest::newRow("no ports") << QStringList{} << -1 << QStringList{} << -1;
-    QTest::newRow("first refresh selects the first") << QStringList{} << -1 << QStringList{"COM1", "COM2", "COM3"}
-                                                      << 0;
-    QTest::newRow("position kept") << QStringList{"COM1", "COM2", "COM3"} << 1 << QStringList{"COM1", "COM4", "COM3"}
-                                   << 1;
-    QTest::newRow("fourth of four, two left") << QStringList{"COM1", "COM2", "COM3", "COM4"} << 3
-                                              << QStringList{"COM1", "COM2"} << 0;
-    QTest::newRow("all gone") << QStringList{"COM1"} << 0 << QStringList{} << -1;
-    QTest::newRow("duplicates kept, unsorted") << QStringList{} << -1 << QStringList{"COM9", "COM2", "COM9"} << 0;
-}
-
-void TestWindow::refreshPortList()
-{
-    QFETCH(QStringList, before);
-    QFETCH(int, selected);
-    QFETCH(QStringList, after);
-    QFETCH(int, expected);
-
-    F->Ports = Ports(before);
-    TfrmMain* w = F->Create();
-    QComboBox* box = F->Combo("ComboPort");
-    w->RefreshPortList();
-    box->setCurrentIndex(selected);
-
-    F->Ports = Ports(after);
-    w->RefreshPortList();
-    QStringList items;
-    for (int i = 0; i < box->count(); ++i) {
-        items << box->itemText(i);
-        const QString tip = box->itemData(i, Qt::ToolTipRole).toString();
-        QVERIFY2(tip.contains("/dev/tty" + after[i]) && tip.contains("adapter " + after[i]), qPrintable(tip));
-    }
-    QCOMPARE(items, after);
-    QCOMPARE(box->currentIndex(), expected);
-    QCOMPARE(box->currentText(), expected < 0 ? QString() : after[expected]);
-}
-
-void TestWindow::refreshedSelection_data()
-{
-    QTest::addColumn<int>("previous");
-    QTest::addColumn<int>("count");
-    QTest::addColumn<int>("selection");
-    QTest::newRow("no ports") << -1 << 0 << -1;
-    QTest::newRow("first refresh, three ports") << -1 << 3 << 0;
-    QTest::newRow("fourth of four, now two") << 3 << 2 << 0;
-    QTest::newRow("kept by position") << 1 << 3 << 1;
-    QTest::newRow("last still there") << 3 << 4 << 3;
-    QTest::newRow("selected, now none") << 0 << 0 << -1;
-    QTest::newRow("just out of range") << 2 << 2 << 0;
-}
-
-void TestWindow::refreshedSelection()
-{
-    QFETCH(int, previous);
-    QFETCH(int, count);
-    QFETCH(int, selection);
-    QCOMPARE(RefreshedSelection(previous, count), selection);
-}
-
-// Each drop-down rebuilds the list; the typed text gives way to the selection.
-void TestWindow::dropDownReplacesTypedText()
-{
-    F->Ports = Ports({"COM1", "COM2"});
-    F->Create();
-    F->Window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(F->Window.get()));
-    QComboBox* box = F->Combo("ComboPort");
-    box->setCurrentIndex(1);
-    box->setEditText("/dev/pts/3");
-
-    F->Ports = Ports({"COM1", "COM2", "COM5"});
-    box->showPopup();
-    QCOMPARE(box->count(), 3);
-    QCOMPARE(box->currentText(), QStringLiteral("COM2"));
-    box->hidePopup();
-
-    box->setEditText("typed");
-    F->Ports = {};
-    box->showPopup();
-    QCOMPARE(box->count(), 0);
-    QCOMPARE(box->currentText(), QString());
-}
-
-void TestWindow::log_data()
+void TestForm::log_data()
 {
     QTest::addColumn<QList<QByteArray>>("chunks");
     QTest::addColumn<bool>("hex");
@@ -725,7 +424,7 @@ void TestWindow::log_data()
     QTest::newRow("empty chunk adds nothing") << L{"", "AB"} << false << "AB";
 }
 
-void TestWindow::log()
+void TestForm::log()
 {
     QFETCH(QList<QByteArray>, chunks);
     QFETCH(bool, hex);
@@ -737,12 +436,12 @@ void TestWindow::log()
 }
 
 // A chunk of many lines reaches the screen as one drawing, not one per line.
-void TestWindow::chunkIsOneInsertion()
+void TestForm::chunkIsOneInsertion()
 {
     TfrmMain* w = F->Create();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
-    auto* memo = F->Get<TTrafficView>("Memo1");
+    auto* memo = Child<TTrafficView>(*F->Window, "Memo1");
     w->DebugString("first");
     Idle(300);
     struct TPaints : QObject {
@@ -761,22 +460,22 @@ void TestWindow::chunkIsOneInsertion()
     QCOMPARE(w->Log().Text().count('\n') + 1, 1 + 4096 / 16);
 }
 
-void TestWindow::sendBoxAndWeight()
+void TestForm::sendBoxAndWeight()
 {
     TfrmMain* w = F->Create();
     const auto frame = scales::BuildFrame(scales::cmdSetDivision, scales::TParamWidth::Bits16, 10);
     w->ShowSendBuffer(frame.data(), 7);
-    QCOMPARE(F->Get<QLineEdit>("edtSendBuffer")->text(), QStringLiteral("01 24 0A 00 00 00 2F "));
+    QCOMPARE(Child<QLineEdit>(*F->Window, "edtSendBuffer")->text(), QStringLiteral("01 24 0A 00 00 00 2F "));
     w->ShowWeight(u'U', -20);
-    QCOMPARE(F->Get<QLabel>("lblWeight")->text(), QStringLiteral("U-20"));
+    QCOMPARE(Child<QLabel>(*F->Window, "lblWeight")->text(), QStringLiteral("U-20"));
 }
 
 // A language module re-applies the texts in place: what the operator set,
 // the log, the send box and the weight keep their state; numbers, units and
 // the product name are data and stay.
-void TestWindow::reloadKeepsState()
+void TestForm::reloadKeepsState()
 {
-    F->Ports = Ports({"COM1", "COM2"});
+    F->Ports = NamedPorts({"COM1", "COM2"});
     TfrmMain* w = F->Create();
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w));
@@ -789,20 +488,20 @@ void TestWindow::reloadKeepsState()
     F->Combo("cbbFilterLevel")->setEditText("typed");
     F->Combo("ComboBaudRate")->setCurrentIndex(5);
     F->Combo("ComboPort")->setEditText("/dev/pts/9");
-    F->Get<QCheckBox>("chkRecHex")->setChecked(false);
+    Child<QCheckBox>(*F->Window, "chkRecHex")->setChecked(false);
     w->DebugString("line 1");
     w->ShowWeight(u'S', 1500);
-    const QString weight = F->Get<QLabel>("lblWeight")->text();
-    const QString sendBox = F->Get<QLineEdit>("edtSendBuffer")->text();
+    const QString weight = Child<QLabel>(*F->Window, "lblWeight")->text();
+    const QString sendBox = Child<QLineEdit>(*F->Window, "edtSendBuffer")->text();
 
     TMarkingTranslator translator;
     QCoreApplication::installTranslator(&translator);
     Idle(50);
 
     QCOMPARE(F->Button("btnZero")->text(), QStringLiteral("[置零]"));
-    QCOMPARE(F->Get<QGroupBox>("grpPort")->title(), QStringLiteral("[[串口设置]]"));
-    QCOMPARE(F->Get<QLabel>("Label2")->text(), QStringLiteral("[波特率：]"));
-    QVERIFY(F->Get<QLabel>("Label2")->width() >= F->Get<QLabel>("Label2")->sizeHint().width());
+    QCOMPARE(Child<QGroupBox>(*F->Window, "grpPort")->title(), QStringLiteral("[[串口设置]]"));
+    QCOMPARE(Child<QLabel>(*F->Window, "Label2")->text(), QStringLiteral("[波特率：]"));
+    QVERIFY(Child<QLabel>(*F->Window, "Label2")->width() >= Child<QLabel>(*F->Window, "Label2")->sizeHint().width());
     QCOMPARE(F->Combo("cbbProtocol")->itemText(0), QStringLiteral("[0  默认]"));
     QCOMPARE(F->Combo("cbbProtocol")->currentIndex(), 3);
     QCOMPARE(F->Combo("cbbProtocol")->currentText(), QStringLiteral("[3  DJ_INT]"));
@@ -813,13 +512,13 @@ void TestWindow::reloadKeepsState()
     QCOMPARE(F->Combo("cbbFilterLevel")->currentText(), QStringLiteral("typed"));
     QCOMPARE(F->Combo("ComboBaudRate")->currentIndex(), 5);
     QCOMPARE(F->Combo("ComboPort")->currentText(), QStringLiteral("/dev/pts/9"));
-    QVERIFY(!F->Get<QCheckBox>("chkRecHex")->isChecked());
+    QVERIFY(!Child<QCheckBox>(*F->Window, "chkRecHex")->isChecked());
     QCOMPARE(w->Log().Text(), QStringLiteral("line 1"));
-    QCOMPARE(F->Get<QLabel>("lblWeight")->text(), weight);
-    QCOMPARE(F->Get<QLabel>("lblEvalueUnit")->text(), QStringLiteral("g"));
+    QCOMPARE(Child<QLabel>(*F->Window, "lblWeight")->text(), weight);
+    QCOMPARE(Child<QLabel>(*F->Window, "lblEvalueUnit")->text(), QStringLiteral("g"));
     QCOMPARE(w->windowTitle(), QStringLiteral("QUORVANE Scales"));
     // Nothing sent yet: the send box's own text is a text like the others.
-    QCOMPARE(F->Get<QLineEdit>("edtSendBuffer")->text(), "[" + sendBox + "]");
+    QCOMPARE(Child<QLineEdit>(*F->Window, "edtSendBuffer")->text(), "[" + sendBox + "]");
     // The port button's caption comes from the action's update, in the new language.
     QCOMPARE(F->Button("btnStartCom")->text(), QStringLiteral("[打开串口]"));
 
@@ -831,7 +530,7 @@ void TestWindow::reloadKeepsState()
     QCoreApplication::removeTranslator(&translator);
     Idle(50);
     QCOMPARE(F->Button("btnZero")->text(), QStringLiteral("置零"));
-    QCOMPARE(F->Get<QLineEdit>("edtSendBuffer")->text(), QStringLiteral("01 22 00 00 00 00 23 "));
+    QCOMPARE(Child<QLineEdit>(*F->Window, "edtSendBuffer")->text(), QStringLiteral("01 22 00 00 00 00 23 "));
     QCOMPARE(F->Combo("cbbProtocol")->currentIndex(), 3);
     QCOMPARE(F->Combo("cbbProtocol")->itemText(3), QStringLiteral("3  DJ_INT"));
     QCOMPARE(F->Combo("cbbProtocol")->currentText(), QStringLiteral("custom"));
@@ -839,6 +538,6 @@ void TestWindow::reloadKeepsState()
     QCOMPARE(F->Button("btnStartCom")->text(), QStringLiteral("打开串口"));
 }
 
-SCALES_TEST_CLASS("window", TestWindow);
+SCALES_TEST_CLASS("form", TestForm);
 
-#include "tst_window.moc"
+#include "tst_form.moc"

@@ -1,0 +1,53 @@
+// The push of a station's outbox to the shared database, on a thread of its
+// own so that a server that hangs holds up nothing else. A record leaves the
+// outbox only after the server's commit; the insert does nothing for an id
+// the server has, so a push cut off anywhere is simply done again.
+#pragma once
+
+#include "UploadStatus.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+
+class QTimer;
+class TPostgresRecordStore;
+class TSqliteRecordStore;
+
+struct TPushTiming {
+    int FirstRetryMs = 5000;  // after a failure; doubled after each one
+    int MaxRetryMs = 60000;   // ... up to this: once a minute while records wait
+    int BatchSize = 200;      // records a server transaction
+};
+
+class TRecordPusher : public QObject {
+    Q_OBJECT
+public:
+    // Nothing is opened here: the stores belong to the thread the pusher
+    // runs on, which makes them at the first push and ends them with it.
+    TRecordPusher(QString localPath, QString connInfo, TPushTiming timing);
+    ~TRecordPusher() override;
+
+    // A push soon, asked from any thread; asks made before it starts count
+    // once.
+    void Nudge();
+
+signals:
+    void StatusChanged(const TUploadStatus& status);
+
+private:
+    void Push();
+    void Report(const TUploadStatus& status);
+
+    const QString FLocalPath;
+    const QString FConnInfo;
+    const TPushTiming FTiming;
+    std::unique_ptr<TSqliteRecordStore> FLocal;
+    std::unique_ptr<TPostgresRecordStore> FServer;
+    QTimer* FRetry;
+    int FRetryMs;
+    TUploadStatus FStatus;
+    std::atomic<bool> FNudged{false};
+};

@@ -1,0 +1,371 @@
+#include "TSqlRecordStore.h"
+
+#include "ERecordStoreError.h"
+#include "RecordColumns.h"
+
+#include <QAtomicInteger>
+#include <QCoreApplication>
+#include <QSqlQuery>
+#include <QVariant>
+#include <QVariantList>
+
+namespace {
+
+QString NextConnectionName()
+{
+    static QAtomicInteger<quint64> count;
+    return QStringLiteral("scales-records-%1").arg(++count);
+}
+
+const char* DriverOf(TSqlDialect dialect)
+{
+    return dialect == TSqlDialect::Postgres ? "QPSQL" : "QSQLITE";
+}
+
+const QString InsertRow = QStringLiteral(
+    "INSERT INTO calibration_records (id, supersedes, serial_number, operator, station, accuracy_class, verdict, "
+    "started_ms, ended_ms, canonical_json, json_sha256, row_sha256) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO NOTHING");
+
+// A NULL of the text type: QVariant(QString()) is not null in Qt 6.
+QVariant TextOrNull(const QString& text)
+{
+    return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
+}
+
+// The WHERE clause of a filter and its values, in order.
+struct TWhere {
+    QStringList Conditions;
+    QVariantList Values;
+
+    void Add(const QString& condition, const QVariant& value)
+    {
+        Conditions << condition;
+        Values << value;
+    }
+    QString Text() const
+    {
+        return Conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + Conditions.join(QStringLiteral(" AND "));
+    }
+};
+
+TWhere WhereOf(const TRecordFilter& filter)
+{
+    TWhere where;
+    if (!filter.SerialPrefix.isEmpty()) {
+        const QString prefix = EscapeColumnText(filter.SerialPrefix);
+        where.Add(QStringLiteral("serial_number >= ?"), prefix);
+        if (const std::optional<QString> above = PrefixUpperBound(prefix))
+            where.Add(QStringLiteral("serial_number < ?"), *above);
+    }
+    if (filter.StartedFromMs)
+        where.Add(QStringLiteral("started_ms >= ?"), *filter.StartedFromMs);
+    if (filter.StartedBeforeMs)
+        where.Add(QStringLiteral("started_ms < ?"), *filter.StartedBeforeMs);
+    if (filter.Operator)
+        where.Add(QStringLiteral("operator = ?"), EscapeColumnText(*filter.Operator));
+    if (filter.Station)
+        where.Add(QStringLiteral("station = ?"), EscapeColumnText(*filter.Station));
+    if (filter.Verdict)
+        where.Add(QStringLiteral("verdict = ?"), *filter.Verdict);
+    return where;
+}
+
+void BindAll(QSqlQuery& query, const QVariantList& values)
+{
+    for (const QVariant& v : values)
+        query.addBindValue(v);
+}
+
+}  // namespace
+
+TSqlRecordStore::TSqlRecordStore(TSqlDialect dialect) : FDialect(dialect), FConnectionName(NextConnectionName()) {}
+
+TSqlRecordStore::~TSqlRecordStore()
+{
+    if (!FDb.isValid())
+        return;
+    FDb.close();
+    FDb = QSqlDatabase();
+    QSqlDatabase::removeDatabase(FConnectionName);
+}
+
+void TSqlRecordStore::Close()
+{
+    if (FDb.isValid())
+        FDb.close();
+    FOpen = false;
+}
+
+QSqlError TSqlRecordStore::AfterInsert(QSqlDatabase&, const QString&)
+{
+    return {};
+}
+
+QSqlDatabase& TSqlRecordStore::Database(TStoreOperation op)
+{
+    if (FOpen)
+        return FDb;
+    if (!FDb.isValid()) {
+        if (!QSqlDatabase::isDriverAvailable(QLatin1String(DriverOf(FDialect))))
+            throw ERecordStoreError(
+                FDialect == TSqlDialect::Postgres
+                    ? QCoreApplication::translate("Records", "PostgreSQL 的 Qt 驱动未安装（libqt6sql6-psql）")
+                    : QCoreApplication::translate("Records", "SQLite 的 Qt 驱动未安装（libqt6sql6-sqlite）"));
+        FDb = QSqlDatabase::addDatabase(QLatin1String(DriverOf(FDialect)), FConnectionName);
+    }
+    try {
+        if (const QSqlError e = OpenDatabase(FDb); e.isValid())
+            Fail(op, e);
+        if (const QSqlError e = MigrateRecords(FDb, FDialect); e.isValid())
+            Fail(op, e);
+    } catch (...) {
+        Close();
+        throw;
+    }
+    FOpen = true;
+    return FDb;
+}
+
+QSqlError TSqlRecordStore::BeginWrite()
+{
+    if (FDialect == TSqlDialect::Sqlite) {
+        QSqlQuery begin(FDb);
+        if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+            return begin.lastError();
+        return {};
+    }
+    if (!FDb.transaction())
+        return FDb.lastError();
+    return {};
+}
+
+void TSqlRecordStore::Fail(TStoreOperation op, const QSqlError& error)
+{
+    const QString message = FailureMessage(op, error);
+    Close();
+    throw ERecordStoreError(message);
+}
+
+void TSqlRecordStore::FailRolledBack(TStoreOperation op, const QSqlError& error)
+{
+    // A connection the server dropped has no transaction left to end.
+    if (FDb.isOpen())
+        FDb.rollback();
+    Fail(op, error);
+}
+
+QString TSqlRecordStore::RowColumns(bool withJson, const QString& table)
+{
+    QStringList columns = {QStringLiteral("id"),         QStringLiteral("supersedes"),  QStringLiteral("serial_number"),
+                           QStringLiteral("operator"),   QStringLiteral("station"),     QStringLiteral("accuracy_class"),
+                           QStringLiteral("verdict"),    QStringLiteral("started_ms"),  QStringLiteral("ended_ms"),
+                           QStringLiteral("json_sha256"), QStringLiteral("row_sha256")};
+    if (withJson)
+        columns << QStringLiteral("canonical_json");
+    if (!table.isEmpty()) {
+        for (QString& c : columns)
+            c.prepend(table + QLatin1Char('.'));
+    }
+    return columns.join(QStringLiteral(", "));
+}
+
+TRecordRow TSqlRecordStore::RowFrom(const QSqlQuery& query, bool withJson)
+{
+    TRecordRow row;
+    TStoredRecord& r = row.Record;
+    r.Id = query.value(0).toString();
+    r.Supersedes = query.value(1).toString();
+    r.SerialNumber = UnescapeColumnText(query.value(2).toString());
+    r.Operator = UnescapeColumnText(query.value(3).toString());
+    r.Station = UnescapeColumnText(query.value(4).toString());
+    r.AccuracyClass = query.value(5).toString();
+    r.Verdict = query.value(6).toString();
+    r.StartedMs = query.value(7).toLongLong();
+    r.EndedMs = query.value(8).toLongLong();
+    r.Sha256 = query.value(9).toString();
+    row.RowSha256 = query.value(10).toString();
+    if (withJson)
+        r.CanonicalJson = query.value(11).toByteArray();
+    return row;
+}
+
+TRecordIntegrity TSqlRecordStore::IntegrityOf(const TRecordRow& row, bool withJson)
+{
+    if (RowDigest(row.Record) != row.RowSha256)
+        return TRecordIntegrity::Changed;
+    if (!withJson)
+        return TRecordIntegrity::Unchecked;
+    return Sha256Hex(row.Record.CanonicalJson) == row.Record.Sha256 ? TRecordIntegrity::Intact
+                                                                    : TRecordIntegrity::Changed;
+}
+
+QSqlError TSqlRecordStore::Insert(QSqlQuery& insert, const TRecordRow& row, bool& inserted)
+{
+    const TStoredRecord& r = row.Record;
+    insert.addBindValue(r.Id);
+    insert.addBindValue(TextOrNull(r.Supersedes));
+    insert.addBindValue(EscapeColumnText(r.SerialNumber));
+    insert.addBindValue(EscapeColumnText(r.Operator));
+    insert.addBindValue(EscapeColumnText(r.Station));
+    insert.addBindValue(r.AccuracyClass);
+    insert.addBindValue(r.Verdict);
+    insert.addBindValue(r.StartedMs);
+    insert.addBindValue(r.EndedMs);
+    insert.addBindValue(r.CanonicalJson);
+    insert.addBindValue(r.Sha256);
+    insert.addBindValue(row.RowSha256);
+    if (!insert.exec())
+        return insert.lastError();
+    inserted = insert.numRowsAffected() == 1;
+    return {};
+}
+
+QSqlError TSqlRecordStore::InsertAll(QSqlDatabase& db, const QList<TRecordRow>& rows, int& added)
+{
+    QSqlQuery insert(db);
+    if (!insert.prepare(InsertRow))
+        return insert.lastError();
+    for (const TRecordRow& row : rows) {
+        bool inserted = false;
+        if (const QSqlError e = Insert(insert, row, inserted); e.isValid())
+            return e;
+        added += inserted ? 1 : 0;
+    }
+    return {};
+}
+
+std::optional<TRecordRow> TSqlRecordStore::ReadRow(QSqlDatabase& db, const QString& id, QSqlError& error)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1 FROM calibration_records WHERE id = ?").arg(RowColumns(true)));
+    query.addBindValue(id);
+    if (!query.exec()) {
+        error = query.lastError();
+        return std::nullopt;
+    }
+    if (!query.next())
+        return std::nullopt;
+    return RowFrom(query, true);
+}
+
+void TSqlRecordStore::Save(const TStoredRecord& record)
+{
+    if (const QString problem = RecordProblem(record); !problem.isEmpty())
+        throw ERecordStoreError(problem);
+    TRecordRow row{record, {}};
+    row.Record.Sha256 = Sha256Hex(record.CanonicalJson);
+    row.RowSha256 = RowDigest(row.Record);
+
+    QSqlDatabase& db = Database(TStoreOperation::Save);
+    if (const QSqlError e = BeginWrite(); e.isValid())
+        Fail(TStoreOperation::Save, e);
+    int added = 0;
+    if (const QSqlError e = InsertAll(db, {row}, added); e.isValid())
+        FailRolledBack(TStoreOperation::Save, e);
+    if (added == 0) {
+        // Saved before: the same record again is no change, another one
+        // under its id is not taken.
+        QSqlError error;
+        const std::optional<TRecordRow> held = ReadRow(db, record.Id, error);
+        if (error.isValid())
+            FailRolledBack(TStoreOperation::Save, error);
+        db.rollback();
+        if (!held || held->Record != row.Record)
+            throw ERecordStoreError(
+                QCoreApplication::translate("Records", "记录 %1 已经保存过，内容不同；保存过的记录不能改写").arg(record.Id));
+        return;
+    }
+    if (const QSqlError e = AfterInsert(db, record.Id); e.isValid())
+        FailRolledBack(TStoreOperation::Save, e);
+    if (!db.commit())
+        FailRolledBack(TStoreOperation::Save, db.lastError());
+}
+
+int TSqlRecordStore::Append(const QList<TRecordRow>& rows)
+{
+    if (rows.isEmpty())
+        return 0;
+    QSqlDatabase& db = Database(TStoreOperation::Push);
+    if (const QSqlError e = BeginWrite(); e.isValid())
+        Fail(TStoreOperation::Push, e);
+    int added = 0;
+    if (const QSqlError e = InsertAll(db, rows, added); e.isValid())
+        FailRolledBack(TStoreOperation::Push, e);
+    if (!db.commit())
+        FailRolledBack(TStoreOperation::Push, db.lastError());
+    return added;
+}
+
+QList<TFoundRecord> TSqlRecordStore::Find(const TRecordFilter& filter, const TRecordPage& page)
+{
+    if (page.Limit <= 0)
+        return {};
+    QSqlDatabase& db = Database(TStoreOperation::Read);
+    TWhere where = WhereOf(filter);
+    if (page.After) {
+        where.Conditions << QStringLiteral("(started_ms, id) < (?, ?)");
+        where.Values << page.After->StartedMs << page.After->Id;
+    }
+    QString sql = QStringLiteral("SELECT %1 FROM calibration_records%2 ORDER BY started_ms DESC, id DESC LIMIT ?")
+                      .arg(RowColumns(page.bWithJson), where.Text());
+    where.Values << page.Limit;
+    if (!page.After && page.Offset > 0) {
+        sql += QStringLiteral(" OFFSET ?");
+        where.Values << page.Offset;
+    }
+
+    QList<TFoundRecord> found;
+    QSqlError error;
+    {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (query.prepare(sql)) {
+            BindAll(query, where.Values);
+            if (query.exec()) {
+                while (query.next()) {
+                    const TRecordRow row = RowFrom(query, page.bWithJson);
+                    found.append({row.Record, IntegrityOf(row, page.bWithJson)});
+                }
+            }
+        }
+        error = query.lastError();
+    }
+    if (error.isValid())
+        Fail(TStoreOperation::Read, error);
+    return found;
+}
+
+qint64 TSqlRecordStore::Count(const TRecordFilter& filter)
+{
+    QSqlDatabase& db = Database(TStoreOperation::Read);
+    const TWhere where = WhereOf(filter);
+    qint64 count = 0;
+    QSqlError error;
+    {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (query.prepare(QStringLiteral("SELECT count(*) FROM calibration_records") + where.Text())) {
+            BindAll(query, where.Values);
+            if (query.exec() && query.next())
+                count = query.value(0).toLongLong();
+        }
+        error = query.lastError();
+    }
+    if (error.isValid())
+        Fail(TStoreOperation::Read, error);
+    return count;
+}
+
+std::optional<TFoundRecord> TSqlRecordStore::Fetch(const QString& id)
+{
+    QSqlDatabase& db = Database(TStoreOperation::Read);
+    QSqlError error;
+    const std::optional<TRecordRow> row = ReadRow(db, id, error);
+    if (error.isValid())
+        Fail(TStoreOperation::Read, error);
+    if (!row)
+        return std::nullopt;
+    return TFoundRecord{row->Record, IntegrityOf(*row, true)};
+}

@@ -1,0 +1,83 @@
+// The store's queries over one Qt SQL connection, the same text for SQLite
+// and PostgreSQL; the back ends add how they connect and what their failures
+// mean to an operator. A store is used by one thread: the one that first
+// uses it, which also destroys it.
+#pragma once
+
+#include "IRecordStore.h"
+#include "RecordSchema.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+class QSqlQuery;
+
+// A record as its row holds it: the record and the digest of its columns.
+struct TRecordRow {
+    TStoredRecord Record;
+    QString RowSha256;
+};
+
+enum class TStoreOperation { Save, Read, Push };
+
+class TSqlRecordStore : public IRecordStore {
+public:
+    ~TSqlRecordStore() override;
+    TSqlRecordStore(const TSqlRecordStore&) = delete;
+    TSqlRecordStore& operator=(const TSqlRecordStore&) = delete;
+
+    void Save(const TStoredRecord& record) override;
+    QList<TFoundRecord> Find(const TRecordFilter& filter, const TRecordPage& page) override;
+    qint64 Count(const TRecordFilter& filter) override;
+    std::optional<TFoundRecord> Fetch(const QString& id) override;
+
+    // Rows as another store holds them (a station's outbox), digests and
+    // all; an id this store has already is left as it is. One transaction:
+    // when this returns, the database has committed. Gives how many were new.
+    int Append(const QList<TRecordRow>& rows);
+
+    // Drops the connection; the next operation opens it again. Every failure
+    // does this, so a file made writable or a server back is used again.
+    void Close();
+
+    TSqlDialect Dialect() const { return FDialect; }
+
+protected:
+    explicit TSqlRecordStore(TSqlDialect dialect);
+
+    // Configures and opens `db` (already of the back end's driver); gives
+    // the driver's error, or throws ERecordStoreError for a setting that
+    // cannot work.
+    virtual QSqlError OpenDatabase(QSqlDatabase& db) = 0;
+    // Inside a save's transaction, once its row is in.
+    virtual QSqlError AfterInsert(QSqlDatabase& db, const QString& id);
+    // What an operator reads when `op` failed with `error`.
+    virtual QString FailureMessage(TStoreOperation op, const QSqlError& error) const = 0;
+
+    // Open, at the current schema; throws ERecordStoreError.
+    QSqlDatabase& Database(TStoreOperation op);
+    // A write transaction, taken at once (SQLite would otherwise take its
+    // write lock only at the first write, and could then fail at once).
+    QSqlError BeginWrite();
+    // Closes the connection, then throws FailureMessage(op, error).
+    [[noreturn]] void Fail(TStoreOperation op, const QSqlError& error);
+    [[noreturn]] void FailRolledBack(TStoreOperation op, const QSqlError& error);
+
+    // The row columns in the order RowFrom reads them, the JSON last; each
+    // after `table` and a dot when given.
+    static QString RowColumns(bool withJson, const QString& table = {});
+    static TRecordRow RowFrom(const QSqlQuery& query, bool withJson);
+    static TRecordIntegrity IntegrityOf(const TRecordRow& row, bool withJson);
+
+private:
+    // Each leaves its queries behind before a failure closes the connection.
+    QSqlError Insert(QSqlQuery& insert, const TRecordRow& row, bool& inserted);
+    QSqlError InsertAll(QSqlDatabase& db, const QList<TRecordRow>& rows, int& added);
+    std::optional<TRecordRow> ReadRow(QSqlDatabase& db, const QString& id, QSqlError& error);
+
+    const TSqlDialect FDialect;
+    const QString FConnectionName;
+    QSqlDatabase FDb;
+    bool FOpen = false;
+};

@@ -1,0 +1,87 @@
+#include "WizardHost.h"
+
+#include "Exceptions.h"
+#include "UniWizard.h"
+
+#include <QAction>
+#include <QDir>
+#include <QLabel>
+#include <QLayout>
+#include <QToolButton>
+
+TWizardHost::TWizardHost(QWidget* window, QLabel* panel, TWizardPort port, std::shared_ptr<IDialogs> dialogs,
+                         std::function<QStringList()> defaults)
+    : FMainWindow(window),
+      FAction(new QAction(window)),
+      FButton(new QToolButton(panel)),
+      FPort(std::move(port)),
+      FDialogs(std::move(dialogs)),
+      FDefaults(std::move(defaults))
+{
+    FAction->setObjectName(QStringLiteral("actWizard"));
+    FAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    window->addAction(FAction);
+    connect(FAction, &QAction::triggered, this, [this] { Guarded([this] { Open(); }); });
+
+    // Beside the trend button, inside the same panel: nothing else moves.
+    FButton->setObjectName(QStringLiteral("btnWizard"));
+    FButton->setDefaultAction(FAction);
+    FButton->setAutoRaise(true);
+    FButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    FButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    if (!panel->layout())
+        new QHBoxLayout(panel);
+    panel->layout()->addWidget(FButton);
+    Retranslate();
+}
+
+TWizardHost::~TWizardHost()
+{
+    if (FListener && CommThread)
+        CommThread->RemoveReadingListener(FListener);
+}
+
+std::filesystem::path TWizardHost::ProfilesFolder()
+{
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
+    return std::filesystem::path((base + QStringLiteral("/quorvane-scales/profiles")).toStdString());
+}
+
+void TWizardHost::Open()
+{
+    if (!FWindow) {
+        FWindow = std::make_unique<TfrmWizard>(FPort, FDialogs, ProfilesFolder(), FMainWindow);
+        if (FDefaults) {
+            const QStringList d = FDefaults();
+            if (d.size() == 3)
+                FWindow->SetDefaults(d[0], d[1], d[2]);
+        }
+        FWindow->LineChanged(FLine);
+        connect(FWindow.get(), &TfrmWizard::RecordFinished, this, &TWizardHost::RecordFinished);
+        if (CommThread) {
+            TfrmWizard* wizard = FWindow.get();
+            FListener = CommThread->AddReadingListener(
+                [wizard](const scales::TReading& reading, std::chrono::system_clock::time_point received) {
+                    Guarded([&] { wizard->Reading(reading, received); });
+                });
+        }
+    }
+    FWindow->show();
+    FWindow->raise();
+    FWindow->activateWindow();
+}
+
+void TWizardHost::LineChanged(TLineState state)
+{
+    FLine = state;
+    if (FWindow)
+        FWindow->LineChanged(state);
+}
+
+void TWizardHost::Retranslate()
+{
+    FAction->setText(tr("校准"));
+    FAction->setToolTip(tr("校准向导 (%1)").arg(FAction->shortcut().toString(QKeySequence::NativeText)));
+}

@@ -1,0 +1,271 @@
+// The wizard's run: the procedure's host loop, its display, and the result.
+#include "UniWizard.h"
+
+#include "Exceptions.h"
+#include "WizardReport.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QTimer>
+
+using namespace scales;
+
+namespace {
+
+TCalTime Now() { return std::chrono::system_clock::now(); }
+
+std::string Utf8(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8();
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+bool IsCalibration(TCalibrationCommand c)
+{
+    return c == TCalibrationCommand::CalibrateZero || c == TCalibrationCommand::CalibrateSpan;
+}
+
+constexpr int BusyRetryMs = 100;
+
+}  // namespace
+
+void TfrmWizard::StartRun()
+{
+    if (FLineState == TLineState::Closed)
+        return ShowMessage(tr("请先打开串口"));
+    std::optional<TCalibrationSetup> setup = ReadSetup();
+    if (!setup)
+        return;
+    TRecordHeader header;
+    header.Serial = Utf8(FModule.Serial->text().trimmed());
+    header.Operator = Utf8(FModule.Operator->text());
+    header.Station = Utf8(FModule.Station->text());
+    header.ConsoleVersion = Utf8(QCoreApplication::applicationVersion());
+    header.Port = Utf8(FPort.PortName ? FPort.PortName() : QString());
+    if (auto fault = header.Check())
+        return ShowMessage(TWizardReport::Translate(*fault));
+    FProc = std::make_unique<TCalibrationProcedure>(std::move(*setup));
+    FProc->Start(header, Now());
+    bHandedOver = false;
+    FPending.reset();
+    FRun.Status->clear();
+    FStack->setCurrentIndex(PageRun);
+    if (bLineLost)
+        FProc->LineLost();
+    Pump();
+    Refresh();
+}
+
+// Sends what the procedure asks for, one command at a time through the
+// window's wait. The wait runs the event loop, so readings (and this) come
+// in meanwhile; the guard keeps to one command.
+void TfrmWizard::Pump()
+{
+    if (bPumping || !FProc)
+        return;
+    bPumping = true;
+    while (FProc && !FProc->Finished()) {
+        if (!FPending)
+            FPending = FProc->TakeRequest();
+        if (!FPending)
+            break;
+        if (FPort.Busy()) {
+            // The window's own command waits; ours goes once it is answered.
+            QTimer::singleShot(BusyRetryMs, this, [this] { Guarded([this] { Pump(); }); });
+            break;
+        }
+        const TCommandRequest request = *FPending;
+        std::optional<TAckResult> result = TAckResult::NotSent;
+        if (!IsCalibration(request.Command) || FPort.Authorise())
+            result = FPort.SendAndWait(FrameFor(request));
+        if (!result) {
+            QTimer::singleShot(BusyRetryMs, this, [this] { Guarded([this] { Pump(); }); });
+            break;
+        }
+        FPending.reset();
+        if (FProc)
+            FProc->Acknowledged(*result, Now());
+        Refresh();
+    }
+    bPumping = false;
+}
+
+void TfrmWizard::Reading(const TReading& reading, TCalTime received)
+{
+    if (FProc && FProc->Started() && !FProc->Finished()) {
+        FProc->Reading(reading, received);
+        Pump();
+    }
+    if (FStack->currentIndex() == PageRun)
+        Refresh();
+}
+
+void TfrmWizard::LineChanged(TLineState state)
+{
+    bLineLost = state == TLineState::Lost;
+    FLineState = state;
+    if (FProc && FProc->Started() && !FProc->Finished()) {
+        if (state == TLineState::Lost)
+            FProc->LineLost();
+        else if (state == TLineState::Open)
+            FProc->LineBack();
+        else
+            FProc->Abort(Now());
+    }
+    Refresh();
+    Pump();
+}
+
+void TfrmWizard::Refresh()
+{
+    if (!FProc)
+        return;
+    if (FProc->Finished()) {
+        if (!bHandedOver) {
+            bHandedOver = true;
+            ShowResult();
+            emit RecordFinished(FProc->Record());
+        }
+        return;
+    }
+    switch (FProc->Step()) {
+    case TProcedureStep::NotStarted:
+    case TProcedureStep::Settings:
+        FRun.Title->setText(tr("设置"));
+        break;
+    case TProcedureStep::ZeroEmpty:
+    case TProcedureStep::ZeroCommand:
+    case TProcedureStep::ZeroCheck:
+        FRun.Title->setText(tr("零点校准"));
+        break;
+    case TProcedureStep::SpanLoad:
+    case TProcedureStep::SpanCommand:
+    case TProcedureStep::SpanCheck:
+        FRun.Title->setText(tr("满重校准"));
+        break;
+    default:
+        FRun.Title->setText(
+            tr("检定 %1/%2").arg(FProc->RowIndex() + 1).arg(FProc->Setup().Plan.Size()));
+        break;
+    }
+    const auto& latest = FProc->LatestReading();
+    FRun.Weight->setText(latest ? QStringLiteral("%1 g").arg(latest->Weight) : QStringLiteral("-"));
+    FRun.Instruction->setText(TWizardReport::Translate(FProc->Instruction()));
+    const TStabilityProgress& p = FProc->Progress();
+    const auto window = std::max<std::int64_t>(1, p.Window.count());
+    FRun.Progress->setValue(static_cast<int>(std::min<std::int64_t>(100, p.StableFor.count() * 100 / window)));
+    // The line's own text while paused, the step's reason while stopped.
+    const bool paused = FProc->Paused();
+    if (paused)
+        FRun.Status->setText(FPort.LineText ? FPort.LineText() : QString());
+    else if (FProc->Stopped())
+        FRun.Status->setText(TWizardReport::Translate(FProc->StopReason()));
+    else if (FRun.Status->property("paused").toBool())
+        FRun.Status->clear();
+    FRun.Status->setProperty("paused", paused);
+    FRun.Retry->setVisible(FProc->Stopped());
+    FRun.Capture->setEnabled(!FProc->AutoAdvance() && !FProc->Stopped() && !FProc->Paused());
+}
+
+void TfrmWizard::ShowResult()
+{
+    const TCalibrationRecord& r = FProc->Record();
+    FResult.Rows->setRowCount(static_cast<int>(r.Rows.size()));
+    for (int i = 0; i < static_cast<int>(r.Rows.size()); ++i) {
+        const TVerificationRow& v = r.Rows[std::size_t(i)];
+        const QStringList cells{QString::number(v.Load), QString::number(v.Indication), QString::number(v.Error),
+                                QStringLiteral("±") + TWizardReport::Grams(v.Mpe.Milligrams()),
+                                v.bPass ? tr("合格") : tr("不合格")};
+        for (int c = 0; c < cells.size(); ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            item->setBackground(v.bPass ? QColor(0xd8, 0xf5, 0xd8) : QColor(0xf8, 0xd0, 0xd0));
+            FResult.Rows->setItem(i, c, item);
+        }
+    }
+    QString verdict;
+    if (!r.bComplete)
+        verdict = tr("未完成");
+    else
+        verdict = r.Verdict == TVerdict::Pass ? tr("合格") : tr("不合格");
+    FResult.Verdict->setText(verdict);
+    FResult.Verdict->setStyleSheet(r.Verdict == TVerdict::Pass ? QStringLiteral("color: #007000")
+                                                               : QStringLiteral("color: #b00000"));
+    QStringList failures;
+    for (const TCalibrationMessage& f : r.Failures())
+        failures << TWizardReport::Translate(f);
+    FResult.Failures->setText(failures.join(QLatin1Char('\n')));
+    FStack->setCurrentIndex(PageResult);
+    FResult.SaveReport->setFocus();
+}
+
+bool TfrmWizard::ApplyNote()
+{
+    if (auto fault = FProc->SetNote(Utf8(FResult.Note->text()))) {
+        ShowMessage(TWizardReport::Translate(*fault));
+        return false;
+    }
+    return true;
+}
+
+void TfrmWizard::SaveReport()
+{
+    if (!FProc || !FProc->Finished() || !ApplyNote())
+        return;
+    const QString path = FDialogs->SaveFileName(
+        tr("保存报告"), QString::fromStdString(FProc->Record().Id) + QStringLiteral(".pdf"), tr("PDF 文件 (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    const QString error = TWizardReport::SavePdf(FProc->Record(), path);
+    if (!error.isEmpty())
+        ShowMessage(tr("无法保存 %1: %2").arg(path, error));
+}
+
+void TfrmWizard::SaveRecord()
+{
+    if (!FProc || !FProc->Finished() || !ApplyNote())
+        return;
+    const QString path = FDialogs->SaveFileName(
+        tr("保存记录"), QString::fromStdString(FProc->Record().Id) + QStringLiteral(".json"), tr("JSON 文件 (*.json)"));
+    if (path.isEmpty())
+        return;
+    try {
+        const QString error = TWizardReport::SaveJson(FProc->Record(), path);
+        if (!error.isEmpty())
+            ShowMessage(tr("无法保存 %1: %2").arg(path, error));
+    } catch (const ECalibrationError& e) {
+        ShowMessage(TWizardReport::Translate(e.Message()));
+    }
+}
+
+void TfrmWizard::NewRun()
+{
+    if (FProc && !FProc->Finished())
+        return;
+    FProc.reset();
+    FPending.reset();
+    FModule.Serial->clear();
+    FResult.Note->clear();
+    FStack->setCurrentIndex(PageModule);
+    FModule.Serial->setFocus();
+}
+
+void TfrmWizard::Retranslate()
+{
+    setWindowTitle(tr("校准向导"));
+    FModule.Retranslate();
+    FSettings.Retranslate();
+    FRun.Retranslate();
+    FResult.Retranslate();
+    Refresh();
+}
+
+void TfrmWizard::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        Guarded([this] { Retranslate(); });
+    QWidget::changeEvent(event);
+}
+
+// Closing only hides: a run goes on, and the window comes back as it was.
+void TfrmWizard::closeEvent(QCloseEvent* event) { QWidget::closeEvent(event); }

@@ -1,0 +1,126 @@
+#include "RecordCsv.h"
+
+#include "CalibrationRecord.h"
+#include "ERecordStoreError.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QIODevice>
+#include <QStringList>
+
+#include <limits>
+
+namespace {
+
+bool NeedsQuotes(const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x20 || u == u'"' || u == u',' || (u >= 0x7F && u <= 0x9F))
+            return true;
+    }
+    return false;
+}
+
+QString UtcText(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
+}
+
+QByteArray Line(const QStringList& fields)
+{
+    QByteArray line;
+    for (qsizetype i = 0; i < fields.size(); ++i) {
+        if (i)
+            line += ',';
+        line += CsvField(fields[i]);
+    }
+    line += '\n';
+    return line;
+}
+
+QString Integrity(TRecordIntegrity integrity)
+{
+    switch (integrity) {
+    case TRecordIntegrity::Intact:
+        return QStringLiteral("intact");
+    case TRecordIntegrity::Changed:
+        return QStringLiteral("changed");
+    default:
+        return QStringLiteral("unchecked");
+    }
+}
+
+}  // namespace
+
+QByteArray RecordCsvHeader()
+{
+    return "record_id,started_utc,serial,operator,station,class,verdict,integrity,"
+           "row_kind,corner,load_g,indication_g,error_g,mpe_mg,row_pass\n";
+}
+
+QByteArray CsvField(const QString& text)
+{
+    if (!NeedsQuotes(text))
+        return text.toUtf8();
+    QString quoted;
+    quoted.reserve(text.size() + 2);
+    quoted += u'"';
+    for (const QChar c : text) {
+        if (c == u'"')
+            quoted += QStringLiteral("\"\"");
+        else if (c == u'\r')
+            quoted += QStringLiteral("\\r");
+        else if (c == u'\n')
+            quoted += QStringLiteral("\\n");
+        else
+            quoted += c;
+    }
+    quoted += u'"';
+    return quoted.toUtf8();
+}
+
+QByteArray RecordCsvLines(const TFoundRecord& found)
+{
+    const TStoredRecord& r = found.Record;
+    const QStringList head{r.Id,       UtcText(r.StartedMs), r.SerialNumber, r.Operator,
+                           r.Station,  r.AccuracyClass,      r.Verdict,      Integrity(found.Integrity)};
+    std::vector<scales::TVerificationRow> rows;
+    try {
+        rows = scales::TCalibrationRecord::FromJson(r.CanonicalJson.toStdString()).Rows;
+    } catch (const std::exception&) {
+        // The columns still say which record it is; its rows are unreadable.
+    }
+    if (rows.empty())
+        return Line(head + QStringList{QString(), QString(), QString(), QString(), QString(), QString(), QString()});
+    QByteArray lines;
+    for (const scales::TVerificationRow& row : rows)
+        lines += Line(head + QStringList{QString::fromLatin1(scales::RowKindName(row.Kind)), QString::number(row.Corner),
+                                         QString::number(row.Load), QString::number(row.Indication),
+                                         QString::number(row.Error), QString::number(row.Mpe.Milligrams()),
+                                         row.bPass ? QStringLiteral("1") : QStringLiteral("0")});
+    return lines;
+}
+
+qint64 WriteRecordsCsv(IRecordStore& store, const TRecordFilter& filter, QIODevice& out)
+{
+    const auto write = [&out](const QByteArray& bytes) {
+        if (out.write(bytes) != bytes.size())
+            throw ERecordStoreError(
+                QCoreApplication::translate("Records", "无法写入文件：%1").arg(out.errorString()));
+    };
+    write(RecordCsvHeader());
+    qint64 written = 0;
+    TRecordPage page;
+    page.Limit = 500;
+    page.bWithJson = true;
+    for (;;) {
+        const QList<TFoundRecord> found = store.Find(filter, page);
+        for (const TFoundRecord& f : found)
+            write(RecordCsvLines(f));
+        written += found.size();
+        if (found.size() < page.Limit)
+            return written;
+        page.After = TRecordKey{found.last().Record.StartedMs, found.last().Record.Id};
+    }
+}

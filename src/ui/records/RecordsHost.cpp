@@ -1,0 +1,78 @@
+#include "RecordsHost.h"
+
+#include "Exceptions.h"
+#include "UniRecords.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+
+TRecordsHost::TRecordsHost(QWidget* window, QLabel* panel, TRecordKeeper* keeper)
+    : FMainWindow(window),
+      FKeeper(keeper),
+      FAction(new QAction(window)),
+      FButton(new QToolButton(panel)),
+      FStatus(new QLabel(panel))
+{
+    FAction->setObjectName(QStringLiteral("actRecords"));
+    FAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    window->addAction(FAction);
+    connect(FAction, &QAction::triggered, this, [this] { Guarded([this] { Open(); }); });
+
+    FButton->setObjectName(QStringLiteral("btnRecords"));
+    FButton->setDefaultAction(FAction);
+    FButton->setAutoRaise(true);
+    FButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    FStatus->setObjectName(QStringLiteral("lblUploadStatus"));
+    // At the right end of the panel, which keeps its width: the status bar's
+    // layout, and with it the window's, stays as the form has it.
+    auto* layout = new QHBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addStretch(1);
+    layout->addWidget(FStatus);
+    layout->addWidget(FButton);
+
+    if (FKeeper) {
+        connect(FKeeper, &TRecordKeeper::UploadStatusChanged, this,
+                [this](const TUploadStatus& status) { Guarded([&] { ShowStatus(status); }); });
+        ShowStatus(FKeeper->UploadStatus());
+    }
+    Retranslate();
+}
+
+// The records window goes before the keeper it reads, which main() frees
+// after the main window.
+TRecordsHost::~TRecordsHost() = default;
+
+void TRecordsHost::Open()
+{
+    if (!FWindow)
+        FWindow = std::make_unique<TfrmRecords>(FKeeper, FMainWindow);
+    FWindow->show();
+    FWindow->raise();
+    FWindow->activateWindow();
+}
+
+QString TRecordsHost::StatusText() const
+{
+    return FStatus->text();
+}
+
+void TRecordsHost::ShowStatus(const TUploadStatus& status)
+{
+    const QString text = UploadStatusText(status);
+    FStatus->setText(text);
+    FStatus->setToolTip(text);
+    FStatus->setVisible(!text.isEmpty());
+}
+
+void TRecordsHost::Retranslate()
+{
+    FAction->setText(tr("记录"));
+    FAction->setToolTip(tr("校准记录 (Ctrl+Shift+R)"));
+    if (FKeeper)
+        ShowStatus(FKeeper->UploadStatus());
+    if (FWindow)
+        FWindow->Retranslate();
+}
