@@ -1,20 +1,27 @@
 // End-to-end receive path: module-sim floods a pseudo-terminal with weight
-// records, TComm gathers them into chunks on the event loop, TCommThread
+// records, TComm gathers them into chunks, TCommThread
 // parses every chunk and hands it to a view that renders the log lines as the
 // window does with DEBUG ticked, while the monitor thread runs beside it.
 //
-//   Flood/0             as fast as the pseudo-terminal carries: bytes/s the console takes
+//   Flood/0             module-sim unpaced: bytes/s the console takes
 //   Flood/115200        the fastest real line: the link's CPU share (cpu_share)
 //   FloodWindow/baud:0/debug:1       the same into the window, shown, its log
 //   FloodWindow/baud:115200/debug:1  following the end with DEBUG and HEX ticked
 //                                    as at start: the console's CPU share for
 //                                    receiving and logging, and its memory
 //   FloodWindow/baud:115200/debug:0  DEBUG unticked: the same without the log
+//   Flood/-1, FloodWindow/baud:-1/debug:1
+//                       unpaced by a writer thread of this process instead of
+//                       module-sim, whose pace (about 2 MB/s) is otherwise the
+//                       limit: the intake in bytes/s and the memory per byte
+//                       taken in (rss_B_per_byte); cpu_share counts the writer
 #include "BenchSupport.h"
 #include "Fakes.h"
 #include "NullCommView.h"
+#include "PtyModule.h"
 #include "TrafficRendering.h"
 #include "UniMain.h"
+#include "WeightRecord.h"
 #include "uCommThread.h"
 
 #include <QAbstractButton>
@@ -22,10 +29,72 @@
 #include <QComboBox>
 #include <QProcess>
 
+#include <poll.h>
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <thread>
 
 namespace {
+
+// Weight records into a pseudo-terminal as fast as it takes them.
+class TPtyFlood {
+public:
+    TPtyFlood() : FWriter([this] { Run(); }) {}
+    ~TPtyFlood()
+    {
+        FStop = true;
+        FWriter.join();
+    }
+    TPtyFlood(const TPtyFlood&) = delete;
+    TPtyFlood& operator=(const TPtyFlood&) = delete;
+
+    QString Path() const { return FPty.SlavePath(); }
+
+private:
+    void Run()
+    {
+        QByteArray block;
+        for (int i = 0; block.size() < 64 * 1024; ++i)
+            block += WeightRecord('S', 1500 + i % 3);
+        for (qsizetype at = 0; !FStop;) {
+            const ssize_t n = ::write(FPty.MasterFd(), block.constData() + at, size_t(block.size() - at));
+            if (n > 0) {
+                at = (at + n) % block.size();
+                continue;
+            }
+            pollfd p{FPty.MasterFd(), POLLOUT, 0};
+            ::poll(&p, 1, 10);
+        }
+    }
+
+    TPtyModule FPty;
+    std::atomic<bool> FStop{false};
+    std::thread FWriter;
+};
+
+// The flood for baud (see above): module-sim's, or for -1 the writer's.
+struct TFlood {
+    QProcess Sim;
+    std::unique_ptr<TPtyFlood> Writer;
+
+    QString Start(int baud)
+    {
+        if (baud >= 0)
+            return StartFlood(Sim, QStringLiteral(MODULE_SIM), baud);
+        Writer = std::make_unique<TPtyFlood>();
+        return Writer->Path();
+    }
+    void Stop()
+    {
+        if (Writer)
+            Writer.reset();
+        else
+            StopFlood(Sim);
+    }
+};
 
 class TRenderingView : public TNullCommView {
 public:
@@ -46,8 +115,8 @@ constexpr int SliceMs = 250;
 void BM_Flood(benchmark::State& state)
 {
     const int baud = int(state.range(0));
-    QProcess sim;
-    const QString port = StartFlood(sim, QStringLiteral(MODULE_SIM), baud);
+    TFlood flood;
+    const QString port = flood.Start(baud);
     if (port.isEmpty()) {
         state.SkipWithError("module-sim did not start");
         return;
@@ -63,18 +132,24 @@ void BM_Flood(benchmark::State& state)
         link.CommReceiveData(sender, buffer, length);
     };
     link.StartComm(port, baud > 0 ? baud : 115200);
+    Idle(200);
+    const std::int64_t bytesBefore = bytes;
+    const double rss = ResidentBytes();
     const double share = EventLoopCpuShare(state, SliceMs);
     const double wall = double(state.iterations()) * SliceMs / 1000.0;
+    const double taken = double(bytes - bytesBefore);
+    if (taken > 10e6)
+        state.counters["rss_B_per_byte"] = (ResidentBytes() - rss) / taken;
     link.StopComm();
     link.Terminate();
-    StopFlood(sim);
+    flood.Stop();
 
     state.SetBytesProcessed(bytes);
     state.counters["chunk_bytes"] = chunks ? double(bytes) / double(chunks) : 0.0;
     state.counters["cpu_share"] = share;
     state.counters["records_per_s"] = double(bytes) / 11.0 / wall;
 }
-BENCHMARK(BM_Flood)->Arg(0)->Arg(115200)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
+BENCHMARK(BM_Flood)->Arg(0)->Arg(115200)->Arg(-1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(8);
 
 // The window opens the port as an operator does: the path typed into the
 // port box, 115200 picked, the port button pressed.
@@ -82,8 +157,8 @@ void BM_FloodWindow(benchmark::State& state)
 {
     const int baud = int(state.range(0));
     const bool bDebug = state.range(1) != 0;
-    QProcess sim;
-    const QString port = StartFlood(sim, QStringLiteral(MODULE_SIM), baud);
+    TFlood flood;
+    const QString port = flood.Start(baud);
     if (port.isEmpty()) {
         state.SkipWithError("module-sim did not start");
         return;
@@ -115,13 +190,14 @@ void BM_FloodWindow(benchmark::State& state)
         CommThread->StopComm();
     }
     CommThread.reset();
-    StopFlood(sim);
+    flood.Stop();
 }
 BENCHMARK(BM_FloodWindow)
     ->ArgNames({"baud", "debug"})
     ->Args({0, 1})
     ->Args({115200, 1})
     ->Args({115200, 0})
+    ->Args({-1, 1})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);

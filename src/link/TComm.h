@@ -1,18 +1,19 @@
-// The system's serial port component on QSerialPort. Lives on the GUI thread;
-// received bytes are gathered and delivered as one chunk after
-// ReadIntervalTimeout ms of silence or at ReceiveChunkMax bytes.
+// The system's serial port component. Its interface is the GUI thread's;
+// the port itself lives on a thread of its own, which gathers received bytes
+// into one chunk after ReadIntervalTimeout ms of silence or at
+// ReceiveChunkMax bytes and hands the chunks over whole and in order: the GUI
+// thread wakes once a chunk, not at every burst of bytes from the line.
 #pragma once
 
-#include <QByteArray>
-#include <QElapsedTimer>
 #include <QObject>
-#include <QSerialPort>
 #include <QString>
-#include <QTimer>
+#include <QThread>
 
 #include <cstdint>
 #include <functional>
-#include <vector>
+
+class TPortWorker;
+struct TPortSettings;
 
 enum TDtrControl { DtrDisable, DtrEnable };
 enum TRtsControl { RtsDisable, RtsEnable };
@@ -33,9 +34,12 @@ public:
     TDtrControl DtrControl = DtrEnable;
     TRtsControl RtsControl = RtsEnable;
 
+    // Both on the thread that made the component, never after StopComm or
+    // during its destruction.
     // (sender, buffer, length): buffer valid only during the call.
     std::function<void(TComm*, const std::uint8_t*, std::uint16_t)> OnReceiveData;
-    // The device went away; it has been closed. Bytes read before still follow.
+    // The device went away; it has been closed. The bytes read before it
+    // have been delivered.
     std::function<void(TComm*)> OnDeviceLost;
 
     void StartComm();  // throws ECommsError
@@ -52,23 +56,20 @@ public:
     bool IsOpen() const { return FOpen; }
     // The device went away while open: it has been closed, nothing more is
     // received or sent until StopComm and a new StartComm.
-    bool DeviceLost() const { return FOpen && !FPort.isOpen(); }
+    bool DeviceLost() const { return FOpen && FLost; }
 
 private:
-    bool Gather();  // false when the port held nothing new
-    QByteArray TakeChunk(qsizetype limit);
-    void ReadAvailable();
-    void DeliverGathered();
-    void Deliver(QByteArray chunk);
-    void PortError(QSerialPort::SerialPortError error);
-    void LoseDevice();
     void OpenDevice(const QString& location);  // throws ECommsError
+    TPortSettings Settings() const;
+    // Runs f on the port thread and waits for it.
+    template <class F>
+    void OnPortThread(F&& f);
+    // What the port thread handed over, in order.
+    void Drain();
 
-    QSerialPort FPort;
+    QThread FThread;
+    TPortWorker* FWorker;  // lives on FThread, which deletes it as it ends
     QString FLocation;
-    QTimer FGapTimer;
-    QByteArray FGathered;
     bool FOpen = false;
-    int FReadErrors = 0;  // read failures in a row, without a byte between them
-    QElapsedTimer FLastReadError;
+    bool FLost = false;
 };

@@ -131,6 +131,10 @@ TTrafficLayout::TRow TTrafficLayout::EndTop() const
 int TTrafficLayout::StepRows(TRow& t, int rows) const
 {
     const std::uint64_t lines = FStore.LineCount();
+    // Nothing to move over; a layout made now for a line not yet there
+    // would be kept for it once it comes.
+    if (lines == 0)
+        return rows;
     for (; rows > 0; --rows) {
         if (t.Row + 1 < RowsOf(t.Line))
             ++t.Row;

@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTextLayout>
 
@@ -17,9 +18,11 @@ namespace {
 
 // New lines show at once after a pause, then at most ten times a second:
 // at line rate every frame is a new screen, and drawing it is most of what
-// the log costs.
-constexpr int FirstRefreshMs = 15;
+// the log costs. Within the cap they are drawn by the chunk that finds the
+// last drawing old enough, in the wake-up that brought it; a timer, a little
+// later than the cap, draws what the last chunk of a burst left.
 constexpr int RefreshMs = 100;
+constexpr int LateRefreshMs = RefreshMs + RefreshMs / 2;
 constexpr int BarRefreshMs = 1000;
 
 }  // namespace
@@ -85,25 +88,72 @@ void TTrafficView::AppendSent(const std::uint8_t* bytes, std::size_t length, TLo
 // Only the logical state moves at once; the screen follows in Refresh.
 void TTrafficView::Appended()
 {
-    if (!FRefresh.isActive())
-        FRefresh.start(FSinceRefresh.isValid() && FSinceRefresh.elapsed() < 2 * RefreshMs ? RefreshMs : FirstRefreshMs);
+    if (!FSinceRefresh.isValid() || FSinceRefresh.elapsed() >= RefreshMs)
+        Refresh();
+    else if (!FRefresh.isActive())
+        FRefresh.start(LateRefreshMs);
 }
 
 // Drawing what arrived is most of the log's cost at line rate; the scroll
-// bar, whose thumb barely moves on a long log, is redrawn less often.
+// bar, whose thumb barely moves on a long log, is redrawn less often, by a
+// refresh when it can.
 void TTrafficView::Refresh()
 {
+    FRefresh.stop();
     FSinceRefresh.start();
-    if (!FBarRefresh.isActive())
+    if (!FSinceBar.isValid() || FSinceBar.elapsed() >= BarRefreshMs)
+        UpdateScrollBar();
+    else if (!FBarRefresh.isActive())
         FBarRefresh.start();
-    viewport()->update();
+    if (!ScrollShown())
+        viewport()->update();
     TTrafficViewAccessible::VisibleDataChanged(this);
+}
+
+// Following the end, new lines move what is drawn up by their rows: the
+// pixels already there are scrolled and only the new rows are drawn. Only
+// when the screen is known to show a full view at the end.
+bool TTrafficView::ScrollShown()
+{
+    if (!FShownValid || !FShownFull || !FFollow || FLayout.WidthChanged())
+        return false;
+    const TRow top = Top();
+    const int rows = FLayout.ViewRows();
+    int moved = 0;
+    for (TRow t = FShownTop; t != top; ++moved) {
+        if (moved >= rows || FLayout.StepRows(t, 1) != 0)
+            return false;
+    }
+    if (moved == 0)
+        return false;
+    QWidget* port = viewport();
+    const int height = FLayout.RowHeight();
+    port->scroll(0, -moved * height, QRect(0, TTrafficLayout::Margin, port->width(), rows * height));
+    // The margin above the rows shows the end of the top line's earlier row.
+    if (top.Row > 0 || FShownTop.Row > 0)
+        port->update(QRect(0, 0, port->width(), TTrafficLayout::Margin));
+    Shown(top);
+    return true;
+}
+
+void TTrafficView::Shown(TRow top)
+{
+    TRow t = top;
+    FShownTop = top;
+    FShownFull = FFollow && FLayout.StepRows(t, FLayout.ViewRows() - 1) == 0;
+    FShownValid = true;
+}
+
+void TTrafficView::Relayout()
+{
+    FLayout.Invalidate();
+    FShownValid = false;
 }
 
 void TTrafficView::Clear()
 {
     FStore.Clear();
-    FLayout.Invalidate();
+    Relayout();
     FTop = {};
     FFollow = true;
     FAnchor = FCursor = {};
@@ -223,7 +273,7 @@ void TTrafficView::SetTimeStampsShown(bool bShown)
         return;
     FStamps = bShown;
     FInput->StampsShown(bShown);
-    FLayout.Invalidate();
+    Relayout();
     // Columns mean other characters now.
     FCursor.Column = 0;
     FAnchor = FCursor;
@@ -291,6 +341,7 @@ void TTrafficView::EnsureVisible(TLogPos pos)
 
 void TTrafficView::UpdateScrollBar()
 {
+    FSinceBar.start();
     const TTrafficLayout::TBarScale scale = FLayout.BarScale();
     QScrollBar* bar = verticalScrollBar();
     FScrollBarBusy = true;
@@ -319,18 +370,24 @@ void TTrafficView::scrollContentsBy(int, int)
 void TTrafficView::paintEvent(QPaintEvent* event)
 {
     if (FLayout.WidthChanged())
-        FLayout.Invalidate();
+        Relayout();
+    // A part is drawn as the rest of the screen shows it, which may be a few
+    // lines behind the log; the whole at the present.
+    const QRegion& area = event->region();
+    const bool bWhole = viewport()->visibleRegion().subtracted(area).isEmpty();
+    const TRow top = bWhole || !FShownValid ? Top() : FShownTop;
     if (FLayout.IsFull())
-        FLayout.Trim(Top().Line);
+        FLayout.Trim(top.Line);
+    if (bWhole)
+        Shown(top);
     QPainter painter(viewport());
-    const QRect area = event->rect();
-    painter.fillRect(area, palette().brush(viewport()->backgroundRole()));
+    painter.fillRect(area.boundingRect(), palette().brush(viewport()->backgroundRole()));
     painter.setPen(palette().color(QPalette::Text));
     const int height = FLayout.RowHeight();
     const TLogRange sel = Selection();
     const bool bCaret = hasFocus();
-    for (const TVisibleLine& v : InSight()) {
-        if (v.Y >= area.bottom() + 1 || v.Y + std::max(1, v.Layout->lineCount()) * height <= area.top())
+    for (const TVisibleLine& v : FLayout.Visible(top)) {
+        if (!area.intersects(QRect(0, v.Y, viewport()->width(), std::max(1, v.Layout->lineCount()) * height)))
             continue;
         QList<QTextLayout::FormatRange> ranges;
         if (HasSelection() && v.Line >= sel.From.Line && v.Line <= sel.To.Line) {
@@ -356,7 +413,7 @@ void TTrafficView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     if (FLayout.WidthChanged())
-        FLayout.Invalidate();
+        Relayout();
     UpdateScrollBar();
 }
 
@@ -367,7 +424,7 @@ void TTrafficView::changeEvent(QEvent* event)
         FInput->Retranslate();
         break;
     case QEvent::FontChange:
-        FLayout.Invalidate();
+        Relayout();
         UpdateScrollBar();
         viewport()->update();
         break;

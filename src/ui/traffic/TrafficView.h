@@ -146,6 +146,9 @@ private:
 
     void Appended();
     void Refresh();
+    bool ScrollShown();
+    void Shown(TRow top);  // the screen shows the view with top as its first row
+    void Relayout();
     TRow Top() const;
     void SetTop(TRow top);
     void ScrollRows(int rows);
@@ -174,6 +177,12 @@ private:
     QTimer FRefresh;     // repaints after appends
     QTimer FBarRefresh;  // and the scroll bar, less often
     QElapsedTimer FSinceRefresh;
+    QElapsedTimer FSinceBar;
+    // What the screen shows: the top row it was drawn with, and whether that
+    // was a full view at the log's end, which new lines scroll.
+    TRow FShownTop;
+    bool FShownFull = false;
+    bool FShownValid = false;
     bool FScrollBarBusy = false;
     TTrafficInput* FInput = nullptr;  // a child, so its connections end with it
     std::unique_ptr<TTrafficWorker> FWorker;

@@ -1,0 +1,172 @@
+// The log view's drawing as the screen shows it: lines arriving at the end
+// move what is drawn up and only the new rows are drawn, and the screen is
+// then what drawing the whole view anew gives.
+#include "EventLoop.h"
+#include "TestRunner.h"
+#include "TrafficView.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPaintEvent>
+#include <QPixmap>
+#include <QScreen>
+#include <QWheelEvent>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The regions the viewport was painted in, one a paint event.
+class TPaintLog : public QObject {
+public:
+    std::vector<QRegion> Regions;
+
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            Regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+};
+
+qint64 Area(const QRegion& region)
+{
+    qint64 area = 0;
+    for (const QRect& r : region)
+        area += qint64(r.width()) * r.height();
+    return area;
+}
+
+// Long enough for the late refresh to have drawn what the last append left.
+constexpr int PastRefreshMs = 300;
+// And for the scroll bar to have come up, which narrows the rows.
+constexpr int PastBarMs = 1500;
+
+}  // namespace
+
+class TestTrafficDraw : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void newLinesScrollIn_data();
+    void newLinesScrollIn();
+    void firstLineAfterWheelOnEmptyLog();
+
+private:
+    void Line(int i, int length);
+    QImage Screen() const;
+
+    // The view in a window that may cut off its bottom, as the console's does.
+    std::unique_ptr<QWidget> Window;
+    TTrafficView* View = nullptr;
+};
+
+void TestTrafficDraw::init()
+{
+    Window = std::make_unique<QWidget>();
+    View = new TTrafficView(Window.get());
+    View->setGeometry(0, 0, 300, 10 * View->fontMetrics().lineSpacing() + 20);
+    Window->resize(View->size());
+    Window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(Window.get()));
+}
+
+void TestTrafficDraw::cleanup()
+{
+    Window.reset();
+    View = nullptr;
+}
+
+void TestTrafficDraw::Line(int i, int length)
+{
+    QByteArray text = "line " + QByteArray::number(i) + " ";
+    while (text.size() < length)
+        text += char('a' + text.size() % 26);
+    text += "\r\n";
+    View->AppendChunk(reinterpret_cast<const std::uint8_t*>(text.constData()), std::size_t(text.size()), false,
+                      scales::TLogClock::now());
+}
+
+// The viewport's part in the window, as the window's backing store holds it.
+QImage TestTrafficDraw::Screen() const
+{
+    const QWidget* port = View->viewport();
+    const QRect shown = QRect(port->mapTo(Window.get(), QPoint(0, 0)), port->size()) & Window->rect();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(Window->winId(), shown.x(), shown.y(), shown.width(), shown.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+void TestTrafficDraw::newLinesScrollIn_data()
+{
+    QTest::addColumn<int>("length");  // of each line's text
+    QTest::addColumn<bool>("stamps");
+    QTest::addColumn<bool>("selection");
+    QTest::addColumn<int>("cut");  // pixels of the view below the window's edge
+    QTest::newRow("one row a line") << 12 << false << false << 0;
+    QTest::newRow("lines wrapped into rows") << 100 << false << false << 0;
+    QTest::newRow("time stamps") << 12 << true << false << 0;
+    QTest::newRow("a selection on screen") << 12 << false << true << 0;
+    QTest::newRow("bottom cut off by the window") << 12 << false << false << 5;
+}
+
+void TestTrafficDraw::newLinesScrollIn()
+{
+    QFETCH(int, length);
+    QFETCH(bool, stamps);
+    QFETCH(bool, selection);
+    QFETCH(int, cut);
+    Window->resize(View->width(), View->height() - cut);
+    View->SetTimeStampsShown(stamps);
+    int next = 0;
+    for (; next < 30; ++next)
+        Line(next, length);
+    if (selection)
+        View->SetSelection({25, 2}, {28, 4});
+    Idle(PastBarMs);
+    QVERIFY(View->IsFollowing());
+
+    TPaintLog paints;
+    View->viewport()->installEventFilter(&paints);
+    const qint64 whole = qint64(View->viewport()->width()) * View->viewport()->height();
+    for (int round = 0; round < 6; ++round) {
+        paints.Regions.clear();
+        for (int n = 0; n < 1 + round % 2; ++n)
+            Line(next++, length);
+        Idle(PastRefreshMs);
+        QVERIFY2(!paints.Regions.empty(), qPrintable(QString::number(round)));
+        for (const QRegion& r : paints.Regions)
+            QVERIFY2(Area(r) * 2 < whole, qPrintable(QStringLiteral("round %1: %2 of %3 pixels drawn")
+                                                          .arg(round)
+                                                          .arg(Area(r))
+                                                          .arg(whole)));
+    }
+    View->viewport()->removeEventFilter(&paints);
+    QCOMPARE(View->VisibleLines().last(), View->LineText(View->LineCount() - 1));
+
+    const QImage scrolled = Screen();
+    QVERIFY(!scrolled.isNull());
+    View->viewport()->repaint();
+    QCOMPARE(scrolled, Screen());
+}
+
+// The wheel turned down over the log before anything came, as an operator
+// may at start: the first line shows when it comes.
+void TestTrafficDraw::firstLineAfterWheelOnEmptyLog()
+{
+    QWheelEvent wheel(QPointF(20, 20), View->viewport()->mapToGlobal(QPointF(20, 20)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(View->viewport(), &wheel);
+    Idle(PastRefreshMs);
+    Line(0, 12);
+    Idle(PastRefreshMs);
+    QCOMPARE(View->VisibleLines(), QStringList{View->LineText(0)});
+}
+
+SCALES_TEST_CLASS("trafficdraw", TestTrafficDraw);
+
+#include "tst_trafficdraw.moc"
