@@ -353,6 +353,22 @@ void TestWindow::textsFit()
     // The trend button within its 50 px status panel.
     auto* trend = Child<QToolButton>(w, "btnTrend");
     QVERIFY2(trend->fontMetrics().horizontalAdvance(trend->text()) + 4 <= trend->width(), qPrintable(trend->text()));
+    // The first panel's controls share its row, each whole and none over another.
+    QList<QWidget*> shared;
+    for (const char* name : {"btnWizard", "btnRecords"}) {
+        auto* b = Child<QToolButton>(w, name);
+        QVERIFY2(b->fontMetrics().horizontalAdvance(b->text()) + 4 <= b->width(), name);
+        shared << b;
+    }
+    shared << Child<QLabel>(w, "lblUploadStatus");
+    const QWidget* panel = Child<QWidget>(w, "StatusPanel0");
+    for (qsizetype i = 0; i < shared.size(); ++i) {
+        QVERIFY2(shared[i]->parentWidget() == panel && panel->rect().contains(shared[i]->geometry()),
+                 qPrintable(shared[i]->objectName()));
+        for (qsizetype j = i + 1; j < shared.size(); ++j)
+            QVERIFY2(!shared[i]->geometry().intersects(shared[j]->geometry()),
+                     qPrintable(shared[i]->objectName() + " over " + shared[j]->objectName()));
+    }
 }
 
 void TestWindow::trendTextsFit_data()

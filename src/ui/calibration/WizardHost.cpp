@@ -1,13 +1,14 @@
 #include "WizardHost.h"
 
 #include "Exceptions.h"
+#include "PanelLayout.h"
 #include "UniWizard.h"
 
 #include <QAction>
 #include <QDir>
 #include <QEvent>
 #include <QLabel>
-#include <QLayout>
+#include <QBoxLayout>
 #include <QToolButton>
 
 TWizardHost::TWizardHost(QWidget* window, QLabel* panel, TWizardPort port, std::shared_ptr<IDialogs> dialogs,
@@ -30,10 +31,7 @@ TWizardHost::TWizardHost(QWidget* window, QLabel* panel, TWizardPort port, std::
     FButton->setDefaultAction(FAction);
     FButton->setAutoRaise(true);
     FButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    FButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    if (!panel->layout())
-        new QHBoxLayout(panel);
-    panel->layout()->addWidget(FButton);
+    PanelLayout(panel)->addWidget(FButton);
     Retranslate();
 }
 

@@ -1,10 +1,11 @@
 #include "RecordsHost.h"
 
 #include "Exceptions.h"
+#include "PanelLayout.h"
 #include "UniRecords.h"
 
 #include <QAction>
-#include <QHBoxLayout>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 
@@ -29,8 +30,7 @@ TRecordsHost::TRecordsHost(QWidget* window, QLabel* panel, TRecordKeeper* keeper
     FStatus->setObjectName(QStringLiteral("lblUploadStatus"));
     // At the right end of the panel, which keeps its width: the status bar's
     // layout, and with it the window's, stays as the form has it.
-    auto* layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
+    QBoxLayout* layout = PanelLayout(panel);
     layout->addStretch(1);
     layout->addWidget(FStatus);
     layout->addWidget(FButton);

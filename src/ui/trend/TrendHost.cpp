@@ -1,13 +1,14 @@
 #include "TrendHost.h"
 
 #include "Exceptions.h"
+#include "PanelLayout.h"
 #include "TextToInt.h"
 #include "UniTrend.h"
 #include "uCommThread.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
 
@@ -30,9 +31,7 @@ TTrendHost::TTrendHost(QWidget* window, QLabel* panel, const QComboBox* division
     FButton->setAutoRaise(true);
     FButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     FButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    auto* layout = new QHBoxLayout(panel);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(FButton);
+    PanelLayout(panel)->addWidget(FButton);
 
     connect(divisionBox, &QComboBox::currentTextChanged, this, [this] { Guarded([this] { ShowDivisionValue(); }); });
     Retranslate();
