@@ -278,7 +278,10 @@ QString StartXvfb(QProcess& xvfb)
     const QString program = QStandardPaths::findExecutable("Xvfb");
     if (program.isEmpty())
         return {};
-    xvfb.start(program, {"-displayfd", "1", "-screen", "0", "1280x800x24", "-dpi", "96", "-nolisten", "tcp"});
+    // Its warnings (xkbcomp's, at every keymap change xdotool makes) go nowhere: a pipe nobody
+    // reads would fill and stop the server in the middle of a run.
+    xvfb.setStandardErrorFile(QProcess::nullDevice());
+    xvfb.start(program, {"-displayfd", "1", "-screen", "0", "1280x800x24", "-dpi", "96", "-nolisten", "tcp", "-noreset"});
     if (!xvfb.waitForStarted(10000) || !xvfb.waitForReadyRead(10000))
         return {};
     return ":" + QString::fromLocal8Bit(xvfb.readLine().trimmed());
