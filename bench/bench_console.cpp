@@ -9,6 +9,8 @@
 //                                  in a burst every 1, 2 or 16 ms, as USB
 //                                  serial adapters hand bytes over
 //   rate_10                        10 records a second, module-sim's default
+//   rate_10_wizard                 the same with the calibration wizard open
+//                                  (Ctrl+K) on its first page
 //
 // Counters: cpu_pct (utime + stime from /proc/<pid>/stat, % of one core),
 // cpu_pct_ns (the same from the threads' schedstat, finer), gui_wakeups
@@ -60,10 +62,12 @@ struct TPattern {
     const char* Name;
     std::chrono::milliseconds Period;
     int RecordsPerSecond;  // 0: the line rate
+    bool bWizard = false;
 };
 constexpr double LineBytesPerSecond = 11520;
 const TPattern Patterns[] = {
-    {"line_1ms", 1ms, 0}, {"line_2ms", 2ms, 0}, {"line_16ms", 16ms, 0}, {"rate_10", 100ms, 10}};
+    {"line_1ms", 1ms, 0}, {"line_2ms", 2ms, 0}, {"line_16ms", 16ms, 0}, {"rate_10", 100ms, 10},
+    {"rate_10_wizard", 100ms, 10, true}};
 
 // module-sim's model of the load cell, 1500 g on the platform, on a
 // pseudo-terminal of its own; bytes the line cannot take are dropped, as on a
@@ -144,11 +148,11 @@ QString Output(const QString& program, const QStringList& args)
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
-// The console's top-level window, once it is there.
-QString WaitForWindow()
+// A top-level window of that title, once it is there.
+QString WaitForWindow(const QString& title)
 {
     for (int i = 0; i < 100; ++i) {
-        const QString id = Output("xdotool", {"search", "--name", "^QUORVANE Scales$"}).section('\n', 0, 0);
+        const QString id = Output("xdotool", {"search", "--name", "^" + title + "$"}).section('\n', 0, 0);
         if (!id.isEmpty())
             return id;
         std::this_thread::sleep_for(100ms);
@@ -222,6 +226,7 @@ void BM_Console(benchmark::State& state, const QString& program, const TPattern&
     env.insert("DISPLAY", Display);
     env.insert("QT_QPA_PLATFORM", "xcb");
     env.insert("XDG_CONFIG_HOME", home.path());
+    env.insert("XDG_DATA_HOME", home.filePath("data"));
     // No accessibility bus: the console's accessibility stays off.
     env.remove("DBUS_SESSION_BUS_ADDRESS");
     env.insert("NO_AT_BRIDGE", "1");
@@ -233,7 +238,7 @@ void BM_Console(benchmark::State& state, const QString& program, const TPattern&
         state.SkipWithError("the console did not start");
         return;
     }
-    const QString window = WaitForWindow();
+    const QString window = WaitForWindow(QStringLiteral("QUORVANE Scales"));
     std::this_thread::sleep_for(1s);
     // The port box at 110,38 and the port button at 421,41, as scripts/screenshot clicks them.
     const bool typed = !window.isEmpty() &&
@@ -246,8 +251,12 @@ void BM_Console(benchmark::State& state, const QString& program, const TPattern&
         std::this_thread::sleep_for(100ms);
         opened = HoldsFile(console.processId(), module.Path());
     }
+    const bool wizard = opened && (!pattern.bWizard || (Run("xdotool", {"key", "--window", window, "ctrl+k"}) &&
+                                                        !WaitForWindow(QStringLiteral("校准向导")).isEmpty()));
     if (!opened) {
         state.SkipWithError("the console did not open the port");
+    } else if (!wizard) {
+        state.SkipWithError("the wizard did not open");
     } else {
         std::this_thread::sleep_for(WarmUp);
         for (auto _ : state) {
