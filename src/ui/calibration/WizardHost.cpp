@@ -5,10 +5,10 @@
 #include "UniWizard.h"
 
 #include <QAction>
+#include <QBoxLayout>
 #include <QDir>
 #include <QEvent>
 #include <QLabel>
-#include <QBoxLayout>
 #include <QToolButton>
 
 TWizardHost::TWizardHost(QWidget* window, QLabel* panel, TWizardPort port, std::shared_ptr<IDialogs> dialogs,
