@@ -86,29 +86,6 @@ QList<QByteArray> TCliResult::OutLines() const
     return lines;
 }
 
-TModuleSim::TModuleSim(const QStringList& args)
-{
-    FProc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FProc.start(QStringLiteral(MODULE_SIM), args);
-    if (!FProc.waitForStarted(5000) || !FProc.waitForReadyRead(5000))
-        return;
-    Port = QString::fromLocal8Bit(FProc.readLine().trimmed());
-}
-
-TModuleSim::~TModuleSim()
-{
-    FProc.write("quit\n");
-    FProc.closeWriteChannel();
-    if (!FProc.waitForFinished(5000))
-        FProc.kill();
-}
-
-void TModuleSim::Command(const QByteArray& line)
-{
-    FProc.write(line + '\n');
-    FProc.waitForBytesWritten(2000);
-}
-
 QByteArray Hex(const char* spaced)
 {
     return QByteArray::fromHex(QByteArray(spaced).replace(' ', ""));

@@ -4,6 +4,8 @@
 // pseudo-terminal in the test answers it; and module-sim as a process.
 #pragma once
 
+#include "ModuleSim.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
@@ -55,20 +57,6 @@ private:
 
 // Waits for the process to end, the event loop running; the result.
 TCliResult Finish(QProcess& process, int timeoutMs = 30000);
-
-// A running module-sim and the port it prints.
-class TModuleSim {
-public:
-    explicit TModuleSim(const QStringList& args = {});
-    ~TModuleSim();
-    bool IsValid() const { return !Port.isEmpty(); }
-    void Command(const QByteArray& line);  // one line on its standard input
-
-    QString Port;
-
-private:
-    QProcess FProc;
-};
 
 // The frame's bytes from "01 22 00 00 00 00 23".
 QByteArray Hex(const char* spaced);

@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QByteArray>
 #include <QLineEdit>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -20,6 +21,12 @@
 void Shot(QWidget* wizard, const char* name);
 
 QByteArray ReadAll(const QString& path);
+
+// module-sim at the wizard tests' pace, its port kept under link.
+inline QStringList SimArgs(const QStringList& options, const QString& link)
+{
+    return QStringList{QStringLiteral("--rate"), QStringLiteral("50"), QStringLiteral("--link"), link} + options;
+}
 
 struct TWizardFixture {
     QTemporaryDir Dir;  // also $XDG_CONFIG_HOME: the profiles' folder is inside

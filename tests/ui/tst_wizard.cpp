@@ -78,7 +78,7 @@ void TestWizard::calibratesAndVerifies()
     QFETCH(bool, optional);
 
     TWizardFixture x;
-    TModuleSim sim(options, x.Dir.filePath("module"));
+    TModuleSim sim(SimArgs(options, x.Dir.filePath("module")));
     QVERIFY(!sim.Port.isEmpty());
     x.OpenPort(x.Dir.filePath("module"));
     x.F.Window->Unlock();
@@ -206,7 +206,7 @@ void TestWizard::pulledCablePausesAndResumes()
 {
     TWizardFixture x;
     const QString link = x.Dir.filePath("module");
-    TModuleSim sim({}, link);
+    TModuleSim sim(SimArgs({}, link));
     QVERIFY(!sim.Port.isEmpty());
     x.OpenPort(link);
     x.F.Window->Unlock();

@@ -141,7 +141,7 @@ void TestWizardRun::closingPortEndsRun()
 
     TWizardFixture x(QStringLiteral("records/records.sqlite"));
     const QString link = x.Dir.filePath("module");
-    TModuleSim sim({}, link);
+    TModuleSim sim(SimArgs({}, link));
     QVERIFY(!sim.Port.isEmpty());
     if (usb)
         CommThread->SetDeviceSource([link] {
@@ -285,7 +285,7 @@ void TestWizardRun::noteAfterVerdict()
 
     TWizardFixture x(QStringLiteral("records.sqlite"));
     const QString link = x.Dir.filePath("module");
-    TModuleSim sim({}, link);
+    TModuleSim sim(SimArgs({}, link));
     QVERIFY(!sim.Port.isEmpty());
     x.OpenPort(link);
     x.F.Window->Unlock();
@@ -354,7 +354,7 @@ void TestWizardRun::recordsFileReadOnly()
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
     const QString link = x.Dir.filePath("module");
-    TModuleSim sim({}, link);
+    TModuleSim sim(SimArgs({}, link));
     QVERIFY(!sim.Port.isEmpty());
     x.OpenPort(link);
     x.F.Window->Unlock();

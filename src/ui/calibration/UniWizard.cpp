@@ -18,11 +18,6 @@ namespace {
 
 TCalTime Now() { return std::chrono::system_clock::now(); }
 
-std::string Utf8(const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
 
 // A whole number from a box, or nothing.
 std::optional<std::int64_t> Whole(const QLineEdit* edit)
@@ -147,9 +142,9 @@ void TfrmWizard::ShowMessage(const QString& text) { FDialogs->ShowMessage(text);
 void TfrmWizard::ModuleNext()
 {
     TRecordHeader header;
-    header.Serial = Utf8(FModule.Serial->text());
-    header.Operator = Utf8(FModule.Operator->text());
-    header.Station = Utf8(FModule.Station->text());
+    header.Serial = FModule.Serial->text().toStdString();
+    header.Operator = FModule.Operator->text().toStdString();
+    header.Station = FModule.Station->text().toStdString();
     if (auto fault = header.Check())
         return ShowMessage(TWizardReport::Translate(*fault));
     if (FModule.Serial->text().trimmed().isEmpty())
@@ -229,7 +224,7 @@ void TfrmWizard::RefreshProfiles()
 void TfrmWizard::LoadProfile()
 {
     try {
-        const TCalibrationProfile p = TCalibrationProfile::Load(FProfiles, Utf8(FModule.Profile->currentText()));
+        const TCalibrationProfile p = TCalibrationProfile::Load(FProfiles, FModule.Profile->currentText().toStdString());
         FSettings.Preset->setCurrentIndex(p.Range.IsPreset() ? p.Range.PresetIndex() + 1 : 0);
         FSettings.Division->setText(QString::number(p.Range.FirstE()));
         FSettings.Capacity->setText(QString::number(p.Range.Max()));
@@ -249,7 +244,7 @@ void TfrmWizard::SaveProfile()
     if (!setup)
         return;
     TCalibrationProfile p;
-    p.Name = Utf8(FModule.Profile->currentText());
+    p.Name = FModule.Profile->currentText().toStdString();
     p.Range = setup->Range;
     p.Filter = setup->Filter;
     p.Protocol = setup->Protocol;

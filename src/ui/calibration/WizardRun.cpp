@@ -15,11 +15,6 @@ namespace {
 
 TCalTime Now() { return std::chrono::system_clock::now(); }
 
-std::string Utf8(const QString& text)
-{
-    const QByteArray bytes = text.toUtf8();
-    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
 
 bool IsCalibration(TCalibrationCommand c)
 {
@@ -38,14 +33,14 @@ void TfrmWizard::StartRun()
     if (!setup)
         return;
     TRecordHeader header;
-    header.Serial = Utf8(FModule.Serial->text().trimmed());
-    header.Operator = Utf8(FModule.Operator->text());
-    header.Station = Utf8(FModule.Station->text());
-    header.ConsoleVersion = Utf8(QCoreApplication::applicationVersion());
-    header.Port = Utf8(FPort.PortName ? FPort.PortName() : QString());
+    header.Serial = FModule.Serial->text().trimmed().toStdString();
+    header.Operator = FModule.Operator->text().toStdString();
+    header.Station = FModule.Station->text().toStdString();
+    header.ConsoleVersion = QCoreApplication::applicationVersion().toStdString();
+    header.Port = (FPort.PortName ? FPort.PortName() : QString()).toStdString();
     // A USB adapter names itself; a pseudo-terminal or a built-in port does not.
     if (const TSerialDevice adapter = FPort.Adapter ? FPort.Adapter() : TSerialDevice{}; adapter.VendorId != 0)
-        header.Usb = TUsbIdentity{adapter.VendorId, adapter.ProductId, Utf8(adapter.SerialNumber)};
+        header.Usb = TUsbIdentity{adapter.VendorId, adapter.ProductId, adapter.SerialNumber.toStdString()};
     if (auto fault = header.Check())
         return ShowMessage(TWizardReport::Translate(*fault));
     FProc = std::make_unique<TCalibrationProcedure>(std::move(*setup));
@@ -209,7 +204,7 @@ void TfrmWizard::ShowResult()
 
 bool TfrmWizard::ApplyNote()
 {
-    if (auto fault = FProc->SetNote(Utf8(FResult.Note->text()))) {
+    if (auto fault = FProc->SetNote(FResult.Note->text().toStdString())) {
         ShowMessage(TWizardReport::Translate(*fault));
         return false;
     }

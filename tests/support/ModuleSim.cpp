@@ -1,9 +1,9 @@
 #include "ModuleSim.h"
 
-TModuleSim::TModuleSim(const QStringList& options, const QString& link)
+TModuleSim::TModuleSim(const QStringList& args)
 {
     FProc.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    FProc.start(QStringLiteral(MODULE_SIM), QStringList{"--rate", "50", "--link", link} + options);
+    FProc.start(QStringLiteral(MODULE_SIM), args);
     if (FProc.waitForStarted(5000) && FProc.waitForReadyRead(5000))
         Port = QString::fromLocal8Bit(FProc.readLine().trimmed());
 }
