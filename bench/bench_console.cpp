@@ -12,6 +12,11 @@
 //   rate_10_wizard                 the same with the calibration wizard open
 //                                  (Ctrl+K) on its first page
 //
+//   Floor/<pattern>                what no reader of the line can go below
+//                                  on this machine: one thread of this
+//                                  program waking for every burst, a bare
+//                                  poll and read, nothing else, over 10 s
+//
 // Counters: cpu_pct (utime + stime from /proc/<pid>/stat, % of one core),
 // cpu_pct_ns (the same from the threads' schedstat, finer), gui_wakeups
 // (times a second the GUI thread blocked and woke: its voluntary context
@@ -38,6 +43,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -281,6 +288,53 @@ void BM_Console(benchmark::State& state, const QString& program, const TPattern&
     console.waitForFinished(5000);
 }
 
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The same stream read by the plainest reader there is: a wake-up for every
+// burst costs this much here whatever the reader does with the bytes.
+void BM_Floor(benchmark::State& state, const TPattern& pattern)
+{
+    TStreamer module(pattern);
+    const int fd = module.Path().isEmpty() ? -1 : ::open(module.Path().toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) {
+        state.SkipWithError("no pseudo-terminal");
+        return;
+    }
+    termios tio{};
+    tcgetattr(fd, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(fd, TCSANOW, &tio);
+    char buffer[4096];
+    long wakeups = 0;
+    const auto readFor = [&](std::chrono::steady_clock::duration span) {
+        const auto end = std::chrono::steady_clock::now() + span;
+        for (auto now = std::chrono::steady_clock::now(); now < end; now = std::chrono::steady_clock::now()) {
+            pollfd p{fd, POLLIN, 0};
+            if (::poll(&p, 1, int(std::chrono::ceil<std::chrono::milliseconds>(end - now).count())) > 0) {
+                ++wakeups;
+                [[maybe_unused]] const ssize_t n = ::read(fd, buffer, sizeof buffer);
+            }
+        }
+    };
+    readFor(1s);
+    for (auto _ : state) {
+        wakeups = 0;
+        const double before = ThreadSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        readFor(10s);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(wall);
+        state.counters["cpu_pct"] = 100 * (ThreadSeconds() - before) / wall;
+        state.counters["wakeups"] = double(wakeups) / wall;
+    }
+    ::close(fd);
+}
+
 // Xvfb on a free display; its number, or empty.
 QString StartXvfb(QProcess& xvfb)
 {
@@ -342,6 +396,15 @@ int main(int argc, char** argv)
                 ->UseManualTime()
                 ->Unit(benchmark::kSecond);
         }
+    }
+    for (const TPattern& pattern : Patterns) {
+        if (pattern.bWizard)
+            continue;
+        benchmark::RegisterBenchmark((std::string("Floor/") + pattern.Name).c_str(),
+                                     [&pattern](benchmark::State& s) { BM_Floor(s, pattern); })
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kSecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

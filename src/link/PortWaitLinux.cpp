@@ -1,22 +1,44 @@
-// Linux side of the port's wait: poll and read on the descriptor.
+// Linux side of the port's wait: poll and read on the descriptor, an
+// eventfd for the wake.
 #include "PortWait.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 
-TPortWait WaitAndRead(qintptr handle, int ms, QByteArray& bytes)
+TPortWake::TPortWake() : FHandle(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
+TPortWake::~TPortWake()
 {
-    pollfd p{int(handle), POLLIN, 0};
+    if (FHandle >= 0)
+        ::close(int(FHandle));
+}
+
+void TPortWake::Signal()
+{
+    const std::uint64_t one = 1;
+    [[maybe_unused]] const ssize_t n = ::write(int(FHandle), &one, sizeof one);
+}
+
+TPortWait WaitAndRead(qintptr handle, int ms, QByteArray& bytes, const TPortWake& wake)
+{
+    pollfd p[2] = {{int(handle), POLLIN, 0}, {int(wake.Handle()), POLLIN, 0}};
     int ready = 0;
     do
-        ready = ::poll(&p, 1, ms);
+        ready = ::poll(p, wake.Handle() >= 0 ? 2 : 1, ms);
     while (ready < 0 && errno == EINTR);
     if (ready == 0)
         return TPortWait::Quiet;
-    if (ready < 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
+    if (ready < 0 || (p[0].revents & (POLLERR | POLLHUP | POLLNVAL)) != 0)
         return TPortWait::Failed;
+    if ((p[0].revents & POLLIN) == 0) {
+        std::uint64_t count = 0;
+        [[maybe_unused]] const ssize_t n = ::read(int(wake.Handle()), &count, sizeof count);
+        return TPortWait::Woken;
+    }
     char buffer[4096];
     ssize_t n = 0;
     do

@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
+#include <QSemaphore>
 
 #include <utility>
 
@@ -34,10 +35,21 @@ TComm::~TComm()
     FThread.wait();
 }
 
+// Poked after the call is queued: the port thread may be waiting on the line
+// rather than on its event loop.
 template <class F>
 void TComm::OnPortThread(F&& f)
 {
-    QMetaObject::invokeMethod(FWorker, std::forward<F>(f), Qt::BlockingQueuedConnection);
+    QSemaphore done;
+    QMetaObject::invokeMethod(
+        FWorker,
+        [&] {
+            f();
+            done.release();
+        },
+        Qt::QueuedConnection);
+    FWorker->Poke();
+    done.acquire();
 }
 
 void TComm::StartComm()
@@ -109,6 +121,7 @@ bool TComm::WriteCommData(const std::uint8_t* data, std::uint16_t size)
             worker->Write(bytes);
         },
         Qt::QueuedConnection);
+    FWorker->Poke();
     return true;
 }
 
@@ -118,10 +131,18 @@ void TComm::Drain()
     // takes the next ones there, still in order. It may also close the port,
     // which empties the queue, or destroy this component.
     const QPointer<TComm> alive(this);
+    FDrainAgain = false;
     while (alive && FOpen) {
-        std::optional<TPortEvent> event = FWorker->Take();
+        bool bMore = false;
+        std::optional<TPortEvent> event = FWorker->Take(bMore);
         if (!event)
             return;
+        // The worker wakes this thread only for an empty queue. What waits
+        // behind this event must still reach an event loop its handler runs.
+        if (bMore && !FDrainAgain) {
+            FDrainAgain = true;
+            QMetaObject::invokeMethod(this, [this] { Drain(); }, Qt::QueuedConnection);
+        }
         if (event->bLost) {
             FLost = true;
             if (OnDeviceLost)

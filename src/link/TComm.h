@@ -72,4 +72,5 @@ private:
     QString FLocation;
     bool FOpen = false;
     bool FLost = false;
+    bool FDrainAgain = false;  // a Drain is queued for what waits behind the event at hand
 };

@@ -52,6 +52,8 @@ TPortOpen TPortWorker::Open(const QString& location, const TPortSettings& settin
 
     FGap = settings.ReadIntervalTimeout;
     FGathered.clear();
+    FCut.clear();
+    FCutBytes = 0;
     FReadErrors = 0;
     FLastReadError.invalidate();
     result.bOpen = true;
@@ -61,6 +63,8 @@ TPortOpen TPortWorker::Open(const QString& location, const TPortSettings& settin
 void TPortWorker::Close()
 {
     FGathered.clear();
+    FCut.clear();
+    FCutBytes = 0;
     if (FPort->isOpen()) {
         FPort->clear(QSerialPort::AllDirections);
         FPort->close();
@@ -77,7 +81,7 @@ void TPortWorker::Write(const QByteArray& bytes)
     FPort->flush();
 }
 
-std::optional<TPortEvent> TPortWorker::Take()
+std::optional<TPortEvent> TPortWorker::Take(bool& bMore)
 {
     bool bResume = false;
     std::optional<TPortEvent> event;
@@ -88,6 +92,7 @@ std::optional<TPortEvent> TPortWorker::Take()
         event = std::move(FQueue.front());
         FQueue.pop_front();
         FQueued -= event->Chunk.size();
+        bMore = !FQueue.empty();
         if (FHeld && FQueued <= QueueMax / 2) {
             FHeld = false;
             bResume = true;
@@ -122,14 +127,6 @@ void TPortWorker::Hand(TPortEvent event)
         FWake();
 }
 
-QByteArray TPortWorker::TakeChunk(qsizetype limit)
-{
-    const qsizetype n = std::min({limit, FGathered.size(), qsizetype(ReceiveChunkMax)});
-    QByteArray chunk = FGathered.left(n);
-    FGathered.remove(0, n);
-    return chunk;
-}
-
 bool TPortWorker::Held()
 {
     std::lock_guard lock(FLock);
@@ -137,56 +134,89 @@ bool TPortWorker::Held()
     return FHeld;
 }
 
-// The event loop brings the first bytes after a quiet line; from then on
-// until the gap this thread waits on the port's descriptor alone. A byte
-// burst then costs one poll and one read, where a turn of the event loop
-// with its notifier and timer would cost several times that: at the line
-// rate the bursts come every millisecond or two, and this thread's wake-ups
-// are most of the console's cost.
+void TPortWorker::Took(const QByteArray& bytes, TClock::time_point at)
+{
+    if (bytes.isEmpty())
+        return;
+    FReadErrors = 0;
+    if (!FGathered.isEmpty() && at - FLastByte >= std::chrono::milliseconds(FGap))
+        CutGathered();
+    FGathered += bytes;
+    FLastByte = at;
+    while (FGathered.size() >= ReceiveChunkMax) {
+        Cut(FGathered.left(ReceiveChunkMax));
+        FGathered.remove(0, ReceiveChunkMax);
+    }
+    if (FGap <= 0)
+        CutGathered();
+}
+
+void TPortWorker::CutGathered()
+{
+    if (!FGathered.isEmpty())
+        Cut(std::exchange(FGathered, {}));
+}
+
+void TPortWorker::Cut(QByteArray chunk)
+{
+    if (FCut.empty())
+        FOldestCut = FLastByte;
+    FCutBytes += chunk.size();
+    FCut.push_back(std::move(chunk));
+}
+
+void TPortWorker::HandCut()
+{
+    while (!FCut.empty()) {
+        Hand({std::move(FCut.front())});
+        FCut.pop_front();
+    }
+    FCutBytes = 0;
+}
+
+// The event loop brings the first bytes after a quiet line; from then on,
+// while the line talks, this thread waits on the port's descriptor alone. A
+// byte burst then costs one poll and one read, where a turn of the event loop
+// with its notifier and timer would cost several times that. Nor is the gap
+// waited for: bytes read after it start a chunk of their own, told by the
+// time they were read. Only a line that goes quiet is waited on, for its
+// last chunks. At the line rate the bursts come every few milliseconds, and
+// this thread's wake-ups are most of the console's cost.
 void TPortWorker::ReadAvailable()
 {
     if (FGathering)
         return;
     FGathering = true;
-    bool bBytes = true;
-    if (FPort->isOpen() && !Held()) {
-        const QByteArray bytes = FPort->readAll();
-        FGathered += bytes;
-        bBytes = !bytes.isEmpty();
-    }
+    if (FPort->isOpen() && !Held())
+        Took(FPort->readAll(), TClock::now());
     while (FPort->isOpen() && !Held()) {
-        if (bBytes) {
-            FReadErrors = 0;
-            FLastByte.start();
-        }
-        while (FGathered.size() >= ReceiveChunkMax || (FGap <= 0 && !FGathered.isEmpty()))
-            Hand({TakeChunk(ReceiveChunkMax)});
-        if (FGathered.isEmpty())
+        const TClock::time_point now = TClock::now();
+        const TClock::duration quiet = now - FLastByte;
+        if (!FGathered.isEmpty() && quiet >= std::chrono::milliseconds(FGap))
+            CutGathered();
+        if (!FCut.empty() && (quiet >= QuietAfter || FGap <= 0 || FCutBytes >= HandOverBytes ||
+                              now - FOldestCut >= HandOverAfter))
+            HandCut();
+        const bool bIdle = FGathered.isEmpty() && FCut.empty();
+        if (bIdle && quiet >= IdleAfter)
             break;
-        const qint64 left = qint64(FGap) * 1000000 - FLastByte.nsecsElapsed();
-        if (left <= 0) {
-            HandGathered();
-            break;
-        }
-        const TPortWait waited = WaitAndRead(FPort->handle(), int((left + 999999) / 1000000), FGathered);
+        const TClock::time_point due = FLastByte + (bIdle ? IdleAfter : QuietAfter);
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(due - now).count();
+        QByteArray bytes;
+        const TPortWait waited = WaitAndRead(FPort->handle(), int(std::max<decltype(left)>(left, 0)), bytes, FLineWake);
         if (waited == TPortWait::Failed) {
             // The event loop's read tells a hang-up from a lone failure.
-            HandGathered();
+            CutGathered();
+            HandCut();
             break;
         }
-        bBytes = waited == TPortWait::Bytes;
+        Took(bytes, TClock::now());
         // Writes, a close or an open the GUI thread queued meanwhile.
         QCoreApplication::sendPostedEvents();
         if (FPort->bytesToWrite() > 0)
             FPort->flush();
     }
     FGathering = false;
-}
-
-void TPortWorker::HandGathered()
-{
-    while (!FGathered.isEmpty())
-        Hand({TakeChunk(ReceiveChunkMax)});
 }
 
 void TPortWorker::PortError(QSerialPort::SerialPortError error)
@@ -216,8 +246,9 @@ void TPortWorker::LoseDevice()
     // Left open, a vanished device keeps its descriptor readable and the
     // port reports the error without end. Bytes already read still count,
     // and go before the loss.
-    FGathered += FPort->readAll();
+    Took(FPort->readAll(), TClock::now());
     FPort->close();
-    HandGathered();
+    CutGathered();
+    HandCut();
     Hand({{}, true});
 }

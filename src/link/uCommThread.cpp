@@ -167,8 +167,19 @@ void TCommThread::CommReceiveData(TComm* /*sender*/, const std::uint8_t* buffer,
 
 void TCommThread::Publish(const scales::TReading& latest)
 {
-    std::lock_guard lock(FReadingLock);
-    FLatest = latest;
+    bool bMoved = false;
+    {
+        std::lock_guard lock(FReadingLock);
+        bMoved = !(latest == FLatest);
+        FLatest = latest;
+    }
+    if (!bMoved)
+        return;
+    {
+        std::lock_guard lock(FLock);
+        FReadingMoved = true;
+    }
+    FWake.notify_all();
 }
 
 void TCommThread::Notify(const TListeners& listeners, const scales::TReading& reading,
@@ -232,6 +243,7 @@ void TCommThread::WatchWeight()
 {
     std::unique_lock lock(FLock);
     while (!FTerminated) {
+        FReadingMoved = false;
         lock.unlock();
         const scales::TReading reading = LatestReading();
 
@@ -247,6 +259,9 @@ void TCommThread::WatchWeight()
 
         lock.lock();
         FWake.wait_for(lock, MonitorPeriod, [this] { return FTerminated; });
+        // At most once a period, and only once the reading has moved: a
+        // steady weight, the usual case at a station, wakes nobody.
+        FWake.wait(lock, [this] { return FTerminated || FReadingMoved; });
     }
 }
 

@@ -154,6 +154,7 @@ private:
     std::mutex FLock;
     std::condition_variable FWake;
     bool FTerminated = false;
+    bool FReadingMoved = true;  // the reading changed since the monitor last looked
     std::uint64_t FStepPosted = 0;  // number of the display step last handed over
     std::uint64_t FStepDone = 0;    // number of the display step last finished
     std::thread FThread;

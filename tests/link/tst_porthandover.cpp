@@ -79,6 +79,7 @@ private slots:
     void nothingAfterStop();
     void destroyedWithChunksQueued();
     void busyWindowLosesNothing();
+    void handlerLoopGetsWhatFollows();
 };
 
 void TestPortHandover::lossAfterItsBytes()
@@ -188,6 +189,36 @@ void TestPortHandover::busyWindowLosesNothing()
     for (const QByteArray& chunk : got.Chunks)
         QVERIFY(chunk.size() >= 1 && chunk.size() <= TComm::ReceiveChunkMax);
     QVERIFY(!got.bOffGuiThread);
+}
+
+// A handler that waits in an event loop of its own, as a command's wait for
+// its answer does, gets there the chunks queued behind its own, in order.
+void TestPortHandover::handlerLoopGetsWhatFollows()
+{
+    TPtyModule pty;
+    TComm comm;
+    comm.ReadIntervalTimeout = 5;
+    comm.CommName = pty.SlavePath();
+    TDeliveries got;
+    got.Attach(comm);
+    const auto record = comm.OnReceiveData;
+    const QByteArray sent = Records(4 * TComm::ReceiveChunkMax + 100);
+    bool bWaited = false;
+    bool bAllInLoop = false;
+    comm.OnReceiveData = [&](TComm* sender, const std::uint8_t* buffer, std::uint16_t length) {
+        record(sender, buffer, length);
+        if (!bWaited) {
+            bWaited = true;
+            bAllInLoop = IdleUntil([&] { return got.Bytes >= sent.size(); }, 3000);
+        }
+    };
+    comm.StartComm();
+
+    QVERIFY(pty.Send(sent));
+    QVERIFY(StallUntilRead(pty));
+    QVERIFY(IdleUntil([&] { return bWaited; }));
+    QVERIFY(bAllInLoop);
+    QCOMPARE(got.All(), sent);
 }
 
 SCALES_TEST_CLASS("porthandover", TestPortHandover);
