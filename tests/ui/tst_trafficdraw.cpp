@@ -3,13 +3,16 @@
 // then what drawing the whole view anew gives.
 #include "EventLoop.h"
 #include "TestRunner.h"
+#include "TrafficPictures.h"
 #include "TrafficView.h"
 
 #include <QGuiApplication>
 #include <QImage>
 #include <QPaintEvent>
 #include <QPixmap>
+#include <QPainter>
 #include <QScreen>
+#include <QTextLayout>
 #include <QWheelEvent>
 #include <QtTest>
 
@@ -54,6 +57,8 @@ private slots:
     void newLinesScrollIn_data();
     void newLinesScrollIn();
     void firstLineAfterWheelOnEmptyLog();
+    void linesDrawnAgainLookTheSame_data();
+    void linesDrawnAgainLookTheSame();
 
 private:
     void Line(int i, int length);
@@ -165,6 +170,67 @@ void TestTrafficDraw::firstLineAfterWheelOnEmptyLog()
     Line(0, 12);
     Idle(PastRefreshMs);
     QCOMPARE(View->VisibleLines(), QStringList{View->LineText(0)});
+}
+
+void TestTrafficDraw::linesDrawnAgainLookTheSame_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("width");
+    QTest::newRow("one row") << QStringLiteral("57 53 2B 30 30 31 35 30 30 0D 0A") << 300;
+    QTest::newRow("wrapped into rows") << QString(QStringLiteral("57 53 2B 30 30 31 35 30 30 0D 0A ")).repeated(8) << 300;
+    QTest::newRow("other script") << QStringLiteral("打开串口出错 ← OK") << 300;
+}
+
+// A line drawn the first, second and third time, the last two from its
+// picture, gives the pixels the layout itself draws; glyphs of a fallback
+// font that reach past the line's rows included.
+void TestTrafficDraw::linesDrawnAgainLookTheSame()
+{
+    QFETCH(QString, text);
+    QFETCH(int, width);
+    QWidget on;
+    on.resize(width, 100);
+    QTextLayout layout(text, on.font(), &on);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const int height = QFontMetrics(on.font()).lineSpacing();
+    layout.beginLayout();
+    for (int row = 0;; ++row) {
+        QTextLine l = layout.createLine();
+        if (!l.isValid())
+            break;
+        l.setLineWidth(width - 2 * TTrafficLayout::Margin);
+        l.setPosition(QPointF(0, row * height));
+    }
+    layout.endLayout();
+    const int rows = layout.lineCount();
+    const QBrush background(QColor(250, 250, 245));
+    const QColor ink(20, 30, 120);
+    const QPointF at(TTrafficLayout::Margin, 7);
+    const auto canvas = [&] {
+        QImage image(width, rows * height + 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(background.color());
+        return image;
+    };
+    QImage expected = canvas();
+    {
+        QPainter p(&expected);
+        p.setPen(ink);
+        layout.draw(&p, at);
+    }
+    // The layout shared as the view shares it, with nothing else owning it.
+    const std::shared_ptr<QTextLayout> shared(&layout, [](QTextLayout*) {});
+    TTrafficPictures pictures;
+    for (int time = 1; time <= 3; ++time) {
+        QImage drawn = canvas();
+        {
+            QPainter p(&drawn);
+            p.setPen(ink);
+            pictures.Draw(p, shared, at, rows, height, on, background);
+        }
+        QVERIFY2(drawn == expected, qPrintable(QStringLiteral("drawn the %1. time").arg(time)));
+    }
 }
 
 SCALES_TEST_CLASS("trafficdraw", TestTrafficDraw);

@@ -67,15 +67,15 @@ void TTrafficLayout::Trim(std::uint64_t top)
 // Lines of the same text share one layout: a module streaming a steady
 // weight sends the same line again and again, and laying it out is much of
 // what drawing new lines costs.
-QTextLayout& TTrafficLayout::Of(std::uint64_t line) const
+const std::shared_ptr<QTextLayout>& TTrafficLayout::SharedOf(std::uint64_t line) const
 {
     auto& slot = FLayouts[line];
     if (slot)
-        return *slot;
+        return slot;
     const QString text = FText(line);
     if (const auto same = FLayoutsByText.constFind(text); same != FLayoutsByText.cend()) {
         slot = *same;
-        return *slot;
+        return slot;
     }
     if (FLayoutsByText.size() >= qsizetype(LayoutCacheMax))
         FLayoutsByText.clear();  // the lines keep theirs
@@ -96,7 +96,7 @@ QTextLayout& TTrafficLayout::Of(std::uint64_t line) const
         l.setPosition(QPointF(0, row * height));
     }
     slot->endLayout();
-    return *slot;
+    return slot;
 }
 
 int TTrafficLayout::RowsOf(std::uint64_t line) const
@@ -168,9 +168,9 @@ std::vector<TTrafficLayout::TVisibleLine> TTrafficLayout::Visible(TRow top) cons
     const int height = FView.viewport()->height();
     int y = Margin - top.Row * RowHeight();
     for (std::uint64_t l = top.Line; l < FStore.LineCount() && y < height; ++l) {
-        QTextLayout& layout = Of(l);
-        out.push_back({l, y, &layout});
-        y += std::max(1, layout.lineCount()) * RowHeight();
+        const std::shared_ptr<QTextLayout>& layout = SharedOf(l);
+        out.push_back({l, y, layout.get(), layout});
+        y += std::max(1, layout->lineCount()) * RowHeight();
     }
     return out;
 }

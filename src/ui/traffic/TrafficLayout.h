@@ -35,6 +35,7 @@ public:
         std::uint64_t Line;
         int Y;  // top, in viewport pixels
         QTextLayout* Layout;
+        std::shared_ptr<QTextLayout> Shared;  // the same, shared by the lines of its text
     };
     // A column's place in a laid-out line: the column within the line's
     // text, and the row holding it (invalid where the layout has no rows).
@@ -65,7 +66,8 @@ public:
     // Frees the layouts of the lines far from top.
     void Trim(std::uint64_t top);
 
-    QTextLayout& Of(std::uint64_t line) const;
+    QTextLayout& Of(std::uint64_t line) const { return *SharedOf(line); }
+    const std::shared_ptr<QTextLayout>& SharedOf(std::uint64_t line) const;
     int RowsOf(std::uint64_t line) const;
     static TColumnAt ColumnAt(const QTextLayout& layout, std::size_t column);
 

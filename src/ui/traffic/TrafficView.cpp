@@ -147,6 +147,7 @@ void TTrafficView::Shown(TRow top)
 void TTrafficView::Relayout()
 {
     FLayout.Invalidate();
+    FPictures.Clear();
     FShownValid = false;
 }
 
@@ -381,7 +382,8 @@ void TTrafficView::paintEvent(QPaintEvent* event)
     if (bWhole)
         Shown(top);
     QPainter painter(viewport());
-    painter.fillRect(area.boundingRect(), palette().brush(viewport()->backgroundRole()));
+    const QBrush background = palette().brush(viewport()->backgroundRole());
+    painter.fillRect(area.boundingRect(), background);
     painter.setPen(palette().color(QPalette::Text));
     const int height = FLayout.RowHeight();
     const TLogRange sel = Selection();
@@ -403,6 +405,10 @@ void TTrafficView::paintEvent(QPaintEvent* event)
                 ranges << r;
         }
         const QPointF at(TTrafficLayout::Margin, v.Y);
+        if (ranges.isEmpty() && !(bCaret && v.Line == FCursor.Line)) {
+            FPictures.Draw(painter, v.Shared, at, v.Layout->lineCount(), height, *viewport(), background);
+            continue;
+        }
         v.Layout->draw(&painter, at, ranges);
         if (bCaret && v.Line == FCursor.Line)
             v.Layout->drawCursor(&painter, at, TTrafficLayout::ColumnAt(*v.Layout, FCursor.Column).Column);
@@ -422,6 +428,10 @@ void TTrafficView::changeEvent(QEvent* event)
     switch (event->type()) {
     case QEvent::LanguageChange:
         FInput->Retranslate();
+        break;
+    case QEvent::PaletteChange:
+        FPictures.Clear();
+        viewport()->update();
         break;
     case QEvent::FontChange:
         Relayout();

@@ -5,15 +5,16 @@
 // worker thread behind a progress dialog that can cancel them, so reception
 // goes on meanwhile.
 //
-// Its units: TTrafficLayout (lines into rows), TTrafficInput (keys, mouse,
-// context menu), TTrafficWorker (copy, find, save), TFindDialog and
-// TTrafficViewAccessible.
+// Its units: TTrafficLayout (lines into rows), TTrafficPictures (lines drawn
+// before), TTrafficInput (keys, mouse, context menu), TTrafficWorker (copy,
+// find, save), TFindDialog and TTrafficViewAccessible.
 #pragma once
 
 #include "Dialogs.h"
 #include "LogStore.h"
 #include "TrafficInput.h"
 #include "TrafficLayout.h"
+#include "TrafficPictures.h"
 #include "TrafficWorker.h"
 
 #include <QAbstractScrollArea>
@@ -166,6 +167,7 @@ private:
 
     scales::TLogStore FStore;
     TTrafficLayout FLayout;
+    TTrafficPictures FPictures;
     std::shared_ptr<IDialogs> FDialogs;
     std::size_t FCopyLimit = ClipboardLimit;
     bool FStamps = false;
