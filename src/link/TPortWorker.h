@@ -49,9 +49,9 @@ public:
     static constexpr qsizetype QueueMax = 256 * 1024;
     // Chunks cut go to the GUI thread together: when the line has been quiet
     // this long, so a lone reply is late by this much; in a stream, once the
-    // oldest has waited HandOverAfter or HandOverBytes are waiting. The
-    // window then wakes a few times a second for a stream of short bursts,
-    // not once for every burst.
+    // oldest has waited HandOverAfter or HandOverBytes are waiting. For a
+    // stream of short bursts the window then wakes some 25 times a second at
+    // most, not once for every burst.
     static constexpr std::chrono::milliseconds QuietAfter{20};
     static constexpr std::chrono::milliseconds HandOverAfter{40};
     static constexpr qsizetype HandOverBytes = 4 * ReceiveChunkMax;

@@ -29,7 +29,7 @@ constexpr int BarRefreshMs = 1000;
 
 TTrafficView::TTrafficView(QWidget* parent)
     : QAbstractScrollArea(parent), FLayout(*this, FStore, [this](std::uint64_t line) { return LineText(line); }),
-      FDialogs(CreateStdDialogs(this))
+      FShown(*viewport(), FLayout), FDialogs(CreateStdDialogs(this))
 {
     TTrafficViewAccessible::Install();
 
@@ -105,50 +105,16 @@ void TTrafficView::Refresh()
         UpdateScrollBar();
     else if (!FBarRefresh.isActive())
         FBarRefresh.start();
-    if (!ScrollShown())
+    if (!FShown.Scroll(Top(), FFollow))
         viewport()->update();
     TTrafficViewAccessible::VisibleDataChanged(this);
-}
-
-// Following the end, new lines move what is drawn up by their rows: the
-// pixels already there are scrolled and only the new rows are drawn. Only
-// when the screen is known to show a full view at the end.
-bool TTrafficView::ScrollShown()
-{
-    if (!FShownValid || !FShownFull || !FFollow || FLayout.WidthChanged())
-        return false;
-    const TRow top = Top();
-    const int rows = FLayout.ViewRows();
-    int moved = 0;
-    for (TRow t = FShownTop; t != top; ++moved) {
-        if (moved >= rows || FLayout.StepRows(t, 1) != 0)
-            return false;
-    }
-    if (moved == 0)
-        return false;
-    QWidget* port = viewport();
-    const int height = FLayout.RowHeight();
-    port->scroll(0, -moved * height, QRect(0, TTrafficLayout::Margin, port->width(), rows * height));
-    // The margin above the rows shows the end of the top line's earlier row.
-    if (top.Row > 0 || FShownTop.Row > 0)
-        port->update(QRect(0, 0, port->width(), TTrafficLayout::Margin));
-    Shown(top);
-    return true;
-}
-
-void TTrafficView::Shown(TRow top)
-{
-    TRow t = top;
-    FShownTop = top;
-    FShownFull = FFollow && FLayout.StepRows(t, FLayout.ViewRows() - 1) == 0;
-    FShownValid = true;
 }
 
 void TTrafficView::Relayout()
 {
     FLayout.Invalidate();
     FPictures.Clear();
-    FShownValid = false;
+    FShown.Forget();
 }
 
 void TTrafficView::Clear()
@@ -376,11 +342,11 @@ void TTrafficView::paintEvent(QPaintEvent* event)
     // lines behind the log; the whole at the present.
     const QRegion& area = event->region();
     const bool bWhole = viewport()->visibleRegion().subtracted(area).isEmpty();
-    const TRow top = bWhole || !FShownValid ? Top() : FShownTop;
+    const TRow top = bWhole || !FShown.Known() ? Top() : FShown.Top();
     if (FLayout.IsFull())
         FLayout.Trim(top.Line);
     if (bWhole)
-        Shown(top);
+        FShown.Drawn(top, FFollow);
     QPainter painter(viewport());
     const QBrush background = palette().brush(viewport()->backgroundRole());
     painter.fillRect(area.boundingRect(), background);

@@ -5,9 +5,10 @@
 // worker thread behind a progress dialog that can cancel them, so reception
 // goes on meanwhile.
 //
-// Its units: TTrafficLayout (lines into rows), TTrafficPictures (lines drawn
-// before), TTrafficInput (keys, mouse, context menu), TTrafficWorker (copy,
-// find, save), TFindDialog and TTrafficViewAccessible.
+// Its units: TTrafficLayout (lines into rows), TTrafficShown (what the
+// screen shows), TTrafficPictures (lines drawn before), TTrafficInput (keys,
+// mouse, context menu), TTrafficWorker (copy, find, save), TFindDialog and
+// TTrafficViewAccessible.
 #pragma once
 
 #include "Dialogs.h"
@@ -15,6 +16,7 @@
 #include "TrafficInput.h"
 #include "TrafficLayout.h"
 #include "TrafficPictures.h"
+#include "TrafficShown.h"
 #include "TrafficWorker.h"
 
 #include <QAbstractScrollArea>
@@ -147,8 +149,6 @@ private:
 
     void Appended();
     void Refresh();
-    bool ScrollShown();
-    void Shown(TRow top);  // the screen shows the view with top as its first row
     void Relayout();
     TRow Top() const;
     void SetTop(TRow top);
@@ -168,6 +168,7 @@ private:
     scales::TLogStore FStore;
     TTrafficLayout FLayout;
     TTrafficPictures FPictures;
+    TTrafficShown FShown;
     std::shared_ptr<IDialogs> FDialogs;
     std::size_t FCopyLimit = ClipboardLimit;
     bool FStamps = false;
@@ -180,11 +181,6 @@ private:
     QTimer FBarRefresh;  // and the scroll bar, less often
     QElapsedTimer FSinceRefresh;
     QElapsedTimer FSinceBar;
-    // What the screen shows: the top row it was drawn with, and whether that
-    // was a full view at the log's end, which new lines scroll.
-    TRow FShownTop;
-    bool FShownFull = false;
-    bool FShownValid = false;
     bool FScrollBarBusy = false;
     TTrafficInput* FInput = nullptr;  // a child, so its connections end with it
     std::unique_ptr<TTrafficWorker> FWorker;

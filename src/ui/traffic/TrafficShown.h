@@ -1,0 +1,34 @@
+// What the log view's screen shows: the top row it was drawn with, and
+// whether that was a full view at the log's end. Lines that arrive while it
+// follows the end then move the pixels already drawn up by their rows, and
+// only the new rows are drawn.
+#pragma once
+
+#include "TrafficLayout.h"
+
+class QWidget;
+
+class TTrafficShown {
+public:
+    using TRow = TTrafficLayout::TRow;
+
+    TTrafficShown(QWidget& viewport, const TTrafficLayout& layout) : FPort(viewport), FLayout(layout) {}
+
+    // The view now has top as its first row, following the end: scrolls
+    // what is drawn and asks for the new rows only. False where that cannot
+    // be done, and the whole view is to be drawn.
+    bool Scroll(TRow top, bool bFollow);
+    // The screen was drawn whole with top as its first row.
+    void Drawn(TRow top, bool bFollow);
+    // Nothing is known of the screen until it is drawn whole again.
+    void Forget() { FValid = false; }
+    bool Known() const { return FValid; }
+    TRow Top() const { return FTop; }
+
+private:
+    QWidget& FPort;
+    const TTrafficLayout& FLayout;
+    TRow FTop;
+    bool FFull = false;
+    bool FValid = false;
+};
