@@ -3,6 +3,7 @@
 #include <QBrush>
 #include <QGlyphRun>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
 #include <QTextLayout>
@@ -22,13 +23,18 @@ void TTrafficPictures::Draw(QPainter& painter, const std::shared_ptr<QTextLayout
         return;
     }
     TPicture* picture = FPictures.object(layout.get());
-    // In the format drawn on, so that its glyphs blend as they would there.
-    QPaintDevice* device = painter.device();
+    // In the format drawn on, so that its glyphs blend as they would there: a
+    // widget's painter draws on the window's backing store.
+    const QPaintDevice* device = painter.paintEngine() ? painter.paintEngine()->paintDevice() : painter.device();
     const QImage::Format format = device && device->devType() == QInternal::Image
                                       ? static_cast<const QImage*>(device)->format()
                                       : QImage::Format_ARGB32_Premultiplied;
+    // The colours move with the window's state (active, disabled) as well.
+    const QColor ink = painter.pen().color();
+    const QColor paper = background.color();
     if (picture && !picture->Image.isNull() && picture->Image.deviceIndependentSize().toSize() == size &&
-        qFuzzyCompare(picture->Image.devicePixelRatio(), ratio) && picture->Image.format() == format) {
+        qFuzzyCompare(picture->Image.devicePixelRatio(), ratio) && picture->Image.format() == format &&
+        picture->Ink == ink && picture->Paper == paper) {
         painter.drawImage(top, picture->Image);
         return;
     }
@@ -36,7 +42,7 @@ void TTrafficPictures::Draw(QPainter& painter, const std::shared_ptr<QTextLayout
         // Seen once: drawn as it is, and remembered.
         layout->draw(&painter, text);
         if (!picture)
-            FPictures.insert(layout.get(), new TPicture{layout, {}, false}, 1);
+            FPictures.insert(layout.get(), new TPicture{layout, {}, {}, {}, false}, 1);
         return;
     }
     // Glyphs of a fallback font may reach past the rows, over the next line's
@@ -51,12 +57,12 @@ void TTrafficPictures::Draw(QPainter& painter, const std::shared_ptr<QTextLayout
     }
     QImage image(size * ratio, format);
     image.setDevicePixelRatio(ratio);
-    image.fill(background.color());
+    image.fill(paper);
     {
         QPainter p(&image);
         p.setPen(painter.pen());
         layout->draw(&p, QPointF(text.x(), 0));
     }
     painter.drawImage(top, image);
-    FPictures.insert(layout.get(), new TPicture{layout, std::move(image), false}, cost);
+    FPictures.insert(layout.get(), new TPicture{layout, std::move(image), ink, paper, false}, cost);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QCache>
+#include <QColor>
 #include <QImage>
 
 #include <memory>
@@ -34,6 +35,8 @@ private:
     struct TPicture {
         std::shared_ptr<QTextLayout> Layout;  // kept, so that its address names no other
         QImage Image;                         // null until drawn a second time
+        QColor Ink;                           // what it was drawn in
+        QColor Paper;
         bool bOverhangs;                      // glyphs past its rows: always drawn as it is
     };
     QCache<const QTextLayout*, TPicture> FPictures;  // cost: pixels
