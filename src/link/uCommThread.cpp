@@ -170,7 +170,7 @@ void TCommThread::Publish(const scales::TReading& latest)
     bool bMoved = false;
     {
         std::lock_guard lock(FReadingLock);
-        bMoved = !(latest == FLatest);
+        bMoved = latest != FLatest;
         FLatest = latest;
     }
     if (!bMoved)
