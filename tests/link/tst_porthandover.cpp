@@ -55,6 +55,13 @@ QByteArray Records(qsizetype size)
     return stream;
 }
 
+// The pty's port, with the link's 5 ms gap.
+void OnPty(TComm& comm, const TPtyModule& pty)
+{
+    comm.ReadIntervalTimeout = 5;
+    comm.CommName = pty.SlavePath();
+}
+
 // Keeps the GUI thread away from its events until the port thread has read
 // everything sent, and the gap has passed: what it read is queued by then.
 bool StallUntilRead(const TPtyModule& pty)
@@ -86,8 +93,7 @@ void TestPortHandover::lossAfterItsBytes()
 {
     TPtyModule pty;
     TComm comm;
-    comm.ReadIntervalTimeout = 5;
-    comm.CommName = pty.SlavePath();
+    OnPty(comm, pty);
     TDeliveries got;
     got.Attach(comm);
     comm.StartComm();
@@ -120,8 +126,7 @@ void TestPortHandover::nothingAfterStop()
     QFETCH(bool, loss);
     TPtyModule pty;
     TComm comm;
-    comm.ReadIntervalTimeout = 5;
-    comm.CommName = pty.SlavePath();
+    OnPty(comm, pty);
     TDeliveries got;
     got.Attach(comm);
     comm.StartComm();
@@ -154,8 +159,7 @@ void TestPortHandover::destroyedWithChunksQueued()
 {
     TPtyModule pty;
     auto comm = std::make_unique<TComm>();
-    comm->ReadIntervalTimeout = 5;
-    comm->CommName = pty.SlavePath();
+    OnPty(*comm, pty);
     int delivered = 0;
     comm->OnReceiveData = [&](TComm*, const std::uint8_t*, std::uint16_t) { ++delivered; };
     comm->StartComm();
@@ -174,8 +178,7 @@ void TestPortHandover::busyWindowLosesNothing()
 {
     TPtyModule pty;
     TComm comm;
-    comm.ReadIntervalTimeout = 5;
-    comm.CommName = pty.SlavePath();
+    OnPty(comm, pty);
     TDeliveries got;
     got.Attach(comm);
     comm.StartComm();
@@ -197,8 +200,7 @@ void TestPortHandover::handlerLoopGetsWhatFollows()
 {
     TPtyModule pty;
     TComm comm;
-    comm.ReadIntervalTimeout = 5;
-    comm.CommName = pty.SlavePath();
+    OnPty(comm, pty);
     TDeliveries got;
     got.Attach(comm);
     const auto record = comm.OnReceiveData;

@@ -169,7 +169,7 @@ std::vector<TTrafficLayout::TVisibleLine> TTrafficLayout::Visible(TRow top) cons
     int y = Margin - top.Row * RowHeight();
     for (std::uint64_t l = top.Line; l < FStore.LineCount() && y < height; ++l) {
         const std::shared_ptr<QTextLayout>& layout = SharedOf(l);
-        out.push_back({l, y, layout.get(), layout});
+        out.push_back({l, y, layout});
         y += std::max(1, layout->lineCount()) * RowHeight();
     }
     return out;

@@ -34,8 +34,7 @@ public:
     struct TVisibleLine {
         std::uint64_t Line;
         int Y;  // top, in viewport pixels
-        QTextLayout* Layout;
-        std::shared_ptr<QTextLayout> Shared;  // the same, shared by the lines of its text
+        std::shared_ptr<QTextLayout> Layout;  // shared by the lines of its text
     };
     // A column's place in a laid-out line: the column within the line's
     // text, and the row holding it (invalid where the layout has no rows).

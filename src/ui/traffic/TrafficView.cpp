@@ -372,7 +372,7 @@ void TTrafficView::paintEvent(QPaintEvent* event)
         }
         const QPointF at(TTrafficLayout::Margin, v.Y);
         if (ranges.isEmpty() && !(bCaret && v.Line == FCursor.Line)) {
-            FPictures.Draw(painter, v.Shared, at, v.Layout->lineCount(), height, *viewport(), background);
+            FPictures.Draw(painter, v.Layout, at, v.Layout->lineCount(), height, *viewport(), background);
             continue;
         }
         v.Layout->draw(&painter, at, ranges);
