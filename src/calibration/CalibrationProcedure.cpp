@@ -3,6 +3,8 @@
 #include "Digest.h"
 #include "TextField.h"
 
+#include <cstdlib>
+
 namespace scales {
 
 namespace {
@@ -272,6 +274,10 @@ void TCalibrationProcedure::EnterSettle(TProcedureStep step)
     FOverloadSince.reset();
     const std::optional<std::int64_t> load = ExpectedLoad();
     FJudge.SetDivision(FSetup.Range.EAt(load.value_or(0)));
+    // A repetition that follows an empty platform (the return to zero)
+    // has its load off already.
+    if (const auto& latest = FJudge.Latest(); AwaitingLift() && latest && std::abs(latest->Weight) <= LiftBand(*load))
+        FLifted = true;
 }
 
 TCalibrationMessage TCalibrationProcedure::Instruction() const
