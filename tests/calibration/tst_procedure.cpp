@@ -926,6 +926,16 @@ void TestProcedure::rowTakenAgain()
         QCOMPARE(bench.Procedure.Step(), TProcedureStep::Review);  // waits for the operator
     }
     const std::size_t before = bench.Procedure.Record().Rows.size();
+    // Asked for and thought better of: nothing taken, back where it was.
+    const TProcedureStep at = bench.Procedure.Step();
+    const std::size_t row = bench.Procedure.RowIndex();
+    QVERIFY(!bench.Procedure.Retake(0, bench.Now));
+    QCOMPARE(bench.Procedure.RowIndex(), std::size_t(0));
+    QVERIFY(bench.Procedure.CancelRetake());
+    QVERIFY(!bench.Procedure.CancelRetake());
+    QCOMPARE(bench.Procedure.Step(), at);
+    QCOMPARE(bench.Procedure.RowIndex(), row);
+    QCOMPARE(bench.Procedure.Record().Rows.size(), before);
     QVERIFY(bench.Procedure.MayRetake(1));
     QVERIFY(!bench.Procedure.Retake(1, bench.Now));
     QVERIFY(bench.Procedure.Retaking());
