@@ -514,6 +514,17 @@ Sends the weighing module one command, or reads its weight, on a serial line.
     </message>
 </context>
 <context>
+    <name>TCalibrationGuards</name>
+    <message>
+        <source>读数 %1 g，离零点超过最大秤量的 20 %（%2 g）：秤台上可能还有东西。仍然零点校准？</source>
+        <translation>The reading is %1 g, further from zero than 20 % of the capacity (%2 g): something may still be on the platform. Calibrate zero all the same?</translation>
+    </message>
+    <message>
+        <source>应为 %1 g，读数 %2 g：请检查砝码</source>
+        <translation>Expected %1 g, reading %2 g: please check the weights</translation>
+    </message>
+</context>
+<context>
     <name>TCalibrationProcedure</name>
     <message>
         <source>分度值</source>
@@ -648,20 +659,64 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <translation>The reading is not stable yet</translation>
     </message>
     <message>
-        <source>零点检查：读数 %1 g，应在 0 ± %2 g 以内</source>
-        <translation>Zero check: the reading is %1 g, it must be within 0 ± %2 g</translation>
-    </message>
-    <message>
-        <source>满重检查：读数 %1 g，应在 %2 ± %3 g 以内</source>
-        <translation>Span check: the reading is %1 g, it must be within %2 ± %3 g</translation>
-    </message>
-    <message>
         <source>串口</source>
         <translation>The port</translation>
     </message>
     <message>
         <source>USB 序列号</source>
         <translation>The USB serial number</translation>
+    </message>
+    <message>
+        <source>满重读数允许偏差 %1 % 应在 1 到 %2 % 之间</source>
+        <translation>The span reading's allowed deviation of %1 % must be from 1 to %2 %</translation>
+    </message>
+    <message>
+        <source>请取下砝码，清空秤台</source>
+        <translation>Take the weights off and empty the platform</translation>
+    </message>
+    <message>
+        <source>各检定点已记录：可以重测任一行，或确认结论</source>
+        <translation>Every point is recorded: take any row again, or confirm the verdict</translation>
+    </message>
+    <message>
+        <source>请取下砝码，再放上</source>
+        <translation>Take the weight off, then put it on again</translation>
+    </message>
+    <message>
+        <source>读数 %1 g：请取下砝码，清空秤台</source>
+        <translation>The reading is %1 g: take the weights off and empty the platform</translation>
+    </message>
+    <message>
+        <source>现在没有需要确认的读数</source>
+        <translation>There is no reading to confirm now</translation>
+    </message>
+    <message>
+        <source>超载：读数 %1 g，超过最大秤量加 9 个分度值（%2 g）</source>
+        <translation>Overload: the reading is %1 g, above the capacity plus 9 divisions (%2 g)</translation>
+    </message>
+    <message>
+        <source>零点检查：读数 %1 g，应在 0 ± %2 g 以内。请清空秤台，按 重试 再检查</source>
+        <translation>Zero check: the reading is %1 g, it must be within 0 ± %2 g. Empty the platform and press Retry to check again</translation>
+    </message>
+    <message>
+        <source>满重检查：读数 %1 g，应在 %2 ± %3 g 以内。请检查砝码，按 重试 再检查</source>
+        <translation>Span check: the reading is %1 g, it must be within %2 ± %3 g. Check the weights and press Retry to check again</translation>
+    </message>
+    <message>
+        <source>清空秤台后读数 %1 g，应在 0 ± %2 g 以内：零点校准时秤台上可能有东西。请清空秤台，按 重试 重新零点校准和满重校准</source>
+        <translation>With the platform emptied the reading is %1 g, it must be within 0 ± %2 g: something may have been on the platform at zero calibration. Empty the platform and press Retry to calibrate zero and span again</translation>
+    </message>
+    <message>
+        <source>只能在结论之前重测</source>
+        <translation>A row can be taken again only before the verdict</translation>
+    </message>
+    <message>
+        <source>第 %1 行还没有记录，不能重测</source>
+        <translation>Row %1 has not been recorded yet, so it cannot be taken again</translation>
+    </message>
+    <message>
+        <source>还有检定点没有记录</source>
+        <translation>Some points are not recorded yet</translation>
     </message>
 </context>
 <context>
@@ -833,6 +888,14 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <source>备注</source>
         <translation>The note</translation>
     </message>
+    <message>
+        <source>第 %1 角 %2 g：超载（读数 %3 g）</source>
+        <translation>Corner %1, %2 g: overload (reading %3 g)</translation>
+    </message>
+    <message>
+        <source>%1 g：超载（读数 %2 g）</source>
+        <translation>%1 g: overload (reading %2 g)</translation>
+    </message>
 </context>
 <context>
     <name>TComm</name>
@@ -929,6 +992,29 @@ The port does not exist or is in use</translation>
     </message>
 </context>
 <context>
+    <name>TStabilityJudge</name>
+    <message>
+        <source>等待读数</source>
+        <translation>Waiting for a reading</translation>
+    </message>
+    <message>
+        <source>等待稳定：模块状态为“%1”，不是“S”</source>
+        <translation>Waiting for stability: the module's status is “%1”, not “S”</translation>
+    </message>
+    <message>
+        <source>等待稳定：已稳定 %1 ms，需要 %2 ms</source>
+        <translation>Waiting for stability: stable for %1 ms of the %2 ms needed</translation>
+    </message>
+    <message>
+        <source>等待稳定：%1 ms 内读数相差 %2 e，应不超过 1 e</source>
+        <translation>Waiting for stability: the readings of the last %1 ms spread %2 e, at most 1 e is allowed</translation>
+    </message>
+    <message>
+        <source>等待稳定：%1 ms 内只有 %2 个读数，至少要 %3 个；按现在的读数速率，稳定时间至少要设为 %4 ms</source>
+        <translation>Waiting for stability: only %2 readings in %1 ms, at least %3 are needed; at the present reading rate, set the settling time to %4 ms at least</translation>
+    </message>
+</context>
+<context>
     <name>TTestPlan</name>
     <message>
         <source>砝码 %1 g 不在 0 到 %2 g（最大秤量加 9 个分度值）之间</source>
@@ -941,6 +1027,25 @@ The port does not exist or is in use</translation>
     <message>
         <source>没有第 %1 行</source>
         <translation>There is no row %1</translation>
+    </message>
+    <message>
+        <source>检定计划的称量测试最重只到 %1 g，应到最大秤量 %2 g（OIML R 76-1：从零到最大秤量）</source>
+        <translation>The plan's weighing test goes up to %1 g only; it must reach the capacity, %2 g (OIML R 76-1: from zero up to Max)</translation>
+    </message>
+</context>
+<context>
+    <name>TToleranceTable</name>
+    <message>
+        <source>III 级不能用分度值 %1 g：OIML R 76-1 表 3 只有 0.1 g 到 2 g 和 5 g 以上</source>
+        <translation>Class III cannot have a division value of %1 g: OIML R 76-1 Table 3 has only 0.1 g to 2 g, and 5 g and above</translation>
+    </message>
+    <message>
+        <source>IIII 级不能用分度值 %1 g：OIML R 76-1 表 3 要求 5 g 以上</source>
+        <translation>Class IIII cannot have a division value of %1 g: OIML R 76-1 Table 3 requires 5 g or more</translation>
+    </message>
+    <message>
+        <source>%1 级、分度值 %2 g、最大秤量 %3 g：分度数 n = %4，OIML R 76-1 表 3 要求 %5 到 %6</source>
+        <translation>Class %1, division value %2 g, capacity %3 g: n = %4 divisions, OIML R 76-1 Table 3 requires %5 to %6</translation>
     </message>
 </context>
 <context>

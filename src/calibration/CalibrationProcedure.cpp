@@ -3,6 +3,8 @@
 #include "Digest.h"
 #include "TextField.h"
 
+#include <cstdlib>
+
 namespace scales {
 
 namespace {
@@ -42,7 +44,17 @@ std::optional<TCalibrationMessage> TCalibrationSetup::Check() const
     if (SettleWindow < std::chrono::milliseconds(100) || SettleWindow > std::chrono::milliseconds(60000))
         return Message(SCALES_TR_NOOP("TCalibrationProcedure", "稳定时间 %1 ms 应在 100 到 60000 ms 之间"),
                        {Number(SettleWindow.count())});
+    if (SpanBandPercent < 1 || SpanBandPercent > TCalibrationGuards::MaxSpanBandPercent)
+        return Message(SCALES_TR_NOOP("TCalibrationProcedure", "满重读数允许偏差 %1 % 应在 1 到 %2 % 之间"),
+                       {Number(SpanBandPercent), Number(TCalibrationGuards::MaxSpanBandPercent)});
     return std::nullopt;
+}
+
+std::optional<TCalibrationMessage> TCalibrationSetup::CheckRun() const
+{
+    if (auto fault = TToleranceTable::CheckClass(Range, Class))
+        return fault;
+    return Plan.CheckReachesMax(Range);
 }
 
 std::optional<TCalibrationMessage> TRecordHeader::Check() const
@@ -72,6 +84,8 @@ TCalibrationProcedure::TCalibrationProcedure(TCalibrationSetup setup)
     : FSetup(std::move(setup)), FJudge(1, FSetup.SettleWindow)
 {
     if (auto fault = FSetup.Check())
+        throw ECalibrationError(*fault);
+    if (auto fault = FSetup.CheckRun())
         throw ECalibrationError(*fault);
     const TScaleRange& range = FSetup.Range;
     if (range.IsPreset()) {
@@ -186,6 +200,7 @@ bool TCalibrationProcedure::Retry()
         break;
     case TProcedureStep::ZeroCommand:
     case TProcedureStep::ZeroCheck:
+    case TProcedureStep::EmptyCheck:  // a zero taken with a load on: both again
         EnterSettle(TProcedureStep::ZeroEmpty);
         break;
     case TProcedureStep::SpanCommand:
@@ -204,6 +219,8 @@ void TCalibrationProcedure::LineLost()
         return;
     FPaused = true;
     FJudge.Reset();
+    FGuard.reset();
+    FOverloadSince.reset();
 }
 
 void TCalibrationProcedure::LineBack()
@@ -221,6 +238,8 @@ void TCalibrationProcedure::Abort(TCalTime now)
     FAborted = true;
     FRequest.reset();
     FAwaiting = false;
+    FGuard.reset();
+    FResume.reset();
     FRecord.bComplete = false;
     FRecord.Verdict = TVerdict::None;
     FRecord.EndUtcMs = UtcMs(now);
@@ -250,14 +269,23 @@ void TCalibrationProcedure::Stop(TCalibrationMessage reason)
 void TCalibrationProcedure::EnterSettle(TProcedureStep step)
 {
     FStep = step;
+    FGuard.reset();
+    FLifted = false;
+    FOverloadSince.reset();
     const std::optional<std::int64_t> load = ExpectedLoad();
     FJudge.SetDivision(FSetup.Range.EAt(load.value_or(0)));
+    // A repetition that follows an empty platform (the return to zero)
+    // has its load off already.
+    if (const auto& latest = FJudge.Latest(); AwaitingLift() && latest && std::abs(latest->Weight) <= LiftBand(*load))
+        FLifted = true;
 }
 
 TCalibrationMessage TCalibrationProcedure::Instruction() const
 {
     if (FStopped)
         return FStopReason;
+    if (FGuard && !Finished())
+        return FGuard->Message;
     const auto put = [](std::int64_t load) {
         return load == 0 ? Message(SCALES_TR_NOOP("TCalibrationProcedure", "请清空秤台"))
                          : Message(SCALES_TR_NOOP("TCalibrationProcedure", "请放上 %1 g 砝码"), {Number(load)});
@@ -274,8 +302,13 @@ TCalibrationMessage TCalibrationProcedure::Instruction() const
     case TProcedureStep::SpanCheck:
         return put(FSetup.TestWeight);
     case TProcedureStep::SpanCommand: return Message(SCALES_TR_NOOP("TCalibrationProcedure", "正在满重校准"));
+    case TProcedureStep::EmptyCheck: return Message(SCALES_TR_NOOP("TCalibrationProcedure", "请取下砝码，清空秤台"));
+    case TProcedureStep::Review:
+        return Message(SCALES_TR_NOOP("TCalibrationProcedure", "各检定点已记录：可以重测任一行，或确认结论"));
     case TProcedureStep::Verification: {
         const TPlanRow& row = FSetup.Plan.Rows()[FRow];
+        if (AwaitingLift())
+            return Message(SCALES_TR_NOOP("TCalibrationProcedure", "请取下砝码，再放上"));
         if (row.Kind == TRowKind::Corner)
             return Message(SCALES_TR_NOOP("TCalibrationProcedure", "请把 %1 g 砝码放在第 %2 角"),
                            {Number(row.Load), Number(row.Corner)});
@@ -303,6 +336,7 @@ std::optional<std::int64_t> TCalibrationProcedure::ExpectedLoad() const
     case TProcedureStep::ZeroEmpty:
     case TProcedureStep::ZeroCommand:
     case TProcedureStep::ZeroCheck:
+    case TProcedureStep::EmptyCheck:
         return 0;
     case TProcedureStep::SpanLoad:
     case TProcedureStep::SpanCommand:

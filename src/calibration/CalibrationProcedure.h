@@ -2,9 +2,15 @@
 // each acknowledged; (b) zero calibration on a stable empty platform, then
 // a check that the reading settles at 0 within ±0.5 e; (c) span calibration
 // with the test weight on and stable, then a check that it settles at the
-// test weight within ±0.5 e; (d) the verification rows of the plan, each a
-// stable reading with its error and MPE; (e) the verdict. The result is a
-// TCalibrationRecord.
+// test weight within ±0.5 e, and with the platform emptied again at 0
+// within ±0.5 e; (d) the verification rows of the plan, each a stable
+// reading with its error and MPE; (e) the verdict. The result is a
+// TCalibrationRecord. Every reading taken is the settled value of the
+// stability window (TStabilityJudge::Settled).
+//
+// Guards (TCalibrationGuards) keep a reading that contradicts the step from
+// being taken: it is named in Guard() (and Instruction()) and taken only by
+// TakeAnyway(). An overload at a row is a failed row, never a wait.
 //
 // The procedure sends nothing and keeps no clock. Its host (the wizard
 // window) drives it:
@@ -22,7 +28,13 @@
 //   the port closed, or cancel:  procedure.Abort(now);   // record incomplete
 //   a stop (Stopped()):          show StopReason(), offer Retry();
 //   auto-advance off:            a "记录" button calls Capture(now);
-//   show:                        Step(), RowIndex(), Instruction(), Progress();
+//   show:                        Step(), RowIndex(), Instruction(), Progress(),
+//                                WaitReason(), Guard(), AwaitingLift();
+//   a guard named (Guard()):     the operator mends it, or the UI calls
+//                                TakeAnyway(now) ("仍然记录"; ZeroFar is a
+//                                yes/no question, its text the question);
+//   a row again, before the verdict: Retake(row, now), CancelRetake();
+//   bReviewBeforeVerdict:        in Review, Retake() or Conclude(now);
 //   at the end (Finished()):     Record(), with SetNote() until it is saved.
 //
 // A step waits for readings without a time limit; the host's own wait
@@ -30,6 +42,7 @@
 #pragma once
 
 #include "CalibrationCommand.h"
+#include "CalibrationGuards.h"
 #include "CalibrationMessage.h"
 #include "CalibrationRecord.h"
 #include "ReplyParser.h"
@@ -57,9 +70,18 @@ struct TCalibrationSetup {
     TTestPlan Plan;                   // at least one row
     std::chrono::milliseconds SettleWindow = TStabilityJudge::DefaultWindow;
     bool bAutoAdvance = true;  // take each reading by itself once stable
+    // A span reading must lie within this percent of the test weight, 1 to 50.
+    std::int32_t SpanBandPercent = TCalibrationGuards::DefaultSpanBandPercent;
+    // After the last row, wait in Review (rows may be taken again) until
+    // Conclude(); otherwise the verdict follows the last row at once.
+    bool bReviewBeforeVerdict = false;
 
     // The first value out of range, or nothing.
     std::optional<TCalibrationMessage> Check() const;
+    // What a run needs beyond Check(): class, e, Max and n within OIML R 76-1
+    // Table 3, and a plan that reaches Max. The procedure refuses a setup
+    // that fails it before any frame goes out; a profile may still hold it.
+    std::optional<TCalibrationMessage> CheckRun() const;
 };
 
 // Who and where: the record's header.
@@ -84,13 +106,15 @@ enum class TProcedureStep {
     SpanLoad,      // (c) waiting for the test weight, stable
     SpanCommand,   //     span calibration to send, or its answer awaited
     SpanCheck,     //     waiting for the reading to settle at the test weight
+    EmptyCheck,    //     the platform emptied: the reading back at 0 within ±0.5 e
     Verification,  // (d) the row RowIndex() of the plan
+    Review,        //     every row taken (bReviewBeforeVerdict): Retake() or Conclude()
     Finished,      // (e) Record() holds the verdict, or the record is incomplete
 };
 
 class TCalibrationProcedure {
 public:
-    // Throws ECalibrationError when setup.Check() finds a fault.
+    // Throws ECalibrationError when setup.Check() or setup.CheckRun() finds a fault.
     explicit TCalibrationProcedure(TCalibrationSetup setup);
 
     // Throws ECalibrationError for a header fault or a second start.
@@ -105,10 +129,34 @@ public:
 
     // A decoded reading and its receive time.
     void Reading(const TReading& reading, TCalTime received);
-    // Takes the present reading for the step waiting for one, when stable;
+    // Takes the settled reading for the step waiting for one, when stable;
     // otherwise the reason it cannot. Meant for auto-advance off, allowed
-    // always (the operator knows what is on the platform).
+    // always; the guards hold as they do for a reading taken by itself (a
+    // refused reading is named in Guard() and its text returned), and an
+    // overload at a row is taken as a failed row at once.
     std::optional<TCalibrationMessage> Capture(TCalTime now);
+    // The reading Guard() names, taken on purpose: zero or span calibrated
+    // on it, or the row recorded with it, marked taken anyway in the record.
+    std::optional<TCalibrationMessage> TakeAnyway(TCalTime now);
+    // The reading a guard refuses at the present step, until the platform
+    // changes by more than 1 e or the step moves on.
+    const std::optional<TGuardFinding>& Guard() const { return FGuard; }
+
+    // Before the verdict (Verification or Review): the plan's row taken
+    // again. The step goes to that row; its capture keeps the earlier one
+    // in the record, marked repeated, and the run goes back to where it
+    // was. Refused (with the reason) for a row not yet taken.
+    std::optional<TCalibrationMessage> Retake(std::size_t row, TCalTime now);
+    bool MayRetake(std::size_t row) const;
+    bool Retaking() const { return FResume.has_value(); }
+    // Back to where the run was before Retake(), nothing taken.
+    bool CancelRetake();
+    // In Review: the verdict on the rows as they stand.
+    std::optional<TCalibrationMessage> Conclude(TCalTime now);
+
+    // A repetition row waits for the load to go off (a reading near zero,
+    // stable or not) before it takes the load put on again.
+    bool AwaitingLift() const;
     void SetAutoAdvance(bool bAuto) { FSetup.bAutoAdvance = bAuto; }
     bool AutoAdvance() const { return FSetup.bAutoAdvance; }
 
@@ -145,12 +193,18 @@ public:
     // How far the present reading is from stable.
     const TStabilityProgress& Progress() const { return FJudge.Progress(); }
     const std::optional<TReading>& LatestReading() const { return FJudge.Latest(); }
+    // The settled value of the stability window, while stable.
+    std::optional<std::int32_t> Settled() const { return FJudge.Settled(); }
+    // Why a step that waits for a reading has taken none yet: an overload,
+    // the judge's reason (not "S", the spread, too few readings for the
+    // window at this rate), or nothing.
+    std::optional<TCalibrationMessage> WaitReason() const;
 
     const TCalibrationRecord& Record() const { return FRecord; }
 
-    // A reading taken by itself must lie within this many grams of the
-    // expected load (a twentieth of Max, at least 10 e): a stack of
-    // weights is not taken half built.
+    // A verification reading lies within this many grams of the row's load
+    // or is refused: max(10 MPE, 1 % of Max). A stack of weights is not
+    // taken half built.
     std::int64_t ApproachBand(std::int64_t load) const;
 
 private:
@@ -160,10 +214,17 @@ private:
     void EnterSettle(TProcedureStep step);
     void NextSetting();
     void StartRows(TCalTime now);
-    void Take(const TReading& reading, TCalTime at);
-    void TakeRow(const TReading& reading, TCalTime at);
+    void Consider(TCalTime at);
+    std::optional<TGuardFinding> GuardFor(std::int32_t settled) const;
+    bool IsCheck() const;
+    bool WatchOverload(const TReading& reading, TCalTime received);
+    void Take(std::int32_t settled, TCalTime at);
+    void TakeEmptyCheck(std::int32_t settled, TCalTime at);
+    void TakeRow(std::int32_t indication, TCalTime at, bool bOverload);
+    void NextRow(TCalTime at);
     void Finish(TCalTime now);
-    bool MayTakeByItself(const TReading& reading) const;
+    std::optional<TRepeatability> RepeatabilityOfRows() const;
+    std::int64_t LiftBand(std::int64_t load) const;
 
     TCalibrationSetup FSetup;
     std::vector<TCommandRequest> FSettings;
@@ -184,6 +245,16 @@ private:
     // one: an unstable reading, or one more than 1 e away from it.
     std::optional<std::int32_t> FLastTaken;
     bool FMoved = true;
+    std::optional<TGuardFinding> FGuard;
+    bool FAnyway = false;  // the reading under way is taken on purpose
+    // A repetition row has seen the load go off.
+    bool FLifted = false;
+    // Overloaded readings at a row since then, and whether one was taken
+    // since the last reading that was not.
+    std::optional<TCalTime> FOverloadSince;
+    bool FOverloadTaken = false;
+    // Where the run goes on after a row taken again.
+    std::optional<std::size_t> FResume;
 };
 
 }  // namespace scales

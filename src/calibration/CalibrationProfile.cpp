@@ -168,6 +168,7 @@ TCalibrationSetup TCalibrationProfile::Setup(TVerificationKind kind) const
     s.Class = Class;
     s.Kind = kind;
     s.TestWeight = TestWeight;
+    s.SpanBandPercent = SpanBandPercent;
     s.Plan = Plan();
     return s;
 }
@@ -188,7 +189,10 @@ std::string TCalibrationProfile::IniText() const
     else
         out << "DIVISION=" << Range.FirstE() << "\n";
     out << "CAPACITY=" << Range.Max() << "\nFILTER=" << Filter << "\nPROTOCOL=" << Protocol
-        << "\nCLASS=" << ClassName(Class) << "\nTESTWEIGHT=" << TestWeight << "\n[PLAN]\nLOADS=";
+        << "\nCLASS=" << ClassName(Class) << "\nTESTWEIGHT=" << TestWeight << "\n";
+    if (SpanBandPercent != TCalibrationGuards::DefaultSpanBandPercent)
+        out << "SPANBAND=" << SpanBandPercent << "\n";
+    out << "[PLAN]\nLOADS=";
     for (std::size_t i = 0; i < Loads.size(); ++i)
         out << (i ? "," : "") << Loads[i];
     out << "\nREPEATABILITY=" << (bRepeatability ? 1 : 0) << "\nECCENTRICITY=" << (bEccentricity ? 1 : 0) << "\n";
@@ -227,6 +231,8 @@ TCalibrationProfile TCalibrationProfile::FromIniText(const std::string& text, co
                             {Plain(name), Plain(Printable(*cls))}));
         p.Class = *cls == "III" ? TAccuracyClass::III : TAccuracyClass::IIII;
         p.TestWeight = *in.Integer("PROFILE", "TESTWEIGHT", 1, p.Range.Max());
+        p.SpanBandPercent = std::int32_t(in.Integer("PROFILE", "SPANBAND", 1, TCalibrationGuards::MaxSpanBandPercent, false)
+                                             .value_or(TCalibrationGuards::DefaultSpanBandPercent));
 
         if (const std::optional<std::string> loads = in.Value("PLAN", "LOADS"); loads && !loads->empty()) {
             std::istringstream items(*loads);

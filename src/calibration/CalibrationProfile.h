@@ -11,6 +11,7 @@
 //   PROTOCOL=0
 //   CLASS=III           ; III or IIII
 //   TESTWEIGHT=15000
+//   SPANBAND=5          ; optional: a span reading within 5 % of TESTWEIGHT
 //   [PLAN]
 //   LOADS=0,100,2500,7500,15000,7500,2500,0
 //   REPEATABILITY=1
@@ -42,6 +43,7 @@ public:
     std::int32_t Protocol = 0;
     TAccuracyClass Class = TAccuracyClass::III;
     std::int64_t TestWeight = 15000;
+    std::int32_t SpanBandPercent = TCalibrationGuards::DefaultSpanBandPercent;  // SPANBAND, 1 to 50
     std::vector<std::int64_t> Loads;  // the weighing test; empty: the default plan
     bool bRepeatability = false;
     bool bEccentricity = false;

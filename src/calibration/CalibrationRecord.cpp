@@ -36,6 +36,16 @@ const char* VerdictName(TVerdict verdict)
     return "";
 }
 
+const char* VerdictKey(TVerdict verdict)
+{
+    return verdict == TVerdict::None ? "incomplete" : VerdictName(verdict);
+}
+
+std::size_t TCalibrationRecord::PlanRowOf(std::size_t i) const
+{
+    return Rows[i].PlanRow < 0 ? i : std::size_t(Rows[i].PlanRow);
+}
+
 std::string TCalibrationRecord::Sha256() const
 {
     return Sha256Hex(CanonicalJson());
@@ -75,6 +85,13 @@ TCalibrationMessage RowFailure(const TVerificationRow& row)
     const TCalibrationMessage load = TCalibrationMessage::Number(row.Load);
     const TCalibrationMessage error = TCalibrationMessage::Number(row.Error);
     const TCalibrationMessage mpe = Grams(row.Mpe.Milligrams());
+    if (row.bOverload) {
+        const TCalibrationMessage at = TCalibrationMessage::Number(row.Indication);
+        return row.Kind == TRowKind::Corner
+                   ? Message(SCALES_TR_NOOP("TCalibrationRecord", "第 %1 角 %2 g：超载（读数 %3 g）"),
+                             {TCalibrationMessage::Number(row.Corner), load, at})
+                   : Message(SCALES_TR_NOOP("TCalibrationRecord", "%1 g：超载（读数 %2 g）"), {load, at});
+    }
     switch (row.Kind) {
     case TRowKind::ZeroReturn:
         return Message(SCALES_TR_NOOP("TCalibrationRecord", "回零：误差 %1 g，允许 ±%2 g"), {error, mpe});
@@ -94,6 +111,7 @@ TCalibrationRecord TCalibrationRecord::Correction(std::string note) const
     r.Id = NewUuid();
     r.Supersedes = Id;
     r.Note = std::move(note);
+    r.bOldIncompleteWord = false;  // written now, in today's words
     return r;
 }
 
@@ -101,7 +119,7 @@ std::vector<TCalibrationMessage> TCalibrationRecord::Failures() const
 {
     std::vector<TCalibrationMessage> failures;
     for (const TVerificationRow& row : Rows)
-        if (!row.bPass)
+        if (!row.bPass && !row.bRepeated)
             failures.push_back(RowFailure(row));
     if (Repeatability && !Repeatability->bPass)
         failures.push_back(Message(SCALES_TR_NOOP("TCalibrationRecord", "重复性 %1 g：极差 %2 g，允许 %3 g"),

@@ -20,6 +20,10 @@ namespace scales {
 
 enum class TVerdict { None, Pass, Fail };  // None: not reached (an incomplete record)
 const char* VerdictName(TVerdict verdict);  // "none", "pass", "fail"
+// The record's word, as the JSON and the records store keep it:
+// "incomplete", "pass", "fail". ("none" is how records written before
+// said "incomplete"; they still read.)
+const char* VerdictKey(TVerdict verdict);
 
 struct TUsbIdentity {
     std::int32_t VendorId = 0;   // 0 to 0xFFFF
@@ -48,7 +52,19 @@ struct TCalibrationStep {
     std::int64_t UtcMs = 0;     // of the last answer
     bool bChecked = false;      // a reading after it was taken
     bool bPass = false;         // it settled within ±0.5 e of Weight
+    // Before was refused by a guard, and the operator went on all the same.
+    bool bTakenAnyway = false;
     bool operator==(const TCalibrationStep&) const = default;
+};
+
+// After span calibration the platform emptied: a zero taken with a load on
+// shows here as a reading away from 0.
+struct TEmptyCheck {
+    bool bChecked = false;
+    std::int32_t Indication = 0;  // grams, the settled reading
+    bool bPass = false;           // within ±0.5 e
+    std::int64_t UtcMs = 0;
+    bool operator==(const TEmptyCheck&) const = default;
 };
 
 struct TVerificationRow {
@@ -62,6 +78,13 @@ struct TVerificationRow {
     std::int64_t CaptureUtcMs = 0;
     std::int64_t SpreadMilliE = 0;  // of the readings in the stability window
     std::int64_t StableMs = 0;      // how long the reading had been stable
+    // The plan's row this captures; every capture is kept, so a row taken
+    // again has several, all but the last marked repeated. -1: the row's
+    // own position among Rows (records before rows could be taken again).
+    std::int32_t PlanRow = -1;
+    bool bRepeated = false;     // taken again later: no longer counts
+    bool bTakenAnyway = false;  // far from the load, taken on purpose ("仍然记录")
+    bool bOverload = false;     // "O" or above Max + 9 e: failed for that reason
     bool operator==(const TVerificationRow&) const = default;
 };
 
@@ -97,10 +120,14 @@ public:
     std::vector<TSettingApplied> Settings;
     TCalibrationStep Zero;
     TCalibrationStep Span;
+    TEmptyCheck EmptyAfterSpan;
     std::vector<TVerificationRow> Rows;
     std::optional<TRepeatability> Repeatability;
 
     TVerdict Verdict = TVerdict::None;
+    // Read with the verdict "none", the word before "incomplete": written
+    // back so, so that its text and digest stay as they were made.
+    bool bOldIncompleteWord = false;
     bool bComplete = false;
     std::string Note;
     std::string Supersedes;  // id of the record this one corrects, or empty
@@ -116,8 +143,11 @@ public:
 
     // The first fault of the fields: texts against their rules, ids, USB ids.
     std::optional<TCalibrationMessage> Check() const;
-    // Each failed row, or the failed repeatability, with load, error and MPE.
+    // Each failed row that counts (not repeated), or the failed
+    // repeatability, with load, error and MPE, or the overload.
     std::vector<TCalibrationMessage> Failures() const;
+    // The plan row a row of Rows captures.
+    std::size_t PlanRowOf(std::size_t i) const;
 
     // A kept record is never changed: a later note goes into a new record,
     // the same measurements under a new id, naming this one.

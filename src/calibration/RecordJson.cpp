@@ -23,6 +23,10 @@ TJsonValue StepJson(const TCalibrationStep& s)
     v.Set("after_g", s.After).Set("attempts", s.Attempts).Set("before_g", s.Before).Set("checked", s.bChecked);
     v.Set("pass", s.bPass).Set("result", AckKey(s.Result)).Set("utc_ms", (long long)s.UtcMs);
     v.Set("weight_g", (long long)s.Weight);
+    // Fields added later are written only when they hold something, so a
+    // record without them keeps the text (and digest) it was made with.
+    if (s.bTakenAnyway)
+        v.Set("taken_anyway", true);
     return v;
 }
 
@@ -79,6 +83,9 @@ public:
             Wrong(Name(key));
         return v.Bool();
     }
+    // A field added later: missing, it is what records before it meant.
+    bool Has(const char* key) const { return FValue->Find(key) != nullptr; }
+    bool OptionalBool(const char* key) { return Has(key) && Bool(key); }
     const TJsonValue::TArray& Array(const char* key)
     {
         const TJsonValue& v = Take(key);
@@ -132,6 +139,7 @@ TCalibrationStep StepFrom(const TJsonValue& v, const std::string& path)
     s.Result = f.Enum<TAckResult>("result", AckFromKey);
     s.UtcMs = f.Time("utc_ms");
     s.Weight = f.Integer("weight_g", 0, std::numeric_limits<std::int32_t>::max());
+    s.bTakenAnyway = f.OptionalBool("taken_anyway");
     f.End();
     return s;
 }
@@ -161,6 +169,11 @@ std::string TCalibrationRecord::CanonicalJson() const
         throw ECalibrationError(*fault);
     TJsonValue v = TJsonValue::Object();
     v.Set("class", ClassName(Class)).Set("complete", bComplete).Set("console_version", ConsoleVersion);
+    if (EmptyAfterSpan.bChecked)
+        v.Set("empty_after_span", TJsonValue::Object()
+                                      .Set("indication_g", EmptyAfterSpan.Indication)
+                                      .Set("pass", EmptyAfterSpan.bPass)
+                                      .Set("utc_ms", (long long)EmptyAfterSpan.UtcMs));
     v.Set("end_utc_ms", (long long)EndUtcMs).Set("filter", Filter).Set("format", FormatVersion).Set("id", Id);
     TJsonValue::TArray intervals;
     for (const TInterval& i : Range.Intervals())
@@ -182,6 +195,14 @@ std::string TCalibrationRecord::CanonicalJson() const
         r.Set("error_g", (long long)row.Error).Set("indication_g", row.Indication).Set("kind", RowKindName(row.Kind));
         r.Set("load_g", (long long)row.Load).Set("pass", row.bPass).Set("spread_milli_e", (long long)row.SpreadMilliE);
         r.Set("stable_ms", (long long)row.StableMs);
+        if (row.PlanRow >= 0)
+            r.Set("plan_row", row.PlanRow);
+        if (row.bRepeated)
+            r.Set("repeated", true);
+        if (row.bTakenAnyway)
+            r.Set("taken_anyway", true);
+        if (row.bOverload)
+            r.Set("overload", true);
         rows.push_back(std::move(r));
     }
     v.Set("rows", std::move(rows)).Set("serial", Serial);
@@ -201,7 +222,8 @@ std::string TCalibrationRecord::CanonicalJson() const
                          .Set("vendor_id", Usb->VendorId));
     else
         v.Set("usb", nullptr);
-    v.Set("verdict", VerdictName(Verdict)).Set("zero", StepJson(Zero));
+    v.Set("verdict", Verdict == TVerdict::None && bOldIncompleteWord ? "none" : VerdictKey(Verdict));
+    v.Set("zero", StepJson(Zero));
     return v.Canonical();
 }
 
@@ -225,6 +247,14 @@ TCalibrationRecord TCalibrationRecord::FromJson(std::string_view json)
     });
     r.bComplete = f.Bool("complete");
     r.ConsoleVersion = f.String("console_version");
+    if (f.Has("empty_after_span")) {
+        TFields g(f.Take("empty_after_span"), "empty_after_span");
+        r.EmptyAfterSpan.bChecked = true;
+        r.EmptyAfterSpan.Indication = g.Int32("indication_g");
+        r.EmptyAfterSpan.bPass = g.Bool("pass");
+        r.EmptyAfterSpan.UtcMs = g.Time("utc_ms");
+        g.End();
+    }
     r.EndUtcMs = f.Time("end_utc_ms");
     r.Filter = f.Int32("filter", 0);
     r.Id = f.String("id");
@@ -271,6 +301,11 @@ TCalibrationRecord TCalibrationRecord::FromJson(std::string_view json)
         row.bPass = g.Bool("pass");
         row.SpreadMilliE = g.Integer("spread_milli_e", 0, std::numeric_limits<std::int64_t>::max());
         row.StableMs = g.Time("stable_ms");
+        if (g.Has("plan_row"))
+            row.PlanRow = std::int32_t(g.Integer("plan_row", 0, std::numeric_limits<std::int32_t>::max()));
+        row.bRepeated = g.OptionalBool("repeated");
+        row.bTakenAnyway = g.OptionalBool("taken_anyway");
+        row.bOverload = g.OptionalBool("overload");
         g.End();
         r.Rows.push_back(row);
     }
@@ -298,8 +333,12 @@ TCalibrationRecord TCalibrationRecord::FromJson(std::string_view json)
         g.End();
         r.Usb = u;
     }
-    r.Verdict = f.Enum<TVerdict>("verdict", [](std::string_view k) {
-        return NamedValue(k, {TVerdict::None, TVerdict::Pass, TVerdict::Fail}, VerdictName);
+    r.Verdict = f.Enum<TVerdict>("verdict", [&r](std::string_view k) -> std::optional<TVerdict> {
+        if (k == "none") {
+            r.bOldIncompleteWord = true;
+            return TVerdict::None;
+        }
+        return NamedValue(k, {TVerdict::None, TVerdict::Pass, TVerdict::Fail}, VerdictKey);
     });
     r.Zero = StepFrom(f.Take("zero"), "zero");
     f.End();

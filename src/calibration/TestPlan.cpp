@@ -156,6 +156,18 @@ std::optional<TCalibrationMessage> TTestPlan::Check(const TScaleRange& range) co
     return std::nullopt;
 }
 
+std::optional<TCalibrationMessage> TTestPlan::CheckReachesMax(const TScaleRange& range) const
+{
+    std::int64_t heaviest = 0;
+    for (const TPlanRow& row : FRows)
+        if (row.Kind == TRowKind::Up || row.Kind == TRowKind::Down)
+            heaviest = std::max(heaviest, row.Load);
+    if (heaviest >= range.Max())
+        return std::nullopt;
+    return Message(SCALES_TR_NOOP("TTestPlan", "检定计划的称量测试最重只到 %1 g，应到最大秤量 %2 g（OIML R 76-1：从零到最大秤量）"),
+                   {TCalibrationMessage::Number(heaviest), TCalibrationMessage::Number(range.Max())});
+}
+
 std::vector<std::int64_t> TTestPlan::WeighingLoads() const
 {
     std::vector<std::int64_t> loads;

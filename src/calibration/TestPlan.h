@@ -19,7 +19,7 @@ namespace scales {
 enum class TRowKind {
     Up,          // weighing test, increasing loads
     Down,        // weighing test, decreasing loads
-    ZeroReturn,  // the platform emptied after the weighing test: within ±0.5 e
+    ZeroReturn,  // the platform emptied after the weighing test: a row of it at load 0
     Repeat,      // the same load again: the readings' spread within the MPE
     Corner,      // the load at one corner: within the MPE
 };
@@ -71,6 +71,9 @@ public:
 
     // Every load still allowed by range (after a change of the settings).
     std::optional<TCalibrationMessage> Check(const TScaleRange& range) const;
+    // OIML R 76-1's weighing test goes from zero up to Max: the heaviest
+    // "up" or "down" load must be Max at least.
+    std::optional<TCalibrationMessage> CheckReachesMax(const TScaleRange& range) const;
 
     // The weighing test's loads, as a profile keeps them.
     std::vector<std::int64_t> WeighingLoads() const;

@@ -5,9 +5,11 @@
 // the load falls in.
 #pragma once
 
+#include "CalibrationMessage.h"
 #include "ScaleRange.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace scales {
 
@@ -42,6 +44,13 @@ public:
     static std::int64_t SecondStep(TAccuracyClass c) { return c == TAccuracyClass::III ? 2000 : 200; }
     // The smallest load worth weighing: 20 e (III) or 10 e (IIII) of the first range.
     static std::int64_t MinLoad(const TScaleRange& range, TAccuracyClass c);
+
+    // OIML R 76-1 Table 3, for each partial range: class III with
+    // 0.1 g <= e <= 2 g takes n = Max/e from 100 to 10000, with e >= 5 g
+    // from 500 to 10000; class IIII only e >= 5 g, n from 100 to 1000.
+    // Outside it the MPE table has no value for some loads, so no verdict
+    // exists. The first fault, or nothing.
+    static std::optional<TCalibrationMessage> CheckClass(const TScaleRange& range, TAccuracyClass c);
 };
 
 const char* ClassName(TAccuracyClass c);        // "III", "IIII"

@@ -6,7 +6,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <functional>
 
 using namespace scales;
@@ -26,7 +28,10 @@ struct TModule {
     double Nonlinearity = 0;  // percent of Max, at Max/2
     double CornerError[5] = {};  // percent of the load
     std::function<double(int placement)> Offset;  // grams for the n-th placement
+    std::function<double(TCalTime)> Stray;        // grams added to one reading
+    double LeftOn = 0;                            // grams the operator forgot on the platform
     bool bIgnoreZeroCalibration = false;
+    bool bShowsOverload = false;                  // "O" above Max + 9 e
 
     double Load = 0;
     int Corner = 0;
@@ -39,17 +44,19 @@ struct TModule {
     double Raw() const
     {
         const double max = double(Range.Max());
-        const double load = Load * (1 + CornerError[Corner] / 100);
+        const double load = (Load + LeftOn) * (1 + CornerError[Corner] / 100);
         const double bend = 4 * Nonlinearity / 100 * load * (max - load) / max;
         return load * (1 + SpanError / 100) + bend + ZeroError + (Offset ? Offset(Placements) : 0);
     }
 
     TReading At(TCalTime now) const
     {
-        const double gross = (Raw() - CalZero) / Gain;
+        const double gross = (Raw() - CalZero) / Gain + (Stray ? Stray(now) : 0);
         const int e = Range.EAt(std::llround(gross));
         const auto weight = std::int32_t(std::llround(gross / e) * e);
-        const char16_t status = now < BusyUntil ? u'C' : now < UnstableUntil ? u'U' : u'S';
+        char16_t status = now < BusyUntil ? u'C' : now < UnstableUntil ? u'U' : u'S';
+        if (bShowsOverload && status != u'C' && weight > Range.Limit())
+            status = u'O';
         return {status, weight, status == u'S'};
     }
 
@@ -125,6 +132,8 @@ struct TBench {
     // The step and row the operator last saw.
     TProcedureStep SeenStep = TProcedureStep::NotStarted;
     std::size_t SeenRow = 0;
+    // A load to put on once the platform has been seen empty.
+    std::optional<std::pair<TCalTime, double>> Then;
 
     void Tick()
     {
@@ -132,13 +141,23 @@ struct TBench {
         if (bOperator && (Procedure.Step() != SeenStep || Procedure.RowIndex() != SeenRow)) {
             SeenStep = Procedure.Step();
             SeenRow = Procedure.RowIndex();
+            Then.reset();
             if (const auto load = Procedure.ExpectedLoad()) {
                 const bool verifying = SeenStep == TProcedureStep::Verification;
-                const int corner = verifying ? Procedure.Setup().Plan.Rows()[SeenRow].Corner : 0;
-                // A repeated load is lifted and put on again.
-                if (*load != Module.Load || corner != Module.Corner || verifying)
+                const TPlanRow* row = verifying ? &Procedure.Setup().Plan.Rows()[SeenRow] : nullptr;
+                const int corner = row ? row->Corner : 0;
+                if (row && row->Kind == TRowKind::Repeat && Module.Load != 0) {
+                    // A repeated load is lifted and put on again.
+                    Module.Put(0, corner, Now);
+                    Then = {Now + milliseconds(300), double(*load)};
+                } else if (*load != Module.Load || corner != Module.Corner || verifying) {
                     Module.Put(double(*load), corner, Now);
+                }
             }
+        }
+        if (Then && Now >= Then->first) {
+            Module.Put(Then->second, Module.Corner, Now);
+            Then.reset();
         }
         if (bLineUp)
             Procedure.Reading(Module.At(Now), Now);
@@ -193,6 +212,19 @@ QString Text(const TCalibrationMessage& m)
     return QString::fromStdString(m.Text());
 }
 
+// Where a run that did not end stands.
+QString Where(const TBench& bench)
+{
+    const TCalibrationProcedure& p = bench.Procedure;
+    const auto reason = p.WaitReason();
+    return QString("step %1 row %2: %3 (%4); reading %5, load %6")
+        .arg(int(p.Step()))
+        .arg(p.RowIndex())
+        .arg(Text(p.Instruction()), reason ? Text(*reason) : QString())
+        .arg(p.LatestReading() ? p.LatestReading()->Weight : 0)
+        .arg(bench.Module.Load);
+}
+
 }  // namespace
 
 class TestProcedure : public QObject {
@@ -212,6 +244,20 @@ private slots:
     void badSetupAndHeader_data();
     void badSetupAndHeader();
     void systemNamesKeptAsText();
+    void guardHoldsTheStep_data();
+    void guardHoldsTheStep();
+    void overloadIsAFailedRow_data();
+    void overloadIsAFailedRow();
+    void repetitionWaitsForTheLift_data();
+    void repetitionWaitsForTheLift();
+    void rowTakenAgain_data();
+    void rowTakenAgain();
+    void emptyAfterSpanFindsALoadLeftOn();
+    void settledValueDecides_data();
+    void settledValueDecides();
+    void zeroRowsTakeTheMpeAtZero_data();
+    void zeroRowsTakeTheMpeAtZero();
+    void waitReasonNamesTheJudge();
 };
 
 void TestProcedure::verdicts_data()
@@ -268,7 +314,7 @@ void TestProcedure::verdicts()
         };
     }
     bench.Start();
-    QVERIFY(bench.RunToRest());
+    QVERIFY2(bench.RunToRest(), qPrintable(Where(bench)));
     QVERIFY2(!bench.Procedure.Stopped(), qPrintable(Text(bench.Procedure.StopReason())));
     const TCalibrationRecord& r = bench.Procedure.Record();
     QVERIFY(r.bComplete);
@@ -368,7 +414,7 @@ void TestProcedure::zeroCheckFails()
     QVERIFY(bench.RunToRest());
     QVERIFY(bench.Procedure.Stopped());
     QCOMPARE(bench.Procedure.Step(), TProcedureStep::ZeroCheck);
-    QCOMPARE(Text(bench.Procedure.StopReason()), QString("零点检查：读数 300 g，应在 0 ± 2.5 g 以内"));
+    QCOMPARE(Text(bench.Procedure.StopReason()), QString("零点检查：读数 300 g，应在 0 ± 2.5 g 以内。请清空秤台，按 重试 再检查"));
     QVERIFY(bench.Procedure.Record().Zero.bChecked && !bench.Procedure.Record().Zero.bPass);
 
     // Mended, a retry calibrates again and goes on.
@@ -439,6 +485,8 @@ void TestProcedure::abortLeavesIncompleteRecord()
     bench.Run(seconds(10));
     QCOMPARE(r.Rows.size(), std::size_t(2));
     QCOMPARE(Text(bench.Procedure.Instruction()), QString("未完成"));
+    // One word for it, as the screen and the records store have it.
+    QVERIFY(r.CanonicalJson().find("\"verdict\":\"incomplete\"") != std::string::npos);
 }
 
 void TestProcedure::manualCapture()
@@ -482,6 +530,9 @@ void TestProcedure::halfBuiltStackIsNotTaken()
     bench.Module.Put(5000, 0, bench.Now);
     bench.Run(seconds(10));
     QCOMPARE(bench.Procedure.Record().Rows.size(), std::size_t(3));
+    // Steady, and named.
+    QVERIFY(bench.Procedure.Guard());
+    QCOMPARE(Text(bench.Procedure.Instruction()), QString("应为 7500 g，读数 5000 g：请检查砝码"));
     bench.Module.Put(7500, 0, bench.Now);
     bench.Run(seconds(3));
     QCOMPARE(bench.Procedure.Record().Rows.size(), std::size_t(4));
@@ -490,7 +541,8 @@ void TestProcedure::halfBuiltStackIsNotTaken()
     bench.Run(seconds(10));  // the next row's 10000 g is not there
     QCOMPARE(bench.Procedure.Record().Rows.size(), std::size_t(4));
 
-    // A repeated load is taken again only once it was lifted and put back.
+    // A repeated load is taken again only once it was lifted and put back:
+    // set down again without lifting, it waits, and says so.
     bench.bOperator = true;
     for (int i = 0; i < 6000 && bench.Procedure.Record().Rows.size() < 12; ++i)
         bench.Tick();
@@ -498,6 +550,15 @@ void TestProcedure::halfBuiltStackIsNotTaken()
     bench.bOperator = false;
     bench.Run(seconds(10));
     QCOMPARE(bench.Procedure.Record().Rows.size(), std::size_t(12));
+    bench.Module.Put(7500, 0, bench.Now);
+    bench.Run(seconds(5));
+    QCOMPARE(bench.Procedure.Record().Rows.size(), std::size_t(12));
+    QVERIFY(bench.Procedure.AwaitingLift());
+    QCOMPARE(Text(bench.Procedure.Instruction()), QString("请取下砝码，再放上"));
+    bench.Module.Put(0, 0, bench.Now);
+    bench.Tick();  // one reading near zero, not stable yet
+    QVERIFY(!bench.Procedure.AwaitingLift());
+    QCOMPARE(Text(bench.Procedure.Instruction()), QString("请放上 7500 g 砝码（重复性，第 2 次）"));
     bench.Module.Put(7500, 0, bench.Now);
     bench.Run(seconds(3));
     QCOMPARE(bench.Procedure.Record().Rows.size(), std::size_t(13));
@@ -514,6 +575,12 @@ void TestProcedure::badSetupAndHeader_data()
     QTest::newRow("serial number of 10,000 characters") << 4 << "序列号最多 64 个字符，现有 10000 个";
     QTest::newRow("serial number with a line feed") << 5 << "序列号在第 4 个字符处含有控制字符";
     QTest::newRow("a port name of 5000 characters") << 6 << "串口最多 4096 个字符，现有 5000 个";
+    QTest::newRow("class IIII at n = 3000")
+        << 7 << "IIII 级、分度值 5 g、最大秤量 15000 g：分度数 n = 3000，OIML R 76-1 表 3 要求 100 到 1000";
+    QTest::newRow("a plan short of Max")
+        << 8 << "检定计划的称量测试最重只到 15000 g，应到最大秤量 30000 g（OIML R 76-1：从零到最大秤量）";
+    QTest::newRow("span band 0 %") << 9 << "满重读数允许偏差 0 % 应在 1 到 50 % 之间";
+    QTest::newRow("span band 51 %") << 10 << "满重读数允许偏差 51 % 应在 1 到 50 % 之间";
 }
 
 void TestProcedure::badSetupAndHeader()
@@ -530,6 +597,10 @@ void TestProcedure::badSetupAndHeader()
     case 4: header.Serial = std::string(10000, '7'); break;
     case 5: header.Serial = "QS-\n1"; break;
     case 6: header.Port = std::string(5000, 'p'); break;
+    case 7: setup.Class = TAccuracyClass::IIII; break;
+    case 8: setup.Range = TScaleRange::Single(10, 30000); break;  // the 15 kg plan kept
+    case 9: setup.SpanBandPercent = 0; break;
+    case 10: setup.SpanBandPercent = 51; break;
     }
     try {
         TCalibrationProcedure procedure(setup);
@@ -554,6 +625,467 @@ void TestProcedure::systemNamesKeptAsText()
     QCOMPARE(r.Port, std::string("/dev/tty\uFFFDUSB\uFFFD0"));
     QCOMPARE(r.Usb->Serial, std::string("A1\uFFFD\uFFFD"));
     QCOMPARE(TCalibrationRecord::FromJson(r.CanonicalJson()), r);
+}
+
+namespace {
+
+// Runs the bench's operator until the procedure reaches step (and, for
+// Verification, row), then leaves the platform to the test. With
+// auto-advance off the operator presses "记录" whenever the reading is stable.
+bool RunUntil(TBench& bench, TProcedureStep step, std::size_t row = 0)
+{
+    for (int i = 0; i < 20000; ++i) {
+        if (bench.Procedure.Step() == step && (step != TProcedureStep::Verification || bench.Procedure.RowIndex() == row))
+            return true;
+        if (bench.Procedure.Finished() || bench.Procedure.Stopped())
+            return false;
+        bench.Tick();
+        if (!bench.Procedure.AutoAdvance() && bench.Procedure.Progress().bStable && !bench.Procedure.AwaitingAnswer())
+            bench.Procedure.Capture(bench.Now);
+    }
+    return false;
+}
+
+int CountOf(const std::vector<TCommandRequest>& requests, TCalibrationCommand command)
+{
+    return int(std::count_if(requests.begin(), requests.end(),
+                             [command](const TCommandRequest& r) { return r.Command == command; }));
+}
+
+}  // namespace
+
+void TestProcedure::guardHoldsTheStep_data()
+{
+    QTest::addColumn<int>("step");       // where the wrong load goes on
+    QTest::addColumn<int>("row");        // the row, at Verification
+    QTest::addColumn<double>("wrong");   // grams on the platform
+    QTest::addColumn<bool>("bAuto");
+    QTest::addColumn<bool>("bAnyway");   // taken on purpose, else mended
+    QTest::addColumn<QString>("named");
+
+    const int zero = int(TProcedureStep::ZeroEmpty), span = int(TProcedureStep::SpanLoad),
+              rows = int(TProcedureStep::Verification);
+    const QString zeroText = "读数 3010 g，离零点超过最大秤量的 20 %（3000 g）：秤台上可能还有东西。仍然零点校准？";
+    QTest::newRow("zero with 3010 g on, mended") << zero << 0 << 3010.0 << true << false << zeroText;
+    QTest::newRow("zero with 3010 g on, calibrated on purpose") << zero << 0 << 3010.0 << true << true << zeroText;
+    QTest::newRow("zero, manual, mended") << zero << 0 << 3010.0 << false << false << zeroText;
+    QTest::newRow("span 14000 g for 15000 g") << span << 0 << 14000.0 << true << false
+                                              << "应为 15000 g，读数 14000 g：请检查砝码";
+    QTest::newRow("span, manual: 1000 g") << span << 0 << 1000.0 << false << false
+                                          << "应为 15000 g，读数 1000 g：请检查砝码";
+    QTest::newRow("span 14000 g on purpose") << span << 0 << 14000.0 << true << true
+                                             << "应为 15000 g，读数 14000 g：请检查砝码";
+    QTest::newRow("1200 g for the 100 g row, mended") << rows << 1 << 1200.0 << true << false
+                                                       << "应为 100 g，读数 1200 g：请检查砝码";
+    QTest::newRow("1200 g for 100 g, manual, mended") << rows << 1 << 1200.0 << false << false
+                                                       << "应为 100 g，读数 1200 g：请检查砝码";
+    QTest::newRow("1200 g for 100 g, recorded on purpose") << rows << 1 << 1200.0 << true << true
+                                                            << "应为 100 g，读数 1200 g：请检查砝码";
+    QTest::newRow("manual, recorded on purpose") << rows << 1 << 1200.0 << false << true
+                                                 << "应为 100 g，读数 1200 g：请检查砝码";
+}
+
+// A reading that contradicts the step is named, nothing is sent or
+// recorded on it however long it stays; mended, the step goes on; taken on
+// purpose, it goes on with the record saying so.
+void TestProcedure::guardHoldsTheStep()
+{
+    QFETCH(int, step);
+    QFETCH(int, row);
+    QFETCH(double, wrong);
+    QFETCH(bool, bAuto);
+    QFETCH(bool, bAnyway);
+    QFETCH(QString, named);
+
+    TCalibrationSetup setup = Setup15kg();
+    setup.bAutoAdvance = bAuto;
+    TBench bench(setup);
+    if (step == int(TProcedureStep::ZeroEmpty)) {
+        bench.Module.Put(wrong, 0, bench.Now);
+        bench.SeenStep = TProcedureStep::ZeroEmpty;  // the operator left it on: the first step finds it
+    }
+    bench.Start();
+    // Manual: the operator presses "记录" once stable.
+    const auto press = [&] {
+        if (!bAuto && bench.Procedure.Progress().bStable && !bench.Procedure.AwaitingAnswer())
+            bench.Procedure.Capture(bench.Now);
+    };
+    for (int i = 0; i < 20000 && !(bench.Procedure.Step() == TProcedureStep(step) &&
+                                   (step != int(TProcedureStep::Verification) || bench.Procedure.RowIndex() == std::size_t(row)));
+         ++i) {
+        bench.Tick();
+        press();
+    }
+    QCOMPARE(int(bench.Procedure.Step()), step);
+    bench.bOperator = false;
+    bench.Module.Put(wrong, 0, bench.Now);
+    const std::size_t requests = bench.Requests.size();
+    const std::size_t captured = bench.Procedure.Record().Rows.size();
+    bench.Run(seconds(10));
+    if (!bAuto) {
+        const auto refused = bench.Procedure.Capture(bench.Now);
+        QVERIFY(refused);
+        QCOMPARE(Text(*refused), named);
+    }
+    QVERIFY(bench.Procedure.Guard());
+    QCOMPARE(Text(bench.Procedure.Guard()->Message), named);
+    QCOMPARE(Text(bench.Procedure.Instruction()), named);
+    QCOMPARE(bench.Procedure.Guard()->Reading, std::int32_t(wrong));
+    bench.Run(seconds(10));
+    QCOMPARE(int(bench.Procedure.Step()), step);
+    QCOMPARE(bench.Requests.size(), requests);
+    QCOMPARE(bench.Procedure.Record().Rows.size(), captured);
+
+    if (bAnyway) {
+        QVERIFY(!bench.Procedure.TakeAnyway(bench.Now));
+        QVERIFY(!bench.Procedure.Guard());
+        QVERIFY(bench.Procedure.TakeAnyway(bench.Now));  // nothing named any more
+        bench.Serve();
+        const TCalibrationRecord& r = bench.Procedure.Record();
+        if (step == int(TProcedureStep::ZeroEmpty)) {
+            QCOMPARE(bench.Requests.back(), (TCommandRequest{TCalibrationCommand::CalibrateZero, 0}));
+            QVERIFY(r.Zero.bTakenAnyway);
+            QCOMPARE(r.Zero.Before, std::int32_t(wrong));
+        } else if (step == int(TProcedureStep::SpanLoad)) {
+            QCOMPARE(bench.Requests.back(), (TCommandRequest{TCalibrationCommand::CalibrateSpan, 15000}));
+            QVERIFY(r.Span.bTakenAnyway);
+            QCOMPARE(r.Span.Before, std::int32_t(wrong));
+        } else {
+            QCOMPARE(r.Rows.size(), captured + 1);
+            QVERIFY(r.Rows.back().bTakenAnyway);
+            QCOMPARE(r.Rows.back().Indication, std::int32_t(wrong));
+            QVERIFY(!r.Rows.back().bPass);
+            QVERIFY(TCalibrationRecord::FromJson(r.CanonicalJson()).Rows.back().bTakenAnyway);
+        }
+        return;
+    }
+    // Mended: the step goes on by itself (or at the press) to the verdict.
+    bench.bOperator = true;
+    bench.SeenStep = TProcedureStep::NotStarted;
+    for (int i = 0; i < 20000 && !bench.Procedure.Finished(); ++i) {
+        bench.Tick();
+        press();
+    }
+    const TCalibrationRecord& r = bench.Procedure.Record();
+    QCOMPARE(r.Verdict, TVerdict::Pass);
+    QVERIFY(!r.Zero.bTakenAnyway && !r.Span.bTakenAnyway);
+    QCOMPARE(r.Zero.Before, 0);
+    QCOMPARE(r.Span.Before, 15000);
+    QCOMPARE(CountOf(bench.Requests, TCalibrationCommand::CalibrateZero), 1);
+    QCOMPARE(CountOf(bench.Requests, TCalibrationCommand::CalibrateSpan), 1);
+    for (const TVerificationRow& v : r.Rows)
+        QVERIFY(!v.bTakenAnyway && !v.bRepeated);
+}
+
+void TestProcedure::overloadIsAFailedRow_data()
+{
+    QTest::addColumn<bool>("bAuto");
+    QTest::addColumn<bool>("bStatusO");  // the module says "O"; else "S" above Max + 9 e
+    QTest::addColumn<double>("load");
+    QTest::newRow("O, taken by itself") << true << true << 16000.0;
+    QTest::newRow("O, manual") << false << true << 16000.0;
+    QTest::newRow("S above Max + 9 e") << true << false << 15050.0;
+    QTest::newRow("S above Max + 9 e, manual") << false << false << 15050.0;
+}
+
+// Above Max + 9 e at the Max row: a failed row with that reason, and the
+// run goes on; never a wait.
+void TestProcedure::overloadIsAFailedRow()
+{
+    QFETCH(bool, bAuto);
+    QFETCH(bool, bStatusO);
+    QFETCH(double, load);
+    TCalibrationSetup setup = Setup15kg();
+    setup.bAutoAdvance = bAuto;
+    TBench bench(setup);
+    bench.Module.bShowsOverload = bStatusO;
+    bench.Start();
+    const auto press = [&] {
+        if (!bAuto && bench.Procedure.Progress().bStable && !bench.Procedure.AwaitingAnswer())
+            bench.Procedure.Capture(bench.Now);
+    };
+    for (int i = 0; i < 20000 && !(bench.Procedure.Step() == TProcedureStep::Verification && bench.Procedure.RowIndex() == 5);
+         ++i) {
+        bench.Tick();
+        press();
+    }
+    QCOMPARE(bench.Procedure.ExpectedLoad(), std::optional<std::int64_t>(15000));
+    bench.bOperator = false;
+    bench.Module.Put(load, 0, bench.Now);
+    bench.Run(seconds(3));
+    if (!bAuto) {
+        QCOMPARE(bench.Procedure.RowIndex(), std::size_t(5));
+        if (bStatusO)
+            QCOMPARE(Text(*bench.Procedure.WaitReason()),
+                     QString("超载：读数 16000 g，超过最大秤量加 9 个分度值（15045 g）"));
+        QVERIFY(!bench.Procedure.Capture(bench.Now));
+    }
+    QCOMPARE(bench.Procedure.RowIndex(), std::size_t(6));  // on to the next row
+    const TVerificationRow& row = bench.Procedure.Record().Rows.back();
+    QCOMPARE(row.Load, 15000);
+    QVERIFY(row.bOverload && !row.bPass);
+    QCOMPARE(row.Indication, std::int32_t(load));
+    bench.Run(seconds(5));  // still on: once only
+    QCOMPARE(bench.Procedure.Record().Rows.size(), std::size_t(6));
+    bench.bOperator = true;
+    bench.SeenStep = TProcedureStep::NotStarted;
+    for (int i = 0; i < 20000 && !bench.Procedure.Finished(); ++i) {
+        bench.Tick();
+        press();
+    }
+    const TCalibrationRecord& r = bench.Procedure.Record();
+    QCOMPARE(r.Verdict, TVerdict::Fail);
+    QCOMPARE(r.Failures().size(), std::size_t(1));
+    QCOMPARE(Text(r.Failures()[0]), QString("15000 g：超载（读数 %1 g）").arg(std::int32_t(load)));
+    QVERIFY(TCalibrationRecord::FromJson(r.CanonicalJson()).Rows[5].bOverload);
+}
+
+void TestProcedure::repetitionWaitsForTheLift_data()
+{
+    QTest::addColumn<bool>("bAuto");
+    QTest::newRow("taken by itself") << true;
+    QTest::newRow("manual") << false;
+}
+
+void TestProcedure::repetitionWaitsForTheLift()
+{
+    QFETCH(bool, bAuto);
+    TCalibrationSetup setup = Setup15kg(false, true);
+    setup.bAutoAdvance = bAuto;
+    TBench bench(setup);
+    bench.Start();
+    const auto press = [&] {
+        if (!bAuto && bench.Procedure.Progress().bStable && !bench.Procedure.AwaitingAnswer())
+            bench.Procedure.Capture(bench.Now);
+    };
+    // The first repetition follows the return to zero: nothing to lift.
+    QVERIFY2(RunUntil(bench, TProcedureStep::Verification, 11), qPrintable(Where(bench)));
+    QVERIFY(!bench.Procedure.AwaitingLift());
+    for (int i = 0; i < 20000 && bench.Procedure.RowIndex() == 11; ++i) {
+        bench.Tick();
+        press();
+    }
+    QCOMPARE(bench.Procedure.RowIndex(), std::size_t(12));
+    // The weight left on: not taken, however long, and the page says why.
+    bench.bOperator = false;
+    bench.Module.Put(7500, 0, bench.Now);
+    bench.Run(seconds(10));
+    QVERIFY(bench.Procedure.AwaitingLift());
+    QCOMPARE(Text(bench.Procedure.Instruction()), QString("请取下砝码，再放上"));
+    if (!bAuto)
+        QCOMPARE(Text(*bench.Procedure.Capture(bench.Now)), QString("请取下砝码，再放上"));
+    QCOMPARE(bench.Procedure.Record().Rows.size(), std::size_t(12));
+    // Lifted only to 1000 g: not off yet.
+    bench.Module.Put(1000, 0, bench.Now);
+    bench.Run(seconds(3));
+    bench.Module.Put(7500, 0, bench.Now);
+    bench.Run(seconds(3));
+    QVERIFY(bench.Procedure.AwaitingLift());
+    bench.Module.Put(0, 0, bench.Now);
+    bench.Tick();
+    bench.Module.Put(7500, 0, bench.Now);
+    bench.Run(seconds(3));
+    press();
+    QCOMPARE(bench.Procedure.Record().Rows.size(), std::size_t(13));
+    QCOMPARE(bench.Procedure.Record().Rows.back().Indication, 7500);
+}
+
+void TestProcedure::rowTakenAgain_data()
+{
+    QTest::addColumn<bool>("bReview");
+    QTest::newRow("during the rows") << false;
+    QTest::newRow("at the review before the verdict") << true;
+}
+
+// A row recorded with a wrong weight on purpose is taken again before the
+// verdict: both captures stay, the earlier marked repeated, and only the
+// later counts.
+void TestProcedure::rowTakenAgain()
+{
+    QFETCH(bool, bReview);
+    TCalibrationSetup setup = Setup15kg();
+    setup.bReviewBeforeVerdict = bReview;
+    TBench bench(setup);
+    bench.Start();
+    QVERIFY(RunUntil(bench, TProcedureStep::Verification, 1));
+    QCOMPARE(Text(*bench.Procedure.Retake(1, bench.Now)), QString("第 2 行还没有记录，不能重测"));
+    bench.bOperator = false;
+    bench.Module.Put(1200, 0, bench.Now);
+    bench.Run(seconds(3));
+    QVERIFY(bench.Procedure.Guard());
+    QVERIFY(!bench.Procedure.TakeAnyway(bench.Now));
+    QCOMPARE(bench.Procedure.RowIndex(), std::size_t(2));
+    bench.bOperator = true;
+    bench.SeenStep = TProcedureStep::NotStarted;
+    if (!bReview) {
+        QVERIFY(RunUntil(bench, TProcedureStep::Verification, 4));
+    } else {
+        QVERIFY(RunUntil(bench, TProcedureStep::Review));
+        QCOMPARE(Text(bench.Procedure.Instruction()), QString("各检定点已记录：可以重测任一行，或确认结论"));
+        bench.Run(seconds(10));
+        QCOMPARE(bench.Procedure.Step(), TProcedureStep::Review);  // waits for the operator
+    }
+    const std::size_t before = bench.Procedure.Record().Rows.size();
+    // Asked for and thought better of: nothing taken, back where it was.
+    const TProcedureStep at = bench.Procedure.Step();
+    const std::size_t row = bench.Procedure.RowIndex();
+    QVERIFY(!bench.Procedure.Retake(0, bench.Now));
+    QCOMPARE(bench.Procedure.RowIndex(), std::size_t(0));
+    QVERIFY(bench.Procedure.CancelRetake());
+    QVERIFY(!bench.Procedure.CancelRetake());
+    QCOMPARE(bench.Procedure.Step(), at);
+    QCOMPARE(bench.Procedure.RowIndex(), row);
+    QCOMPARE(bench.Procedure.Record().Rows.size(), before);
+    QVERIFY(bench.Procedure.MayRetake(1));
+    QVERIFY(!bench.Procedure.Retake(1, bench.Now));
+    QVERIFY(bench.Procedure.Retaking());
+    QCOMPARE(bench.Procedure.RowIndex(), std::size_t(1));
+    QCOMPARE(bench.Procedure.ExpectedLoad(), std::optional<std::int64_t>(100));
+    for (int i = 0; i < 20000 && bench.Procedure.Retaking(); ++i)
+        bench.Tick();
+    QCOMPARE(bench.Procedure.Record().Rows.size(), before + 1);
+    QCOMPARE(bench.Procedure.Step(), bReview ? TProcedureStep::Review : TProcedureStep::Verification);
+    if (!bReview)
+        QCOMPARE(bench.Procedure.RowIndex(), std::size_t(4));  // back where it was
+    else
+        QVERIFY(!bench.Procedure.Conclude(bench.Now));
+    QVERIFY(bench.RunToRest());
+    const TCalibrationRecord& r = bench.Procedure.Record();
+    QCOMPARE(r.Verdict, TVerdict::Pass);
+    QCOMPARE(r.Rows.size(), bench.Procedure.Setup().Plan.Size() + 1);
+    const TVerificationRow& first = r.Rows[1];
+    QCOMPARE(first.PlanRow, 1);
+    QVERIFY(first.bRepeated && first.bTakenAnyway && !first.bPass);
+    QCOMPARE(first.Indication, 1200);
+    const auto again = std::find_if(r.Rows.begin() + 2, r.Rows.end(), [](const TVerificationRow& v) { return v.PlanRow == 1; });
+    QVERIFY(again != r.Rows.end());
+    QVERIFY(!again->bRepeated && !again->bTakenAnyway && again->bPass);
+    QCOMPARE(again->Indication, 100);
+    QVERIFY(r.Failures().empty());
+    QCOMPARE(TCalibrationRecord::FromJson(r.CanonicalJson()), r);
+    QVERIFY(bench.Procedure.Retake(0, bench.Now));  // after the verdict: no more
+}
+
+// Zero calibrated with 3000 g left on (20 % of Max, not refused): the span
+// then calibrates on it too, and the emptied platform reads -3000 g. The
+// run stops before verification, saying to do both again.
+void TestProcedure::emptyAfterSpanFindsALoadLeftOn()
+{
+    TBench bench(Setup15kg());
+    bench.Module.LeftOn = 3000;
+    bench.Start();
+    QVERIFY(RunUntil(bench, TProcedureStep::EmptyCheck));
+    QCOMPARE(Text(bench.Procedure.Instruction()), QString("请取下砝码，清空秤台"));
+    bench.Module.LeftOn = 0;  // everything off now
+    QVERIFY(bench.RunToRest());
+    QVERIFY(bench.Procedure.Stopped());
+    QCOMPARE(bench.Procedure.Step(), TProcedureStep::EmptyCheck);
+    QCOMPARE(Text(bench.Procedure.StopReason()),
+             QString("清空秤台后读数 -3000 g，应在 0 ± 2.5 g 以内：零点校准时秤台上可能有东西。请清空秤台，按 重试 重新零点校准和满重校准"));
+    QVERIFY(bench.Procedure.Record().Rows.empty());
+    QCOMPARE(bench.Procedure.Record().EmptyAfterSpan, (TEmptyCheck{true, -3000, false, bench.Procedure.Record().EmptyAfterSpan.UtcMs}));
+    QVERIFY(bench.Procedure.Retry());
+    QCOMPARE(bench.Procedure.Step(), TProcedureStep::ZeroEmpty);
+    QVERIFY(bench.RunToRest());
+    const TCalibrationRecord& r = bench.Procedure.Record();
+    QCOMPARE(r.Verdict, TVerdict::Pass);
+    QCOMPARE(r.Zero.Attempts, 2);
+    QCOMPARE(r.Span.Attempts, 2);
+    QVERIFY(r.EmptyAfterSpan.bChecked && r.EmptyAfterSpan.bPass);
+    QCOMPARE(r.EmptyAfterSpan.Indication, 0);
+    QCOMPARE(TCalibrationRecord::FromJson(r.CanonicalJson()), r);
+}
+
+void TestProcedure::settledValueDecides_data()
+{
+    QTest::addColumn<int>("phase");
+    QTest::addColumn<bool>("bAuto");
+    for (int phase = 0; phase < 3; ++phase) {
+        QTest::newRow(qPrintable(QString("a stray 1 e every third reading, phase %1").arg(phase))) << phase << true;
+        QTest::newRow(qPrintable(QString("manual, phase %1").arg(phase))) << phase << false;
+    }
+}
+
+// One reading in three is 1 e high: the checks after zero and span and
+// every row judge the window's settled value, never that one reading.
+void TestProcedure::settledValueDecides()
+{
+    QFETCH(int, phase);
+    QFETCH(bool, bAuto);
+    TCalibrationSetup setup = Setup15kg();
+    setup.bAutoAdvance = bAuto;
+    TBench bench(setup);
+    bench.Module.Stray = [phase](TCalTime t) {
+        const auto tick = duration_cast<milliseconds>(t - T0).count() / 100;
+        return (tick + phase) % 3 == 0 ? 5.0 : 0.0;
+    };
+    bench.Start();
+    int strayTaken = 0;  // presses at a stray reading
+    for (int i = 0; i < 20000 && !bench.Procedure.Finished() && !bench.Procedure.Stopped(); ++i) {
+        bench.Tick();
+        if (!bAuto && bench.Procedure.Progress().bStable && !bench.Procedure.AwaitingAnswer()) {
+            strayTaken += bench.Procedure.LatestReading()->Weight % 10 != 0;
+            bench.Procedure.Capture(bench.Now);
+        }
+    }
+    QVERIFY2(!bench.Procedure.Stopped(), qPrintable(Text(bench.Procedure.StopReason())));
+    const TCalibrationRecord& r = bench.Procedure.Record();
+    QCOMPARE(r.Verdict, TVerdict::Pass);
+    QCOMPARE(r.Zero.After, 0);
+    QCOMPARE(r.Span.After, 15000);
+    QCOMPARE(r.EmptyAfterSpan.Indication, 0);
+    for (const TVerificationRow& row : r.Rows)
+        QCOMPARE(row.Indication, std::int32_t(row.Load));
+    if (!bAuto)
+        QVERIFY(strayTaken > 0);  // the press came at a stray reading, and the row is right
+}
+
+void TestProcedure::zeroRowsTakeTheMpeAtZero_data()
+{
+    QTest::addColumn<bool>("bInService");
+    QTest::addColumn<QString>("failed");
+    // The emptied platform reads 5 g (1 e) at the end of the weighing test.
+    QTest::newRow("initial: ±2.5 g") << false << "z0";
+    QTest::newRow("in service: ±5 g") << true << "";
+}
+
+void TestProcedure::zeroRowsTakeTheMpeAtZero()
+{
+    QFETCH(bool, bInService);
+    QFETCH(QString, failed);
+    TBench bench(Setup15kg(bInService));
+    bench.Module.Offset = [&bench](int) {
+        const TCalibrationProcedure& p = bench.Procedure;
+        return p.Step() == TProcedureStep::Verification && p.Setup().Plan.Rows()[p.RowIndex()].Kind == TRowKind::ZeroReturn
+                   ? 5.0
+                   : 0.0;
+    };
+    bench.Start();
+    QVERIFY(bench.RunToRest());
+    const TCalibrationRecord& r = bench.Procedure.Record();
+    QCOMPARE(Failed(r), failed);
+    QCOMPARE(r.Rows.back().Kind, TRowKind::ZeroReturn);
+    QCOMPARE(r.Rows.back().Indication, 5);
+    QCOMPARE(r.Rows.back().Mpe, (TMpe{5, bInService ? 2 : 1}));
+    QCOMPARE(r.Rows.front().Mpe, r.Rows.back().Mpe);  // the first row, at 0, the same
+}
+
+// The judge's reason reaches the step: a steady 1.5 e of noise names the
+// spread instead of an empty line.
+void TestProcedure::waitReasonNamesTheJudge()
+{
+    TBench bench(Setup15kg());
+    bench.Module.Stray = [](TCalTime t) {
+        return duration_cast<milliseconds>(t - T0).count() / 100 % 2 ? 7.5 : 0.0;
+    };
+    bench.Start();
+    bench.Run(seconds(10));
+    QCOMPARE(bench.Procedure.Step(), TProcedureStep::ZeroEmpty);
+    QVERIFY(bench.Procedure.WaitReason());
+    QCOMPARE(Text(*bench.Procedure.WaitReason()), QString("等待稳定：2000 ms 内读数相差 2 e，应不超过 1 e"));
+    bench.Module.Stray = {};
+    QVERIFY(RunUntil(bench, TProcedureStep::SpanLoad));
+    QCOMPARE(bench.Procedure.Record().Zero.Before, 0);
 }
 
 SCALES_TEST_CLASS("procedure", TestProcedure);

@@ -76,6 +76,7 @@ private slots:
     void badContents();
     void notAProfileFile();
     void listAndRemove();
+    void spanBand();
 };
 
 void TestProfile::saveAndLoad_data()
@@ -224,6 +225,10 @@ void TestProfile::badContents_data()
                                    << "配置“b”：LOADS 中的“”不是 0 到 15045 g 之间的整克数";
     QTest::newRow("repeatability 2") << QByteArray("REPEATABILITY=1") << QByteArray("REPEATABILITY=2")
                                      << "配置“b”：REPEATABILITY=2 不是 0 到 1 之间的整数";
+    QTest::newRow("span band 0 %") << QByteArray("TESTWEIGHT=15000\n") << QByteArray("TESTWEIGHT=15000\nSPANBAND=0\n")
+                                   << "配置“b”：SPANBAND=0 不是 1 到 50 之间的整数";
+    QTest::newRow("span band 51 %") << QByteArray("TESTWEIGHT=15000\n") << QByteArray("TESTWEIGHT=15000\nSPANBAND=51\n")
+                                    << "配置“b”：SPANBAND=51 不是 1 到 50 之间的整数";
 }
 
 void TestProfile::badContents()
@@ -291,6 +296,19 @@ void TestProfile::listAndRemove()
     QCOMPARE(TCalibrationProfile::List(folder), (std::vector<std::string>{"b line", "批次"}));
     QVERIFY_THROWS_EXCEPTION(ECalibrationError, TCalibrationProfile::Remove(folder, "a line"));
     QVERIFY_THROWS_EXCEPTION(ECalibrationError, TCalibrationProfile::Remove(folder, "../x"));
+}
+
+// The span band: 5 % when not given, written only when it differs, and
+// handed to the run's setup.
+void TestProfile::spanBand()
+{
+    TCalibrationProfile p = TCalibrationProfile::FromIniText(Example, "Batch 2412");
+    QCOMPARE(p.SpanBandPercent, 5);
+    QVERIFY(p.IniText().find("SPANBAND") == std::string::npos);
+    p.SpanBandPercent = 12;
+    QVERIFY(p.IniText().find("\nSPANBAND=12\n") != std::string::npos);
+    QCOMPARE(TCalibrationProfile::FromIniText(p.IniText(), "Batch 2412"), p);
+    QCOMPARE(p.Setup().SpanBandPercent, 12);
 }
 
 SCALES_TEST_CLASS("profile", TestProfile);

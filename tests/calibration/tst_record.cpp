@@ -64,6 +64,7 @@ private slots:
     void canonicalForm();
     void roundTrip();
     void anyFormSameHash();
+    void fieldsAddedLater();
     void hostileTexts_data();
     void hostileTexts();
     void readBackRefuses_data();
@@ -135,6 +136,59 @@ void TestRecord::anyFormSameHash()
     TCalibrationRecord changed = Fixture();
     changed.Rows[0].Indication += 1;
     QVERIFY(changed.Sha256() != r.Sha256());
+}
+
+// The guards' fields: written only when they hold something, so a record
+// written before them reads back to the same text and digest; an
+// incomplete run is "incomplete", and a record that said "none" keeps it.
+void TestRecord::fieldsAddedLater()
+{
+    std::string old = FixtureJson;
+    old.replace(old.find("\"complete\":true"), 15, "\"complete\":false");
+    old.replace(old.find("\"verdict\":\"fail\""), 16, "\"verdict\":\"none\"");
+    const TCalibrationRecord read = TCalibrationRecord::FromJson(old);
+    QCOMPARE(read.Verdict, TVerdict::None);
+    QCOMPARE(read.CanonicalJson(), old);
+    QVERIFY(read.Correction("later").CanonicalJson().find("\"verdict\":\"incomplete\"") != std::string::npos);
+    QCOMPARE(read.Rows[0].PlanRow, -1);
+    QCOMPARE(read.PlanRowOf(0), std::size_t(0));
+    QVERIFY(!read.Rows[0].bRepeated && !read.Rows[0].bTakenAnyway && !read.Rows[0].bOverload);
+    QVERIFY(!read.Zero.bTakenAnyway && !read.EmptyAfterSpan.bChecked);
+
+    TCalibrationRecord now = Fixture();
+    now.Verdict = TVerdict::None;
+    now.bComplete = false;
+    QVERIFY(now.CanonicalJson().find("\"verdict\":\"incomplete\"") != std::string::npos);
+    QCOMPARE(TCalibrationRecord::FromJson(now.CanonicalJson()), now);
+
+    now.Rows[0].PlanRow = 0;
+    now.Rows[0].bRepeated = true;
+    now.Rows[0].bTakenAnyway = true;
+    TVerificationRow again = now.Rows[0];
+    again.bRepeated = false;
+    again.bTakenAnyway = false;
+    again.bOverload = true;
+    now.Rows.push_back(again);
+    now.Span.bTakenAnyway = true;
+    now.EmptyAfterSpan = {true, -5, false, 1700000011000};
+    const std::string json = now.CanonicalJson();
+    for (const char* key : {"\"plan_row\":0", "\"repeated\":true", "\"taken_anyway\":true", "\"overload\":true",
+                            "\"empty_after_span\":{\"indication_g\":-5,\"pass\":false,\"utc_ms\":1700000011000}"})
+        QVERIFY2(json.find(key) != std::string::npos, key);
+    const TCalibrationRecord back = TCalibrationRecord::FromJson(json);
+    QCOMPARE(back, now);
+    QCOMPARE(back.Sha256(), now.Sha256());
+    QCOMPARE(back.Failures().size(), std::size_t(1));  // the repeated row no longer counts
+    QCOMPARE(QString::fromStdString(back.Failures()[0].Text()), QString("2500 g：超载（读数 2505 g）"));
+
+    std::string wrong = json;
+    wrong.replace(wrong.find("\"repeated\":true"), 15, "\"repeated\":1");
+    try {
+        TCalibrationRecord::FromJson(wrong);
+        QFAIL("accepted");
+    } catch (const ECalibrationError& e) {
+        QCOMPARE(Text(e.Message()), QString("记录字段“rows[0].repeated”的值不对"));
+    }
 }
 
 void TestRecord::hostileTexts_data()

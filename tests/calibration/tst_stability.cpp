@@ -21,6 +21,10 @@ private slots:
     void firstStable();
     void progress();
     void clockSetBack();
+    void waitReason_data();
+    void waitReason();
+    void settledValue_data();
+    void settledValue();
 };
 
 void TestStability::firstStable_data()
@@ -122,6 +126,94 @@ void TestStability::clockSetBack()
     for (int i = 6; i <= 25; ++i)
         judge.Feed({u'S', 10, true}, T0 + milliseconds(100 * i));
     QVERIFY(judge.Stable());
+}
+
+void TestStability::waitReason_data()
+{
+    // Readings every periodMs from T0 as in firstStable; the judge's reason
+    // after the last one and its text.
+    QTest::addColumn<int>("e");
+    QTest::addColumn<int>("windowMs");
+    QTest::addColumn<int>("periodMs");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QList<int>>("weights");
+    QTest::addColumn<QString>("statuses");
+    QTest::addColumn<int>("wait");
+    QTest::addColumn<QString>("text");
+
+    const int none = int(TStabilityWait::None), noReading = int(TStabilityWait::NoReading),
+              notS = int(TStabilityWait::NotStable), settling = int(TStabilityWait::Settling),
+              spread = int(TStabilityWait::Spread), few = int(TStabilityWait::TooFew);
+    QTest::newRow("nothing yet") << 5 << 2000 << 100 << 0 << QList<int>{0} << "S" << noReading << "等待读数";
+    QTest::newRow("O") << 5 << 2000 << 100 << 10 << QList<int>{32140} << "O" << notS
+                       << "等待稳定：模块状态为“O”，不是“S”";
+    QTest::newRow("a status byte that is no letter") << 5 << 2000 << 100 << 3 << QList<int>{0} << "\x01" << notS
+                                                     << "等待稳定：模块状态为“0x01”，不是“S”";
+    QTest::newRow("S for 0.9 s") << 5 << 2000 << 100 << 10 << QList<int>{1000} << "S" << settling
+                                 << "等待稳定：已稳定 900 ms，需要 2000 ms";
+    QTest::newRow("noise of 3 e") << 5 << 2000 << 100 << 40 << QList<int>{1000, 1015} << "S" << spread
+                                  << "等待稳定：2000 ms 内读数相差 3 e，应不超过 1 e";
+    QTest::newRow("noise of 1.5 e") << 10 << 2000 << 100 << 40 << QList<int>{0, 15} << "S" << spread
+                                    << "等待稳定：2000 ms 内读数相差 1.5 e，应不超过 1 e";
+    QTest::newRow("1 e apart is steady") << 5 << 2000 << 100 << 40 << QList<int>{1000, 1005} << "S" << none << "";
+    QTest::newRow("600 ms apart: 4 in 2.0 s")
+        << 5 << 2000 << 600 << 30 << QList<int>{1000} << "S" << few
+        << "等待稳定：2000 ms 内只有 4 个读数，至少要 5 个；按现在的读数速率，稳定时间至少要设为 3000 ms";
+    QTest::newRow("200 ms window, 60 ms apart")
+        << 5 << 200 << 60 << 30 << QList<int>{1000} << "S" << few
+        << "等待稳定：200 ms 内只有 4 个读数，至少要 5 个；按现在的读数速率，稳定时间至少要设为 300 ms";
+    QTest::newRow("200 ms window, 50 ms apart: enough") << 5 << 200 << 50 << 30 << QList<int>{1000} << "S" << none << "";
+}
+
+void TestStability::waitReason()
+{
+    QFETCH(int, e);
+    QFETCH(int, windowMs);
+    QFETCH(int, periodMs);
+    QFETCH(int, count);
+    QFETCH(QList<int>, weights);
+    QFETCH(QString, statuses);
+    QFETCH(int, wait);
+    QFETCH(QString, text);
+
+    TStabilityJudge judge(e, milliseconds(windowMs));
+    for (int i = 0; i < count; ++i) {
+        const char16_t status = statuses[std::min<qsizetype>(i, statuses.size() - 1)].unicode();
+        judge.Feed({status, weights[i % weights.size()], status == u'S'}, T0 + milliseconds(i * periodMs));
+    }
+    QCOMPARE(int(judge.Progress().Wait), wait);
+    QCOMPARE(judge.Stable(), wait == int(TStabilityWait::None));
+    const auto reason = judge.WaitReason();
+    QCOMPARE(reason ? QString::fromStdString(reason->Text()) : QString(), text);
+}
+
+void TestStability::settledValue_data()
+{
+    // The readings of one window, fed periodMs apart; the settled value,
+    // -1 for none.
+    QTest::addColumn<int>("periodMs");
+    QTest::addColumn<QList<int>>("weights");
+    QTest::addColumn<int>("settled");
+    QList<int> zeros(20, 0);
+    QTest::newRow("one value") << 100 << QList<int>(21, 1000) << 1000;
+    QTest::newRow("a stray last reading does not decide") << 100 << (zeros + QList<int>{5}) << 0;
+    QTest::newRow("a stray first reading neither") << 100 << (QList<int>{-5} + zeros) << 0;
+    QTest::newRow("most readings decide") << 100 << (QList<int>{0, 0, 0} + QList<int>(18, 5)) << 5;
+    QTest::newRow("a tie goes to the later reading") << 400 << QList<int>{0, 5, 0, 5, 0, 5} << 5;
+    QTest::newRow("a tie the other way") << 400 << QList<int>{5, 0, 5, 0, 5, 0} << 0;
+    QTest::newRow("not stable yet") << 100 << QList<int>(11, 1000) << -1;
+}
+
+void TestStability::settledValue()
+{
+    QFETCH(int, periodMs);
+    QFETCH(QList<int>, weights);
+    QFETCH(int, settled);
+    TStabilityJudge judge(5);
+    for (int i = 0; i < weights.size(); ++i)
+        judge.Feed({u'S', weights[i], true}, T0 + milliseconds(i * periodMs));
+    QCOMPARE(judge.Settled().value_or(-1), settled);
+    QCOMPARE(judge.Stable(), settled != -1);
 }
 
 SCALES_TEST_CLASS("stability", TestStability);

@@ -43,6 +43,8 @@ private slots:
     void parseLoad();
     void edits();
     void fromLoads();
+    void reachesMax_data();
+    void reachesMax();
 };
 
 void TestTestPlan::defaultPlan_data()
@@ -165,6 +167,39 @@ void TestTestPlan::fromLoads()
     QCOMPARE(TTestPlan::FromLoads(range, byDefault.WeighingLoads()), byDefault);
 
     QVERIFY_THROWS_EXCEPTION(ECalibrationError, TTestPlan::FromLoads(range, {0, 16000}));
+}
+
+void TestTestPlan::reachesMax_data()
+{
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<QList<qint64>>("loads");  // the weighing test; empty: the default plan
+    QTest::addColumn<bool>("bOptional");       // repeatability and eccentricity rows too
+    QTest::addColumn<QString>("refused");
+    QTest::newRow("default, 15 kg") << "5/15000" << QList<qint64>{} << true << "";
+    QTest::newRow("default, 6/15 kg") << "preset 0" << QList<qint64>{} << false << "";
+    QTest::newRow("up to Max") << "5/15000" << QList<qint64>{0, 7500, 15000, 0} << false << "";
+    QTest::newRow("Max + 9 e") << "5/15000" << QList<qint64>{0, 15045, 0} << false << "";
+    QTest::newRow("1 g short") << "5/15000" << QList<qint64>{0, 7500, 14999, 0} << false
+                               << "检定计划的称量测试最重只到 14999 g，应到最大秤量 15000 g（OIML R 76-1：从零到最大秤量）";
+    // The 15 kg plan left as it was after the range went to 30 kg.
+    QTest::newRow("half of Max") << "10/30000" << QList<qint64>{0, 100, 2500, 7500, 10000, 15000, 0} << false
+                                 << "检定计划的称量测试最重只到 15000 g，应到最大秤量 30000 g（OIML R 76-1：从零到最大秤量）";
+    // Repetitions and corners are no part of the weighing test.
+    QTest::newRow("only zero, with the optional rows") << "5/15000" << QList<qint64>{0} << true
+                               << "检定计划的称量测试最重只到 0 g，应到最大秤量 15000 g（OIML R 76-1：从零到最大秤量）";
+}
+
+void TestTestPlan::reachesMax()
+{
+    QFETCH(QString, range);
+    QFETCH(QList<qint64>, loads);
+    QFETCH(bool, bOptional);
+    QFETCH(QString, refused);
+    const TScaleRange r = RangeOf(range);
+    const TTestPlan plan = loads.isEmpty() ? TTestPlan::Default(r, TAccuracyClass::III, bOptional, bOptional)
+                                           : TTestPlan::FromLoads(r, {loads.begin(), loads.end()}, bOptional, bOptional);
+    const auto fault = plan.CheckReachesMax(r);
+    QCOMPARE(fault ? QString::fromStdString(fault->Text()) : QString(), refused);
 }
 
 SCALES_TEST_CLASS("testplan", TestTestPlan);

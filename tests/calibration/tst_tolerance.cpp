@@ -31,6 +31,8 @@ private slots:
     void admits();
     void divisionOfPartialRange_data();
     void divisionOfPartialRange();
+    void classTable_data();
+    void classTable();
 };
 
 void TestTolerance::mpe_data()
@@ -155,6 +157,56 @@ void TestTolerance::divisionOfPartialRange()
     QFETCH(qlonglong, limit);
     QCOMPARE(RangeOf(range).EAt(load), e);
     QCOMPARE(RangeOf(range).Limit(), qint64(limit));
+}
+
+void TestTolerance::classTable_data()
+{
+    QTest::addColumn<QString>("range");
+    QTest::addColumn<bool>("bIIII");
+    QTest::addColumn<QString>("refused");  // the message, empty when allowed
+
+    const auto n = [](const char* c, int e, int max, const char* nText, int low, int high) {
+        return QString("%1 级、分度值 %2 g、最大秤量 %3 g：分度数 n = %4，OIML R 76-1 表 3 要求 %5 到 %6")
+            .arg(c).arg(e).arg(max).arg(nText).arg(low).arg(high);
+    };
+    // Class III, e from 0.1 g to 2 g: n from 100 to 10000.
+    QTest::newRow("III 1 g, n = 100") << "1/100" << false << "";
+    QTest::newRow("III 1 g, n = 99") << "1/99" << false << n("III", 1, 99, "99", 100, 10000);
+    QTest::newRow("III 1 g, n = 10000") << "1/10000" << false << "";
+    QTest::newRow("III 1 g, n = 10001") << "1/10001" << false << n("III", 1, 10001, "10001", 100, 10000);
+    QTest::newRow("III 2 g, n = 10000.5") << "2/20001" << false << n("III", 2, 20001, "10000.5", 100, 10000);
+    QTest::newRow("III 2 g, n = 200") << "2/400" << false << "";
+    // Class III, e from 5 g: n from 500 to 10000.
+    QTest::newRow("III 5 g, n = 500") << "5/2500" << false << "";
+    QTest::newRow("III 5 g, n = 499") << "5/2495" << false << n("III", 5, 2495, "499", 500, 10000);
+    QTest::newRow("III 5 g, n = 3000") << "5/15000" << false << "";
+    QTest::newRow("III 5 g, n = 10000") << "5/50000" << false << "";
+    QTest::newRow("III 5 g, n = 10001") << "5/50005" << false << n("III", 5, 50005, "10001", 500, 10000);
+    QTest::newRow("III 10 g, n = 3000") << "10/30000" << false << "";
+    QTest::newRow("III 3 g: not in the table") << "3/3000" << false
+                                               << "III 级不能用分度值 3 g：OIML R 76-1 表 3 只有 0.1 g 到 2 g 和 5 g 以上";
+    // Class IIII, e from 5 g: n from 100 to 1000.
+    QTest::newRow("IIII 5 g, n = 3000") << "5/15000" << true << n("IIII", 5, 15000, "3000", 100, 1000);
+    QTest::newRow("IIII 5 g, n = 1000") << "5/5000" << true << "";
+    QTest::newRow("IIII 5 g, n = 1001") << "5/5005" << true << n("IIII", 5, 5005, "1001", 100, 1000);
+    QTest::newRow("IIII 5 g, n = 100") << "5/500" << true << "";
+    QTest::newRow("IIII 5 g, n = 99") << "5/495" << true << n("IIII", 5, 495, "99", 100, 1000);
+    QTest::newRow("IIII 10 g, n = 1000") << "10/10000" << true << "";
+    QTest::newRow("IIII 2 g") << "2/400" << true << "IIII 级不能用分度值 2 g：OIML R 76-1 表 3 要求 5 g 以上";
+    // Each partial range on its own.
+    QTest::newRow("III 6/15 kg") << "preset 0" << false << "";
+    QTest::newRow("III 15/30 kg") << "preset 1" << false << "";
+    QTest::newRow("IIII 6/15 kg: 2 g") << "preset 0" << true << "IIII 级不能用分度值 2 g：OIML R 76-1 表 3 要求 5 g 以上";
+    QTest::newRow("IIII 15/30 kg: n = 3000") << "preset 1" << true << n("IIII", 5, 15000, "3000", 100, 1000);
+}
+
+void TestTolerance::classTable()
+{
+    QFETCH(QString, range);
+    QFETCH(bool, bIIII);
+    QFETCH(QString, refused);
+    const auto fault = TToleranceTable::CheckClass(RangeOf(range), bIIII ? TAccuracyClass::IIII : TAccuracyClass::III);
+    QCOMPARE(fault ? QString::fromStdString(fault->Text()) : QString(), refused);
 }
 
 SCALES_TEST_CLASS("tolerance", TestTolerance);

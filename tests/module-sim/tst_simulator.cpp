@@ -69,6 +69,9 @@ private slots:
     void filterSmoothsALoadStep();
     void protocol16SendsOnRequest();
     void silentAndForcedReplies();
+    void refusedFrameChangesNothing_data();
+    void refusedFrameChangesNothing();
+    void readWeightAnsweredErSendsNoRecord();
     void streamsAtTheRate_data();
     void streamsAtTheRate();
     void floodKeepsToTheLineRate();
@@ -497,6 +500,82 @@ void TestSimulator::silentAndForcedReplies()
     mark = board.Rx.size();
     board.Advance(milliseconds(500));
     QCOMPARE(board.Since(mark), QByteArray());
+}
+
+void TestSimulator::refusedFrameChangesNothing_data()
+{
+    QTest::addColumn<QString>("reply");      // the reply mode the frame meets
+    QTest::addColumn<QByteArray>("frame");
+    QTest::addColumn<QByteArray>("answer");  // what comes back to it
+    QTest::addColumn<QByteArray>("applied"); // the record once the frame is taken (reply auto)
+
+    QByteArray badCheck = Frame(scales::cmdCalibrateZero);
+    badCheck[6] = char(badCheck[6] ^ 0x01);
+    const QByteArray zeroCal = Frame(scales::cmdCalibrateZero);
+    QTest::newRow("zero calibration, reply er") << "er" << zeroCal << QByteArray("ER") << QByteArray("WS+000000");
+    QTest::newRow("zero calibration, reply none") << "none" << zeroCal << QByteArray() << QByteArray("WS+000000");
+    QTest::newRow("zero calibration, wrong check byte") << "auto" << badCheck << QByteArray("ER") << QByteArray("WS+000000");
+    QTest::newRow("zero calibration, wrong check byte, reply ok")
+        << "ok" << badCheck << QByteArray("OK") << QByteArray("WS+000000");
+    QTest::newRow("span calibration, reply er")
+        << "er" << Frame(scales::cmdCalibrateSpan, 2000) << QByteArray("ER") << QByteArray("WS+002000");
+    QTest::newRow("zero, reply er") << "er" << Frame(scales::cmdZero) << QByteArray("ER") << QByteArray("WS+000000");
+    QTest::newRow("tare, reply none") << "none" << Frame(scales::cmdTare) << QByteArray() << QByteArray("WS+000000");
+    QTest::newRow("division 100, reply er")
+        << "er" << Frame(scales::cmdSetDivision, 100) << QByteArray("ER") << QByteArray("WS+001500");
+    QTest::newRow("capacity 1000, reply er")
+        << "er" << Frame(scales::cmdSetCapacity, 1000) << QByteArray("ER") << QByteArray("WO+001530");
+    QTest::newRow("preset 0, reply none")
+        << "none" << Frame(scales::cmdSetPreset, 0) << QByteArray() << QByteArray("WS+001530");
+}
+
+// A frame answered "ER", or not answered, leaves the module as it was; the
+// same frame answered "OK" afterwards does change it, so the frame was one
+// that would have.
+void TestSimulator::refusedFrameChangesNothing()
+{
+    QFETCH(QString, reply);
+    QFETCH(QByteArray, frame);
+    QFETCH(QByteArray, answer);
+    QFETCH(QByteArray, applied);
+    TSimOptions options = Streaming20();
+    options.Load = 1530;
+    TBoard board(options);
+    QVERIFY(board.Until([&] { return board.LastRecord() == "WS+001530"; }));
+
+    board.Command("reply " + reply);
+    qsizetype mark = board.Rx.size();
+    board.Send(frame);
+    board.Advance(milliseconds(1500));  // past a calibration's "C"
+    const QByteArray seen = board.Since(mark);
+    QCOMPARE(seen.count("OK"), answer == "OK" ? 1 : 0);
+    QCOMPARE(seen.count("ER"), answer == "ER" ? 1 : 0);
+    QCOMPARE(board.LastRecord(), QByteArray("WS+001530"));
+    QVERIFY(!seen.contains("WC"));
+
+    board.Command("reply auto");
+    // The frame as it should be: its check byte mended.
+    QByteArray good = frame;
+    good[6] = char(scales::XorSum(reinterpret_cast<const std::uint8_t*>(good.constData()), 6));
+    mark = board.Rx.size();
+    board.Send(good);
+    QVERIFY(board.Until([&] { return board.Since(mark).contains("OK"); }));
+    board.Until([&] { return board.LastRecord() == applied; }, milliseconds(3000));
+    QCOMPARE(board.LastRecord(), applied);
+}
+
+void TestSimulator::readWeightAnsweredErSendsNoRecord()
+{
+    TBoard board;
+    board.Command("stream off");
+    board.Command("reply er");
+    board.Send(Frame(scales::cmdReadWeight));
+    board.Advance(milliseconds(300));
+    QCOMPARE(board.Rx, QByteArray("ER"));
+    board.Command("reply auto");
+    board.Send(Frame(scales::cmdReadWeight));
+    board.Advance(milliseconds(300));
+    QCOMPARE(board.Rx, QByteArray("EROKWS+000000\r\n"));
 }
 
 void TestSimulator::streamsAtTheRate_data()

@@ -19,7 +19,8 @@ Commands:
   talk               answer and send again
   reply auto|ok|er|none
                      answer frames normally, or every frame with OK, with
-                     ER, or not at all
+                     ER, or not at all; a frame answered ER or not at all
+                     changes nothing
   stream on|off      continuous weight records on or off
   flood on|off       records back to back at the line rate
   rate N             records a second while streaming

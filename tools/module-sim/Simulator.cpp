@@ -112,8 +112,13 @@ bool TSimulator::Streaming() const
 
 void TSimulator::Frame(const TRequest& frame, Clock::time_point now)
 {
-    const bool ok = frame.CheckMatches() && FScale.Apply(frame.Code(), frame.Parameter(), now);
-    Log("rx " + Hex(frame.Bytes) + (ok ? "-> OK" : "-> ER"));
+    // A frame the module answers "ER", or does not answer at all, is one it
+    // did not take: "reply er" and "reply none" apply nothing, so a test of
+    // an ER path meets the module it would meet.
+    using TReply = TCommand::TReply;
+    const bool heard = FReply != TReply::Error && FReply != TReply::None;
+    const bool ok = heard && frame.CheckMatches() && FScale.Apply(frame.Code(), frame.Parameter(), now);
+    Log("rx " + Hex(frame.Bytes) + (ok ? "-> applied" : "-> not applied"));
     Answer(ok);
     if (ok && frame.Code() == scales::cmdReadWeight)
         SendRecord();
