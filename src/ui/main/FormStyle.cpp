@@ -1,5 +1,6 @@
 #include "FormStyle.h"
 
+#include "StatusPanel.h"
 #include "ui_UniMain.h"
 
 #include <QFont>
@@ -98,7 +99,7 @@ void FitAutoSizeLabels(Ui::TfrmMain& ui)
     KeepInView(ui.lblHint);
 }
 
-TStatusPanels::TStatusPanels(QStatusBar* bar) : FPanel0(new QLabel(bar)), FPanel1(new QLabel(bar))
+TStatusPanels::TStatusPanels(QStatusBar* bar) : FPanel0(new TStatusPanel(bar)), FPanel1(new TStatusPanel(bar))
 {
     FPanel0->setObjectName(QStringLiteral("StatusPanel0"));
     FPanel0->setFixedWidth(50);

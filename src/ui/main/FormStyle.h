@@ -17,7 +17,8 @@ void ApplyDesignFonts(QMainWindow& window, Ui::TfrmMain& ui);
 // its group box shows it; after every change of text.
 void FitAutoSizeLabels(Ui::TfrmMain& ui);
 
-// The status bar's two panels, 50 px each until fitted.
+// The status bar's two panels (TStatusPanel: their texts keep clear of the
+// controls the hosts put in them), 50 px each until fitted.
 class TStatusPanels {
 public:
     explicit TStatusPanels(QStatusBar* bar);

@@ -2,6 +2,7 @@
 
 #include "CalibrationGuard.h"
 #include "Exceptions.h"
+#include "FocusFrame.h"
 #include "RecordSaver.h"
 #include "TextToInt.h"
 #include "WindowRules.h"
@@ -68,7 +69,7 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
 
     FStatusPanels = std::make_unique<TStatusPanels>(ui->StatusBar1);
     FLine = std::make_unique<TLineView>(FStatusPanels->Panel0(), ui->lblWeight, FEnv.Clock);
-    FCommands->SetStatusPanel(FStatusPanels->Panel0());
+    FCommands->SetStatusPanel(FStatusPanels->Panel0(), [this] { return FLine->StatusText(); });
     FTrend = std::make_unique<TTrendHost>(this, FStatusPanels->Panel1(), ui->cbbEvalue, std::move(FEnv.TrendDialogs));
     TWizardPort port;
     port.SendAndWait = [this](const CommandFrame& frame) { return FCommands->SendForResult(frame); };
@@ -97,6 +98,7 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
         });
     });
     ConnectHandlers();
+    new TFocusFrame(this);
 
     if (QScreen* s = screen())
         move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
@@ -158,6 +160,8 @@ void TfrmMain::ConnectHandlers()
     });
 
     connect(ui->ComboPort, &TDropDownComboBox::DropDown, this, [this] { Guarded([this] { ComboPortDropDown(); }); });
+    // The edit field shows a long typed path by its end only.
+    connect(ui->ComboPort, &QComboBox::currentTextChanged, ui->ComboPort, &QWidget::setToolTip);
 }
 
 // Creation order: executable folder, status bar, port list, settings,
@@ -241,6 +245,14 @@ QString TfrmMain::StoreRecord(const scales::TCalibrationRecord& record)
 }
 
 // ---- open/close action ----
+
+void TfrmMain::OpenPort(const QString& name)
+{
+    if (FComOpened)
+        return;
+    ui->ComboPort->setEditText(name);
+    ui->actCom->trigger();
+}
 
 void TfrmMain::actComExecute()
 {
