@@ -41,12 +41,13 @@ void TestSimulate::terminalDrivesTheSimulator()
     QVERIFY(run.waitForStarted());
 
     // The script names the console's log, where the console tells what it shows.
-    const QRegularExpression logLine("Console messages: (\\S+)");
+    // A whole line: the name ends at its line break.
+    const QRegularExpression logLine("Console messages: (\\S+)\r?\n");
     QString log;
     QVERIFY2(IdleUntil([&] {
                  const auto m = logLine.match(QString::fromUtf8(terminal.Output()));
                  log = m.captured(1);
-                 return m.hasMatch() && terminal.Output().contains('\n', terminal.Output().indexOf("Console messages"));
+                 return m.hasMatch();
              }, 30000),
              terminal.Output().constData());
     const QString printed = QString::fromUtf8(terminal.Output());
