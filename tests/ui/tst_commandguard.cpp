@@ -133,6 +133,7 @@ void TestCommandGuard::wizardAcknowledgementShown()
     TAnsweringModule module;
     module.Answer = [](const QByteArray&) { return QByteArray("ER"); };
     x.OpenPort(module.Path());
+    Idle(50);  // the line's news told first
     const auto status = [&] { return Child<QLabel>(*x.F.Window, "StatusPanel0")->text(); };
     x.F.Button("btnTare")->click();
     QCOMPARE(status(), QStringLiteral("模块应答 ER"));

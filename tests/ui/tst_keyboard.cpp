@@ -106,14 +106,15 @@ void TestKeyboard::focusFrameShown()
     QVERIFY(Activate(w));
     auto* frame = w->findChild<TFocusFrame*>();
     QVERIFY(frame);
-    for (const char* name : {"btnTare", "ComboPort", "cbbEvalue", "btnStartCom"}) {
+    // Controls a closed port leaves enabled: a button, the port box with its line edit, another box.
+    for (const char* name : {"btnStartCom", "ComboPort", "cbbEvalue", "ComboBaudRate"}) {
         auto* control = Child<QWidget>(*w, name);
         const QRect before = control->geometry();
         control->setFocus(Qt::TabFocusReason);
-        QTRY_COMPARE(frame->Target(), control);
+        QTRY_VERIFY2(frame->Target() == control, name);
         // Around the control, beside it in the same parent, over its edge only.
         QVERIFY(frame->isVisible());
-        QCOMPARE(frame->parentWidget(), control->parentWidget());
+        QVERIFY(frame->parentWidget() == control->parentWidget());
         QCOMPARE(frame->geometry(),
                  before.adjusted(-TFocusFrame::Outset, -TFocusFrame::Outset, TFocusFrame::Outset, TFocusFrame::Outset));
         QCOMPARE(control->geometry(), before);

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class TFocusFrame : public QWidget {
+    Q_OBJECT
 public:
     // How far the frame reaches out of the control, and its line's width.
     static constexpr int Outset = 2;

@@ -113,7 +113,7 @@ void TStatusPanel::KeepClear()
     int left = 0, right = 0;
     for (const QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         // The focus frame lies over a control, it holds nothing off.
-        if (w->isWindow() || !w->isVisibleTo(this) || dynamic_cast<const TFocusFrame*>(w))
+        if (w->isWindow() || !w->isVisibleTo(this) || qobject_cast<const TFocusFrame*>(w))
             continue;
         const QRect g = w->geometry();
         if (g.center().x() < width() / 2)

@@ -19,6 +19,7 @@ QString ShortStatusText(const QString& text, qsizetype limit = MaxStatusText);
 void SetStatusText(QLabel* label, const QString& text);
 
 class TStatusPanel : public QLabel {
+    Q_OBJECT
 public:
     explicit TStatusPanel(QWidget* parent = nullptr);
 

@@ -1,8 +1,10 @@
 #include "FormStyle.h"
 
+#include "FocusFrame.h"
 #include "StatusPanel.h"
 #include "ui_UniMain.h"
 
+#include <QComboBox>
 #include <QFont>
 #include <QLabel>
 #include <QMainWindow>
@@ -97,6 +99,12 @@ void FitAutoSizeLabels(Ui::TfrmMain& ui)
     for (QLabel* l : {ui.Label1, ui.Label2, ui.lblEvalueUnit, ui.lblMaxWeight, ui.lblkg})
         l->adjustSize();
     KeepInView(ui.lblHint);
+}
+
+void ShowFocusAndPortName(QMainWindow& window, Ui::TfrmMain& ui)
+{
+    new TFocusFrame(&window);
+    QObject::connect(ui.ComboPort, &QComboBox::currentTextChanged, ui.ComboPort, &QWidget::setToolTip);
 }
 
 TStatusPanels::TStatusPanels(QStatusBar* bar) : FPanel0(new TStatusPanel(bar)), FPanel1(new TStatusPanel(bar))

@@ -2,7 +2,6 @@
 
 #include "CalibrationGuard.h"
 #include "Exceptions.h"
-#include "FocusFrame.h"
 #include "RecordSaver.h"
 #include "TextToInt.h"
 #include "WindowRules.h"
@@ -98,7 +97,7 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
         });
     });
     ConnectHandlers();
-    new TFocusFrame(this);
+    ShowFocusAndPortName(*this, *ui);
 
     if (QScreen* s = screen())
         move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
@@ -160,8 +159,6 @@ void TfrmMain::ConnectHandlers()
     });
 
     connect(ui->ComboPort, &TDropDownComboBox::DropDown, this, [this] { Guarded([this] { ComboPortDropDown(); }); });
-    // The edit field shows a long typed path by its end only.
-    connect(ui->ComboPort, &QComboBox::currentTextChanged, ui->ComboPort, &QWidget::setToolTip);
 }
 
 // Creation order: executable folder, status bar, port list, settings,
