@@ -97,10 +97,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Going on from each match's first byte reaches every occurrence in
     // order, both ways, however many share one shown place.
+    // raw holds chars, signed here: compared as the bytes they are, or a
+    // query byte from 0x80 up would never match its own source.
+    const auto sameByte = [](std::uint8_t a, char b) { return a == std::uint8_t(b); };
     std::vector<std::uint64_t> where;
     for (std::size_t k = 0; k + q.Bytes.size() <= raw.size() && where.size() < 64; ++k)
-        if (std::equal(q.Bytes.begin(), q.Bytes.end(), raw.begin() + std::ptrdiff_t(k)))
+        if (std::equal(q.Bytes.begin(), q.Bytes.end(), raw.begin() + std::ptrdiff_t(k), sameByte))
             where.push_back(k);
+    FUZZ_CHECK(!where.empty());
     FUZZ_CHECK(forward.Byte && *forward.Byte == where.front());
     scales::TLogFound step = forward;
     for (std::size_t k = 1; k < where.size(); ++k) {

@@ -1498,6 +1498,10 @@ The port does not exist or is in use</translation>
         <source>砝码重量 %1 大于最大秤量 %2，仍要校准吗？</source>
         <translation>The test weight %1 is above the capacity %2. Calibrate anyway?</translation>
     </message>
+    <message>
+        <source>串口已打开：</source>
+        <translation>Port open: </translation>
+    </message>
 </context>
 <context>
     <name>TfrmRecords</name>
@@ -2069,6 +2073,14 @@ Start the next module anyway?</translation>
     <message>
         <source>Bench and factory set-up console for a load-cell weighing module on a serial line.</source>
         <translation>Bench and factory set-up console for a load-cell weighing module on a serial line.</translation>
+    </message>
+    <message>
+        <source>读写此设置文件，而不是 iap.ini。</source>
+        <translation>Read and write this settings file instead of iap.ini.</translation>
+    </message>
+    <message>
+        <source>启动时打开此串口。</source>
+        <translation>Open this port at start.</translation>
     </message>
 </context>
 </TS>

@@ -1,6 +1,7 @@
 #include "AppShell.h"
 
 #include "Exceptions.h"
+#include "LocaleNames.h"
 #include "Reinit.h"
 #include "ReloadAllForms.h"
 #include "Settings.h"
@@ -9,7 +10,10 @@
 #include <QFile>
 #include <QFileInfo>
 
-TAppShell::TAppShell(TSettingsLocator locate) : FLocate(std::move(locate)) {}
+TAppShell::TAppShell(TSettingsLocator locate, std::function<std::uint32_t()> userLocale)
+    : FLocate(std::move(locate)), FUserLocale(std::move(userLocale))
+{
+}
 
 const TSettingsFile& TAppShell::Locate(const QString& iniPath)
 {
@@ -22,7 +26,11 @@ TStartupSettings TAppShell::ReadSettings(const QString& iniPath)
 {
     const TSettingsFile& file = Locate(iniPath);
     qCInfo(lcFiles) << "settings read from" << file.ReadPath << "written to" << file.WritePath;
-    return ReadSettingsFile(file.ReadPath);
+    TStartupSettings settings = ReadSettingsFile(file.ReadPath);
+    FUserLanguage = !settings.bLanguageSet && FUserLocale;
+    if (FUserLanguage)
+        settings.Language = FUserLocale();
+    return settings;
 }
 
 void TAppShell::WriteCommSettings(const QString& iniPath, const QString& com, const QString& baudRate)
@@ -47,7 +55,15 @@ bool TAppShell::LoadLanguageModule(std::uint32_t localeId)
     // the windows show that one's texts behind the report.
     QTranslator* const before = Reinit::CurrentLanguageModule();
     try {
-        return Reinit::LoadLanguageModule(localeId) != nullptr;
+        if (Reinit::LoadLanguageModule(localeId))
+            return true;
+        // A user's language without a module of its own reads English rather
+        // than the built-in Chinese, unless it is Chinese; a LANGUAGE the file
+        // names is taken as it stands.
+        constexpr std::uint32_t English = 1033;
+        if (FUserLanguage && localeId != English && !IsChineseLocale(localeId))
+            return Reinit::LoadLanguageModule(English) != nullptr;
+        return false;
     } catch (const Exception&) {
         if (Reinit::CurrentLanguageModule() != before)
             ReloadAllForms();
@@ -60,8 +76,13 @@ void TAppShell::ReloadAllForms()
     Reinit::ReloadAllForms();
 }
 
-std::unique_ptr<IShell> CreateAppShell()
+std::unique_ptr<IShell> CreateAppShell(const QString& settingsFile)
 {
+    if (!settingsFile.isEmpty()) {
+        return std::make_unique<TAppShell>(
+            [settingsFile](const QString&) { return TSettingsFile{settingsFile, settingsFile, {}}; },
+            EnvironmentLocaleId);
+    }
     return std::make_unique<TAppShell>(
-        [](const QString& iniPath) { return LocateSettingsFile(iniPath, UserSettingsPath()); });
+        [](const QString& iniPath) { return LocateSettingsFile(iniPath, UserSettingsPath()); }, EnvironmentLocaleId);
 }

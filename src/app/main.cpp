@@ -18,15 +18,30 @@
 
 namespace {
 
+struct TCommandLine {
+    QString Settings;  // --settings: this iap.ini alone, read and written
+    QString Port;      // --port: opened at start
+};
+
 // Exits after --help or --version, and with a message on anything unknown.
-void ProcessCommandLine(const QCoreApplication& app)
+TCommandLine ProcessCommandLine(const QCoreApplication& app)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QCoreApplication::translate(
         "main", "Bench and factory set-up console for a load-cell weighing module on a serial line."));
     parser.addHelpOption();
     parser.addVersionOption();
+    const QCommandLineOption settings(
+        QStringLiteral("settings"),
+        QCoreApplication::translate("main", "读写此设置文件，而不是 iap.ini。"),
+        QStringLiteral("FILE"));
+    const QCommandLineOption port(QStringLiteral("port"),
+                                  QCoreApplication::translate("main", "启动时打开此串口。"),
+                                  QStringLiteral("PORT"));
+    parser.addOption(settings);
+    parser.addOption(port);
     parser.process(app);
+    return {parser.value(settings), parser.value(port)};
 }
 
 bool AsksForHelpOrVersion(int argc, char** argv)
@@ -40,7 +55,7 @@ bool AsksForHelpOrVersion(int argc, char** argv)
 
 // The station's records in its own file, pushed to the shared database that
 // the iap.ini this run reads names. None without a home folder.
-std::unique_ptr<TRecordKeeper> CreateRecordKeeper()
+std::unique_ptr<TRecordKeeper> CreateRecordKeeper(const QString& settingsFile)
 {
     const QString path = DefaultRecordsPath();
     if (path.isEmpty()) {
@@ -48,7 +63,8 @@ std::unique_ptr<TRecordKeeper> CreateRecordKeeper()
         return {};
     }
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/iap.ini");
-    const QString iniPath = LocateSettingsFile(beside, UserSettingsPath()).ReadPath;
+    const QString iniPath =
+        settingsFile.isEmpty() ? LocateSettingsFile(beside, UserSettingsPath()).ReadPath : settingsFile;
     return std::make_unique<TRecordKeeper>(path, ReadRecordsDatabase(iniPath));
 }
 
@@ -64,22 +80,24 @@ int main(int argc, char* argv[])
         ProcessCommandLine(plain);
     }
     TApplication app(argc, argv);
-    ProcessCommandLine(app);
+    const TCommandLine commandLine = ProcessCommandLine(app);
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvane-scales"));
     QuitOnTerminationSignals();
     InstallWidgetGeometryLog(app);
 
     std::unique_ptr<IShell> shell;
-    Guarded([&] { shell = CreateAppShell(); });
+    Guarded([&] { shell = CreateAppShell(commandLine.Settings); });
     // Beside the link object: made before the window, freed after it.
     std::unique_ptr<TRecordKeeper> records;
-    Guarded([&] { records = CreateRecordKeeper(); });
+    Guarded([&] { records = CreateRecordKeeper(commandLine.Settings); });
     int result = 0;
     {
         TFormEnv env;
         env.Records = records.get();
         TfrmMain window(shell.get(), std::move(env));
         window.show();
+        if (!commandLine.Port.isEmpty())
+            Guarded([&] { window.OpenPort(commandLine.Port); });
         result = app.exec();
     }
     // The link object outlives the window and goes while the application

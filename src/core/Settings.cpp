@@ -267,8 +267,10 @@ std::optional<TStartupSettings> SettingsFromText(const QByteArray& text)
     TStartupSettings s;
     s.Com = QString::fromUtf8(ini.GetValue(CommSection, "COM", ""));
     s.BaudRate = QString::fromUtf8(ini.GetValue(CommSection, "BAUDRATE", "9600"));
-    if (const char* lang = ini.GetValue("PARA", "LANGUAGE", nullptr))
+    if (const char* lang = ini.GetValue("PARA", "LANGUAGE", nullptr)) {
         s.Language = LocaleIdFromText(lang);
+        s.bLanguageSet = true;
+    }
     s.CalPassword = QString::fromUtf8(ini.GetValue("PARA", "CALPASSWORD", ""));
     return s;
 }

@@ -9,5 +9,6 @@ struct TStartupSettings {
     QString Com;                 // [COMMUNICATION] COM, default empty
     QString BaudRate = "9600";   // [COMMUNICATION] BAUDRATE; an empty value stays empty
     std::uint32_t Language = 1033;  // [PARA] LANGUAGE
+    bool bLanguageSet = false;      // the file names a LANGUAGE (else the shell may ask the environment)
     QString CalPassword;         // [PARA] CALPASSWORD
 };

@@ -5,9 +5,11 @@
 #include "AppShell.h"
 #include "Child.h"
 #include "Exceptions.h"
+#include "FocusFrame.h"
 #include "Fakes.h"
 #include "Reinit.h"
 #include "ReloadAllForms.h"
+#include "StatusPanel.h"
 #include "TestRunner.h"
 #include "WidgetsTestApplication.h"
 #include "TrendHost.h"
@@ -22,6 +24,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
@@ -181,6 +184,8 @@ private slots:
     void textsFit();
     void trendTextsFit_data();
     void trendTextsFit();
+    void statusPanelsClear_data();
+    void statusPanelsClear();
 
 private:
     TErrorLog FErrors;
@@ -399,6 +404,65 @@ void TestWindow::trendTextsFit()
         Reinit::FreeLanguageModule();
         Reinit::ReloadAllForms();
         QCOMPARE(trend.windowTitle(), QStringLiteral("重量曲线"));
+    }
+}
+
+void TestWindow::statusPanelsClear_data()
+{
+    QTest::addColumn<bool>("english");
+    QTest::addColumn<QSize>("size");  // invalid: as the window opens
+    for (const bool english : {false, true}) {
+        const char* language = english ? "English" : "Chinese";
+        QTest::addRow("%s, opening size", language) << english << QSize();
+        QTest::addRow("%s, 640x480", language) << english << QSize(640, 480);
+        QTest::addRow("%s, 1600x1000", language) << english << QSize(1600, 1000);
+    }
+}
+
+// A panel's text lies beside the controls that share its row, never under
+// one, and what is drawn is what fits: a long text is cut with "…", whole in
+// the tooltip; the panels lie side by side.
+void TestWindow::statusPanelsClear()
+{
+    QFETCH(bool, english);
+    QFETCH(QSize, size);
+    TfrmMain w(nullptr, Env());
+    if (english) {
+        QVERIFY(Reinit::LoadLanguageModule(1033, EnglishExe));
+        Reinit::ReloadAllForms();
+    }
+    w.show();
+    if (size.isValid())
+        w.resize(size);
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCoreApplication::processEvents();
+
+    auto* panel0 = dynamic_cast<TStatusPanel*>(Child<QLabel>(w, "StatusPanel0"));
+    auto* panel1 = dynamic_cast<TStatusPanel*>(Child<QLabel>(w, "StatusPanel1"));
+    QVERIFY(panel0 && panel1);
+    QVERIFY(!panel0->geometry().intersects(panel1->geometry()));
+    QVERIFY(Child<QStatusBar>(w, "StatusBar1")->rect().contains(panel0->geometry()));
+
+    const QString note = QCoreApplication::translate("TfrmMain", "模块应答 ER");
+    const QString lost = QCoreApplication::translate("TfrmMain", "串口已断开，等待重新连接：") +
+                         QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0") +
+                         QCoreApplication::translate("TfrmMain", "（%1）").arg(QString(300, u'x'));
+    for (const QString& text : {note, lost}) {
+        panel0->setText(text);
+        QCoreApplication::processEvents();
+        const QRect room = panel0->TextRect();
+        QVERIFY2(room.width() > 0, qPrintable(text));
+        for (const QWidget* c : panel0->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (!c->isVisible() || dynamic_cast<const TFocusFrame*>(c))
+                continue;
+            QVERIFY2(!room.intersects(c->geometry()), qPrintable(c->objectName() + " over \"" + text + "\""));
+        }
+        const QString shown = panel0->ShownText();
+        QVERIFY2(panel0->fontMetrics().horizontalAdvance(shown) <= room.width(), qPrintable(shown));
+        if (text == note)
+            QCOMPARE(shown, note);  // a short note is shown whole
+        else
+            QVERIFY2(shown.endsWith(u'…') && text.startsWith(shown.chopped(1)), qPrintable(shown));
     }
 }
 

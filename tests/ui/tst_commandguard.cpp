@@ -6,6 +6,7 @@
 #include "TestRunner.h"
 #include "WeightRecord.h"
 #include "WindowFixture.h"
+#include "WizardFixture.h"
 
 #include <QAction>
 #include <QLabel>
@@ -25,6 +26,7 @@ private slots:
     void failureNamed_data();
     void failureNamed();
     void noteClearedByNextCommand();
+    void wizardAcknowledgementShown();
     void noPasswordSet();
     void calibrationQuestions_data();
     void calibrationQuestions();
@@ -118,8 +120,32 @@ void TestCommandGuard::noteClearedByNextCommand()
     QCOMPARE(Status(), QStringLiteral("模块应答 ER"));
     module.Answer = [](const QByteArray&) { return QByteArray("OK"); };
     F->Button("btnTare")->click();
-    QCOMPARE(Status(), QString());
+    // The line's own text again: the port, named in full.
+    QCOMPARE(Status(), QStringLiteral("串口已打开：") + module.Path());
     QCOMPARE(F->Dialogs->Messages, QStringList{"ERROR!"});
+}
+
+// The wizard's commands go through the same wait, and the panel tells of
+// the last acknowledgement: an earlier ER gives way once they are answered OK.
+void TestCommandGuard::wizardAcknowledgementShown()
+{
+    TWizardFixture x;
+    TAnsweringModule module;
+    module.Answer = [](const QByteArray&) { return QByteArray("ER"); };
+    x.OpenPort(module.Path());
+    Idle(50);  // the line's news told first
+    const auto status = [&] { return Child<QLabel>(*x.F.Window, "StatusPanel0")->text(); };
+    x.F.Button("btnTare")->click();
+    QCOMPARE(status(), QStringLiteral("模块应答 ER"));
+    const qsizetype sent = module.Received.size();
+
+    module.Answer = [](const QByteArray&) { return QByteArray("OK"); };
+    x.F.Window->Unlock();
+    x.FillIn("5", "15000", "15000");
+    x.Click("btnStart");
+    QVERIFY(IdleUntil([&] { return module.Received.size() > sent; }));
+    QVERIFY(IdleUntil([&] { return status() != QStringLiteral("模块应答 ER"); }));
+    QCOMPARE(status(), QStringLiteral("串口已打开：") + module.Path());
 }
 
 // No password configured: the same box, and the status bar says how to set one.
@@ -140,7 +166,7 @@ void TestCommandGuard::noPasswordSet()
     F->Dialogs->Passwords = {QStringLiteral("abc")};
     F->Button("btnStudyZero")->click();
     QCOMPARE(F->Dialogs->Messages, (QStringList{"密码错误", "密码错误"}));
-    QCOMPARE(Status(), QString());
+    QCOMPARE(Status(), QStringLiteral("串口已打开：") + module.Path());
 }
 
 void TestCommandGuard::calibrationQuestions_data()

@@ -163,8 +163,9 @@ void TestLineState::returnsByItself()
     QVERIFY(IdleUntil([&] { return Shown().bGrey; }, 2000));
     QVERIFY(FPty->Send(WeightRecord('U', -20)));
     QVERIFY(IdleUntil([&] { return Child<QLabel>(*F->Window, "lblWeight")->text() == "U-20" && !Shown().bGrey; }));
-    // The return is news for a few seconds, then the panel is free again.
-    QVERIFY(IdleUntil([&] { return Status().isEmpty(); }, TLineView::ReturnShownMs + 1000));
+    // The return is news for a few seconds, then the panel names the open port.
+    QVERIFY(IdleUntil([&] { return Status() == QString::fromUtf8("串口已打开：") + FName; },
+                      TLineView::ReturnShownMs + 1000));
     QVERIFY(F->Dialogs->Messages.isEmpty());
     QVERIFY(FErrors.Messages.isEmpty());
 }

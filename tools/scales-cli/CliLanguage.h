@@ -1,6 +1,6 @@
-// The language of scales-cli's messages: the user's (LC_ALL, LC_MESSAGES,
-// LANG) through the console's own language module for it, found where the
-// console finds it; the built-in Chinese texts for a Chinese user without
+// The language of scales-cli's messages: the user's (EnvironmentLocaleId:
+// LANGUAGE, LC_ALL, LC_MESSAGES, LANG) through the console's own language
+// module for it, found where the console finds it; the built-in Chinese texts for a Chinese user without
 // one; English otherwise.
 #pragma once
 

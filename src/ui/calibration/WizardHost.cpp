@@ -22,6 +22,7 @@ TWizardHost::TWizardHost(QWidget* window, QLabel* panel, TWizardPort port, std::
 {
     FAction->setObjectName(QStringLiteral("actWizard"));
     FAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    FAction->setShortcutContext(Qt::ApplicationShortcut);  // from every window of the program
     window->addAction(FAction);
     window->installEventFilter(this);
     connect(FAction, &QAction::triggered, this, [this] { Guarded([this] { Open(); }); });

@@ -103,9 +103,14 @@ std::optional<TAckResult> TCommandWait::SendForResult(const CommandFrame& frame)
 {
     if (Waiting())
         return std::nullopt;
+    // The status bar tells of the last acknowledgement, not of an earlier one.
+    ShowNote(TNote::None);
     Send(frame);
     EnableCommands(false);
-    return WaitOutcome(AckTimeoutMs);
+    const TAckResult result = WaitOutcome(AckTimeoutMs);
+    if (result != TAckResult::Ok)
+        ShowNote(TNote::Failure);
+    return result;
 }
 
 void TCommandWait::SendPositive(const QComboBox* box, const QString& message, std::uint8_t code, TParamWidth width,
@@ -201,7 +206,7 @@ void TCommandWait::ShowNote(TNote note)
     if (note == TNote::None) {
         // A line message shown since then is the line's, and stays.
         if (FNote != TNote::None && FStatusPanel->text() == FNoteShown)
-            FStatusPanel->clear();
+            FStatusPanel->setText(FIdleText ? FIdleText() : QString());
         FNote = TNote::None;
         FNoteShown.clear();
         return;

@@ -78,8 +78,14 @@ public:
     void SetCalPassword(const QString& setting) { FCalPassword = setting; }
 
     // Where the reason for a failed command, or for a refused password, is
-    // told; it stays until the next command. Without a panel, nowhere.
-    void SetStatusPanel(QLabel* panel) { FStatusPanel = panel; }
+    // told; it stays until the next command, whoever sends it (the wizard
+    // too), and then gives way to `idle`, the line's own text. Without a
+    // panel, nowhere.
+    void SetStatusPanel(QLabel* panel, std::function<QString()> idle = {})
+    {
+        FStatusPanel = panel;
+        FIdleText = std::move(idle);
+    }
     TFailure LastFailure() const { return FFailure; }
     // The panel shows this object's text; then RetranslateStatus shows it
     // again in the language now installed.
@@ -114,6 +120,7 @@ private:
     std::optional<std::int32_t> FAckedDivision;
     std::optional<std::int32_t> FAckedCapacity;
     QLabel* FStatusPanel = nullptr;
+    std::function<QString()> FIdleText;
     TFailure FFailure = TFailure::None;
     TNote FNote = TNote::None;
     QString FNoteShown;  // the panel's text as this object set it

@@ -1,7 +1,10 @@
 #include "FormStyle.h"
 
+#include "FocusFrame.h"
+#include "StatusPanel.h"
 #include "ui_UniMain.h"
 
+#include <QComboBox>
 #include <QFont>
 #include <QLabel>
 #include <QMainWindow>
@@ -98,7 +101,13 @@ void FitAutoSizeLabels(Ui::TfrmMain& ui)
     KeepInView(ui.lblHint);
 }
 
-TStatusPanels::TStatusPanels(QStatusBar* bar) : FPanel0(new QLabel(bar)), FPanel1(new QLabel(bar))
+void ShowFocusAndPortName(QMainWindow& window, Ui::TfrmMain& ui)
+{
+    new TFocusFrame(&window);
+    QObject::connect(ui.ComboPort, &QComboBox::currentTextChanged, ui.ComboPort, &QWidget::setToolTip);
+}
+
+TStatusPanels::TStatusPanels(QStatusBar* bar) : FPanel0(new TStatusPanel(bar)), FPanel1(new TStatusPanel(bar))
 {
     FPanel0->setObjectName(QStringLiteral("StatusPanel0"));
     FPanel0->setFixedWidth(50);

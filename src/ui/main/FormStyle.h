@@ -17,7 +17,13 @@ void ApplyDesignFonts(QMainWindow& window, Ui::TfrmMain& ui);
 // its group box shows it; after every change of text.
 void FitAutoSizeLabels(Ui::TfrmMain& ui);
 
-// The status bar's two panels, 50 px each until fitted.
+// A frame around the control that has the keyboard (TFocusFrame), and the
+// port box's whole text as its tooltip: its field shows a long typed path by
+// its end only.
+void ShowFocusAndPortName(QMainWindow& window, Ui::TfrmMain& ui);
+
+// The status bar's two panels (TStatusPanel: their texts keep clear of the
+// controls the hosts put in them), 50 px each until fitted.
 class TStatusPanels {
 public:
     explicit TStatusPanels(QStatusBar* bar);

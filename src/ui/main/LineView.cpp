@@ -53,7 +53,8 @@ QString TLineView::StatusText() const
     case TLineState::Open:
         if (FReturnShown)
             return QCoreApplication::translate("TfrmMain", "串口已重新连接：") + FEvent.PortName;
-        return {};
+        // The port box shows a long typed path by its end only.
+        return QCoreApplication::translate("TfrmMain", "串口已打开：") + FEvent.PortName;
     case TLineState::Closed:
         break;
     }

@@ -32,6 +32,9 @@ public:
     TLineState State() const { return FEvent.State; }
     // The texts again, in the language now installed.
     void Retranslate();
+    // What the first panel says of the line: lost and waiting, returned, or
+    // open on the port's full name; nothing for a closed port.
+    QString StatusText() const;
 
     // A record was decoded: the label is live again.
     void ReadingArrived();
@@ -51,7 +54,6 @@ signals:
 private:
     void SetStale(bool bStale);
     void ApplyLook();
-    QString StatusText() const;
 
     QLabel* FPanel;
     QLabel* FWeight;

@@ -68,7 +68,7 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
 
     FStatusPanels = std::make_unique<TStatusPanels>(ui->StatusBar1);
     FLine = std::make_unique<TLineView>(FStatusPanels->Panel0(), ui->lblWeight, FEnv.Clock);
-    FCommands->SetStatusPanel(FStatusPanels->Panel0());
+    FCommands->SetStatusPanel(FStatusPanels->Panel0(), [this] { return FLine->StatusText(); });
     FTrend = std::make_unique<TTrendHost>(this, FStatusPanels->Panel1(), ui->cbbEvalue, std::move(FEnv.TrendDialogs));
     TWizardPort port;
     port.SendAndWait = [this](const CommandFrame& frame) { return FCommands->SendForResult(frame); };
@@ -97,6 +97,7 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
         });
     });
     ConnectHandlers();
+    ShowFocusAndPortName(*this, *ui);
 
     if (QScreen* s = screen())
         move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
@@ -241,6 +242,14 @@ QString TfrmMain::StoreRecord(const scales::TCalibrationRecord& record)
 }
 
 // ---- open/close action ----
+
+void TfrmMain::OpenPort(const QString& name)
+{
+    if (FComOpened)
+        return;
+    ui->ComboPort->setEditText(name);
+    ui->actCom->trigger();
+}
 
 void TfrmMain::actComExecute()
 {

@@ -85,7 +85,9 @@ public:
     // screen then, so that it can be saved again.
     QString StoreRecord(const scales::TCalibrationRecord& record);
 
-    // Open/close action.
+    // Open/close action. OpenPort: the name typed into the port box and the
+    // port opened, as the command line's --port asks.
+    void OpenPort(const QString& name);
     void actComExecute();
     void actComUpdate();
     void FormResize();

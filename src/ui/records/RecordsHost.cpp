@@ -20,6 +20,7 @@ TRecordsHost::TRecordsHost(QWidget* window, QLabel* panel, TRecordKeeper* keeper
 {
     FAction->setObjectName(QStringLiteral("actRecords"));
     FAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    FAction->setShortcutContext(Qt::ApplicationShortcut);  // from every window of the program
     window->addAction(FAction);
     connect(FAction, &QAction::triggered, this, [this] { Guarded([this] { Open(); }); });
 

@@ -22,6 +22,7 @@ TTrendHost::TTrendHost(QWidget* window, QLabel* panel, const QComboBox* division
 {
     FAction->setObjectName(QStringLiteral("actTrend"));
     FAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
+    FAction->setShortcutContext(Qt::ApplicationShortcut);  // from every window of the program
     window->addAction(FAction);
     connect(FAction, &QAction::triggered, this, [this] { Guarded([this] { Open(); }); });
 
