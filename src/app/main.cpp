@@ -3,7 +3,7 @@
 #include "TApplication.h"
 #include "Locations.h"
 #include "RecordsSettings.h"
-#include "TRecordKeeper.h"
+#include "StationRecords.h"
 #include "TerminationSignals.h"
 #include "UniMain.h"
 #include "WidgetGeometryLog.h"
@@ -40,7 +40,7 @@ bool AsksForHelpOrVersion(int argc, char** argv)
 
 // The station's records in its own file, pushed to the shared database that
 // the iap.ini this run reads names. None without a home folder.
-std::unique_ptr<TRecordKeeper> CreateRecordKeeper()
+std::unique_ptr<TStationRecords> CreateStationRecords()
 {
     const QString path = DefaultRecordsPath();
     if (path.isEmpty()) {
@@ -49,7 +49,7 @@ std::unique_ptr<TRecordKeeper> CreateRecordKeeper()
     }
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/iap.ini");
     const QString iniPath = LocateSettingsFile(beside, UserSettingsPath()).ReadPath;
-    return std::make_unique<TRecordKeeper>(path, ReadRecordsDatabase(iniPath));
+    return std::make_unique<TStationRecords>(path, ReadRecordsDatabase(iniPath));
 }
 
 }  // namespace
@@ -72,8 +72,8 @@ int main(int argc, char* argv[])
     std::unique_ptr<IShell> shell;
     Guarded([&] { shell = CreateAppShell(); });
     // Beside the link object: made before the window, freed after it.
-    std::unique_ptr<TRecordKeeper> records;
-    Guarded([&] { records = CreateRecordKeeper(); });
+    std::unique_ptr<TStationRecords> records;
+    Guarded([&] { records = CreateStationRecords(); });
     int result = 0;
     {
         TFormEnv env;
