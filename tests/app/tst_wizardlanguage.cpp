@@ -9,6 +9,7 @@
 #include "Exceptions.h"
 #include "Fakes.h"
 #include "Reinit.h"
+#include "ReloadAllForms.h"
 #include "TApplication.h"
 #include "TestRunner.h"
 #include "UniMain.h"
