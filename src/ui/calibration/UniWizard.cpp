@@ -17,6 +17,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGridLayout>
 #include <QSysInfo>
 
 using namespace scales;
@@ -105,7 +106,35 @@ TfrmWizard::TfrmWizard(ICalibrationStation& station, std::shared_ptr<IDialogs> d
     connect(FResult, &TWizardResultPage::NewRunRequested, this, guard(&TfrmWizard::NewRun));
     connect(FPump, &TWizardCommandPump::Answered, this, &TfrmWizard::Refresh);
     restart();
+    DropButtonRow();
     Retranslate();
+}
+
+// The pages carry their own buttons: QWizard's row for its own, and the
+// ruler above that row, would only take room below them.
+void TfrmWizard::DropButtonRow()
+{
+    auto* grid = findChild<QGridLayout*>();  // QWizard's, around the page frame
+    if (!grid)
+        return;
+    int pageRow = -1;
+    for (int i = 0; i < grid->count(); ++i) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(i, &row, &column, &rows, &columns);
+        QWidget* w = grid->itemAt(i)->widget();
+        if (w && w->isAncestorOf(FModule))
+            pageRow = row;
+    }
+    if (pageRow < 0)
+        return;
+    for (int i = 0; i < grid->count(); ++i) {
+        int row = 0, column = 0, rows = 0, columns = 0;
+        grid->getItemPosition(i, &row, &column, &rows, &columns);
+        if (QWidget* w = grid->itemAt(i)->widget(); w && row > pageRow)
+            w->hide();
+    }
+    for (int row = pageRow + 1; row < grid->rowCount(); ++row)
+        grid->setRowMinimumHeight(row, 0);
 }
 
 TfrmWizard::~TfrmWizard() = default;
@@ -270,13 +299,15 @@ void TfrmWizard::Refresh()
 {
     if (!FProc)
         return;
-    Follow();
     if (FProc->Finished()) {
         if (!bHandedOver) {
             bHandedOver = true;
             for (TWizardStepPage* page : StepPages())
                 page->Clear();
+            // Filled before it is shown, as its labels' heights follow their texts.
             FResult->Show(FProc->Record());
+            Follow();
+            FResult->FocusSaveReport();
             if (ApplyNote())
                 if (const QString failure = Keep(); !failure.isEmpty())
                     ShowMessage(failure);
@@ -284,6 +315,7 @@ void TfrmWizard::Refresh()
         }
         return;
     }
+    Follow();
     if (TWizardStepPage* page = StepPage())
         page->Show(*FProc, FProc->Paused() ? LineStateText(FStation.Line()) : QString());
 }

@@ -62,6 +62,7 @@ protected:
     void reject() override {}
 
 private:
+    void DropButtonRow();
     void ModuleNext();
     void StartRun();
     std::optional<scales::TCalibrationSetup> ReadSetup();

@@ -63,8 +63,9 @@ void TWizardResultPage::Show(const TCalibrationRecord& record)
 {
     FRecord = record;
     ShowRecord();
-    btnSaveReport->setFocus();
 }
+
+void TWizardResultPage::FocusSaveReport() { btnSaveReport->setFocus(); }
 
 void TWizardResultPage::ShowRecord()
 {

@@ -21,6 +21,7 @@ public:
 
     // The run's record as it ended.
     void Show(const scales::TCalibrationRecord& record);
+    void FocusSaveReport();
     QString Note() const;
     // Why the record is not in the records, with a control to try again;
     // empty: it is (or none are kept).
