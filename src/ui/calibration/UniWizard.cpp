@@ -5,6 +5,7 @@
 #include "LineText.h"
 #include "StoredCalibration.h"
 #include "WizardCommandPump.h"
+#include "WizardControls.h"
 #include "WizardModulePage.h"
 #include "WizardProfiles.h"
 #include "WizardReport.h"
@@ -17,7 +18,6 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QGridLayout>
 #include <QSysInfo>
 
 using namespace scales;
@@ -100,41 +100,14 @@ TfrmWizard::TfrmWizard(ICalibrationStation& station, std::shared_ptr<IDialogs> d
         connect(page, &TWizardStepPage::RetryRequested, this, guard(&TfrmWizard::Retry));
         connect(page, &TWizardStepPage::AbortRequested, this, guard(&TfrmWizard::Abort));
     }
-    connect(FResult, &TWizardResultPage::StoreRequested, this, guard(&TfrmWizard::KeepAndTell));
+    connect(FResult, &TWizardResultPage::StoreRequested, this, [this] { Guarded([this] { KeepAndTell(); }); });
     connect(FResult, &TWizardResultPage::SaveReportRequested, this, guard(&TfrmWizard::SaveReport));
     connect(FResult, &TWizardResultPage::SaveRecordRequested, this, guard(&TfrmWizard::SaveRecord));
     connect(FResult, &TWizardResultPage::NewRunRequested, this, guard(&TfrmWizard::NewRun));
     connect(FPump, &TWizardCommandPump::Answered, this, &TfrmWizard::Refresh);
     restart();
-    DropButtonRow();
+    DropButtonRow(*this);
     Retranslate();
-}
-
-// The pages carry their own buttons: QWizard's row for its own, and the
-// ruler above that row, would only take room below them.
-void TfrmWizard::DropButtonRow()
-{
-    auto* grid = findChild<QGridLayout*>();  // QWizard's, around the page frame
-    if (!grid)
-        return;
-    int pageRow = -1;
-    for (int i = 0; i < grid->count(); ++i) {
-        int row = 0, column = 0, rows = 0, columns = 0;
-        grid->getItemPosition(i, &row, &column, &rows, &columns);
-        QWidget* w = grid->itemAt(i)->widget();
-        if (w && w->isAncestorOf(FModule))
-            pageRow = row;
-    }
-    if (pageRow < 0)
-        return;
-    for (int i = 0; i < grid->count(); ++i) {
-        int row = 0, column = 0, rows = 0, columns = 0;
-        grid->getItemPosition(i, &row, &column, &rows, &columns);
-        if (QWidget* w = grid->itemAt(i)->widget(); w && row > pageRow)
-            w->hide();
-    }
-    for (int row = pageRow + 1; row < grid->rowCount(); ++row)
-        grid->setRowMinimumHeight(row, 0);
 }
 
 TfrmWizard::~TfrmWizard() = default;
@@ -379,12 +352,15 @@ QString TfrmWizard::Keep()
     return failure;
 }
 
-void TfrmWizard::KeepAndTell()
+// The note applied and the record kept, a failure told; false when there is
+// no result or its note is refused.
+bool TfrmWizard::KeepAndTell()
 {
     if (!FProc || !FProc->Finished() || !ApplyNote())
-        return;
+        return false;
     if (const QString failure = Keep(); !failure.isEmpty())
         ShowMessage(failure);
+    return true;
 }
 
 // The record the report and the JSON file name: the one kept, or the one
@@ -393,10 +369,8 @@ const TCalibrationRecord& TfrmWizard::Shown() const { return FKeeper.Shown(FProc
 
 void TfrmWizard::SaveReport()
 {
-    if (!FProc || !FProc->Finished() || !ApplyNote())
+    if (!KeepAndTell())
         return;
-    if (const QString failure = Keep(); !failure.isEmpty())
-        ShowMessage(failure);
     const QString path = FDialogs->SaveFileName(
         tr("保存报告"), QString::fromStdString(Shown().Id) + QStringLiteral(".pdf"), tr("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
@@ -412,10 +386,8 @@ void TfrmWizard::SaveReport()
 
 void TfrmWizard::SaveRecord()
 {
-    if (!FProc || !FProc->Finished() || !ApplyNote())
+    if (!KeepAndTell())
         return;
-    if (const QString failure = Keep(); !failure.isEmpty())
-        ShowMessage(failure);
     const QString path = FDialogs->SaveFileName(
         tr("保存记录"), QString::fromStdString(Shown().Id) + QStringLiteral(".json"), tr("JSON 文件 (*.json)"));
     if (path.isEmpty())

@@ -62,7 +62,6 @@ protected:
     void reject() override {}
 
 private:
-    void DropButtonRow();
     void ModuleNext();
     void StartRun();
     std::optional<scales::TCalibrationSetup> ReadSetup();
@@ -80,7 +79,7 @@ private:
     void SaveRecord();
     bool ApplyNote();
     QString Keep();
-    void KeepAndTell();
+    bool KeepAndTell();
     const scales::TCalibrationRecord& Shown() const;
     void NewRun();
     void Retranslate();

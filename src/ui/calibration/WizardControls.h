@@ -1,10 +1,12 @@
 // How the wizard's pages make their controls: each with its object name, the
-// one tests, scripts and the widget log find it by.
+// one tests, scripts and the widget log find it by; and the wizard without
+// QWizard's own buttons.
 #pragma once
 
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
+#include <QWizard>
 
 #include <type_traits>
 
@@ -26,3 +28,8 @@ inline QLabel* WrappedLabel(QWidget* parent, const char* name)
     label->setWordWrap(true);
     return label;
 }
+
+// The pages carry their own buttons: QWizard's row for its own, and the
+// ruler above that row, would only take room below them. Call it once the
+// wizard has its pages and has started.
+void DropButtonRow(QWizard& wizard);
