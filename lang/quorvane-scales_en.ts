@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
+    <name>Line</name>
+    <message>
+        <source>串口已断开，等待重新连接：</source>
+        <translation>Port lost, waiting for it to return: </translation>
+    </message>
+    <message>
+        <source>（%1）</source>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <source>串口已重新连接：</source>
+        <translation>Port reconnected: </translation>
+    </message>
+</context>
+<context>
     <name>Records</name>
     <message>
         <source>数据库连接字符串请写成“关键字=值”的形式，不支持 URI</source>
@@ -122,10 +137,6 @@
     <message>
         <source>记录未保存：%1</source>
         <translation>Record not saved: %1</translation>
-    </message>
-    <message>
-        <source>记录未保存：没有记录库</source>
-        <translation>Record not saved: no records database</translation>
     </message>
     <message>
         <source>记录已被改动</source>
@@ -1245,6 +1256,262 @@ The port does not exist or is in use</translation>
     </message>
 </context>
 <context>
+    <name>TWizardModulePage</name>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>工位</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>配置</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>准确度等级</source>
+        <translation>Accuracy class</translation>
+    </message>
+    <message>
+        <source>检定类型</source>
+        <translation>Kind of verification</translation>
+    </message>
+    <message>
+        <source>扫描或输入序列号，回车继续</source>
+        <translation>Scan or type the serial number, Enter to go on</translation>
+    </message>
+    <message>
+        <source>载入配置</source>
+        <translation>Load profile</translation>
+    </message>
+    <message>
+        <source>保存配置</source>
+        <translation>Save profile</translation>
+    </message>
+    <message>
+        <source>首次检定</source>
+        <translation>Initial verification</translation>
+    </message>
+    <message>
+        <source>使用中检验</source>
+        <translation>In-service inspection</translation>
+    </message>
+    <message>
+        <source>下一步</source>
+        <translation>Next</translation>
+    </message>
+</context>
+<context>
+    <name>TWizardPlanTable</name>
+    <message>
+        <source>重复性 %1/%2</source>
+        <translation>Repeatability %1/%2</translation>
+    </message>
+    <message>
+        <source>偏载 第 %1 角</source>
+        <translation>Eccentricity, corner %1</translation>
+    </message>
+    <message>
+        <source>称量</source>
+        <translation>Weighing</translation>
+    </message>
+    <message>
+        <source>第 %1 行: %2</source>
+        <translation>Row %1: %2</translation>
+    </message>
+    <message>
+        <source>检定计划至少需要一行</source>
+        <translation>The plan needs at least one row</translation>
+    </message>
+    <message>
+        <source>检定载荷 (g)</source>
+        <translation>Verification load (g)</translation>
+    </message>
+    <message>
+        <source>测试</source>
+        <translation>Test</translation>
+    </message>
+</context>
+<context>
+    <name>TWizardResultPage</name>
+    <message>
+        <source>合格</source>
+        <translation>Pass</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>未完成</source>
+        <translation>Incomplete</translation>
+    </message>
+    <message>
+        <source>载荷 (g)</source>
+        <translation>Load (g)</translation>
+    </message>
+    <message>
+        <source>示值 (g)</source>
+        <translation>Indication (g)</translation>
+    </message>
+    <message>
+        <source>误差 (g)</source>
+        <translation>Error (g)</translation>
+    </message>
+    <message>
+        <source>最大允许误差 (g)</source>
+        <translation>MPE (g)</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>备注</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>存入记录库</source>
+        <translation>Store in the records</translation>
+    </message>
+    <message>
+        <source>保存报告</source>
+        <translation>Save report</translation>
+    </message>
+    <message>
+        <source>保存记录</source>
+        <translation>Save record</translation>
+    </message>
+    <message>
+        <source>下一台</source>
+        <translation>Next module</translation>
+    </message>
+</context>
+<context>
+    <name>TWizardSettingsPage</name>
+    <message>
+        <source>%1 不是整数</source>
+        <translation>%1 is not a whole number</translation>
+    </message>
+    <message>
+        <source>分度值</source>
+        <translation>Division value</translation>
+    </message>
+    <message>
+        <source>最大秤量</source>
+        <translation>Capacity</translation>
+    </message>
+    <message>
+        <source>滤波等级</source>
+        <translation>Filter level</translation>
+    </message>
+    <message>
+        <source>通信协议</source>
+        <translation>Protocol</translation>
+    </message>
+    <message>
+        <source>砝码重量</source>
+        <translation>Test weight</translation>
+    </message>
+    <message>
+        <source>滤波等级为 0 到 9，通信协议为 0 到 16</source>
+        <translation>The filter level is 0 to 9, the protocol 0 to 16</translation>
+    </message>
+    <message>
+        <source>分度值与最大秤量</source>
+        <translation>Division value and capacity</translation>
+    </message>
+    <message>
+        <source>分度值 (g)</source>
+        <translation>Division value (g)</translation>
+    </message>
+    <message>
+        <source>最大秤量 (g)</source>
+        <translation>Capacity (g)</translation>
+    </message>
+    <message>
+        <source>砝码重量 (g)</source>
+        <translation>Test weight (g)</translation>
+    </message>
+    <message>
+        <source>稳定时间 (ms)</source>
+        <translation>Settling time (ms)</translation>
+    </message>
+    <message>
+        <source>单一分度值</source>
+        <translation>Single division value</translation>
+    </message>
+    <message>
+        <source>重复性测试 (Max/2 三次)</source>
+        <translation>Repeatability (Max/2 three times)</translation>
+    </message>
+    <message>
+        <source>偏载测试 (Max/3 四角)</source>
+        <translation>Eccentricity (Max/3 at four corners)</translation>
+    </message>
+    <message>
+        <source>默认计划</source>
+        <translation>Default plan</translation>
+    </message>
+    <message>
+        <source>上一步</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+</context>
+<context>
+    <name>TWizardSpanPage</name>
+    <message>
+        <source>满重校准</source>
+        <translation>Span calibration</translation>
+    </message>
+</context>
+<context>
+    <name>TWizardStepPage</name>
+    <message>
+        <source>稳定后自动记录</source>
+        <translation>Record by itself once stable</translation>
+    </message>
+    <message>
+        <source>记录</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>中止</source>
+        <translation>Abort</translation>
+    </message>
+</context>
+<context>
+    <name>TWizardVerificationPage</name>
+    <message>
+        <source>检定 %1/%2</source>
+        <translation>Verification %1/%2</translation>
+    </message>
+</context>
+<context>
+    <name>TWizardZeroPage</name>
+    <message>
+        <source>设置</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>零点校准</source>
+        <translation>Zero calibration</translation>
+    </message>
+</context>
+<context>
     <name>TfrmMain</name>
     <message>
         <source>[串口设置]</source>
@@ -1441,18 +1708,6 @@ The port does not exist or is in use</translation>
     <message>
         <source>请选择通信协议</source>
         <translation>Please choose a communication protocol</translation>
-    </message>
-    <message>
-        <source>串口已断开，等待重新连接：</source>
-        <translation>Port lost, waiting for it to return: </translation>
-    </message>
-    <message>
-        <source>（%1）</source>
-        <translation> (%1)</translation>
-    </message>
-    <message>
-        <source>串口已重新连接：</source>
-        <translation>Port reconnected: </translation>
     </message>
     <message>
         <source>分度值不能大于65535</source>
@@ -1746,42 +2001,6 @@ The readings written so far stay in the file.</translation>
         <translation>Please enter the serial number</translation>
     </message>
     <message>
-        <source>%1 不是整数</source>
-        <translation>%1 is not a whole number</translation>
-    </message>
-    <message>
-        <source>分度值</source>
-        <translation>Division value</translation>
-    </message>
-    <message>
-        <source>最大秤量</source>
-        <translation>Capacity</translation>
-    </message>
-    <message>
-        <source>滤波等级</source>
-        <translation>Filter level</translation>
-    </message>
-    <message>
-        <source>通信协议</source>
-        <translation>Protocol</translation>
-    </message>
-    <message>
-        <source>砝码重量</source>
-        <translation>Test weight</translation>
-    </message>
-    <message>
-        <source>滤波等级为 0 到 9，通信协议为 0 到 16</source>
-        <translation>The filter level is 0 to 9, the protocol 0 to 16</translation>
-    </message>
-    <message>
-        <source>第 %1 行: %2</source>
-        <translation>Row %1: %2</translation>
-    </message>
-    <message>
-        <source>检定计划至少需要一行</source>
-        <translation>The plan needs at least one row</translation>
-    </message>
-    <message>
         <source>序列号</source>
         <translation>Serial number</translation>
     </message>
@@ -1794,28 +2013,12 @@ The readings written so far stay in the file.</translation>
         <translation>Station</translation>
     </message>
     <message>
-        <source>配置</source>
-        <translation>Profile</translation>
-    </message>
-    <message>
         <source>准确度等级</source>
         <translation>Accuracy class</translation>
     </message>
     <message>
         <source>检定类型</source>
         <translation>Kind of verification</translation>
-    </message>
-    <message>
-        <source>扫描或输入序列号，回车继续</source>
-        <translation>Scan or type the serial number, Enter to go on</translation>
-    </message>
-    <message>
-        <source>载入配置</source>
-        <translation>Load profile</translation>
-    </message>
-    <message>
-        <source>保存配置</source>
-        <translation>Save profile</translation>
     </message>
     <message>
         <source>首次检定</source>
@@ -1826,64 +2029,16 @@ The readings written so far stay in the file.</translation>
         <translation>In-service inspection</translation>
     </message>
     <message>
-        <source>下一步</source>
-        <translation>Next</translation>
-    </message>
-    <message>
         <source>分度值与最大秤量</source>
         <translation>Division value and capacity</translation>
-    </message>
-    <message>
-        <source>分度值 (g)</source>
-        <translation>Division value (g)</translation>
-    </message>
-    <message>
-        <source>最大秤量 (g)</source>
-        <translation>Capacity (g)</translation>
     </message>
     <message>
         <source>砝码重量 (g)</source>
         <translation>Test weight (g)</translation>
     </message>
     <message>
-        <source>稳定时间 (ms)</source>
-        <translation>Settling time (ms)</translation>
-    </message>
-    <message>
-        <source>单一分度值</source>
-        <translation>Single division value</translation>
-    </message>
-    <message>
-        <source>检定载荷 (g)</source>
-        <translation>Verification load (g)</translation>
-    </message>
-    <message>
-        <source>默认计划</source>
-        <translation>Default plan</translation>
-    </message>
-    <message>
-        <source>上一步</source>
-        <translation>Back</translation>
-    </message>
-    <message>
         <source>开始</source>
         <translation>Start</translation>
-    </message>
-    <message>
-        <source>稳定后自动记录</source>
-        <translation>Record by itself once stable</translation>
-    </message>
-    <message>
-        <source>记录</source>
-        <translation>Record</translation>
-    </message>
-    <message>
-        <source>重试</source>
-        <translation>Retry</translation>
-    </message>
-    <message>
-        <source>中止</source>
-        <translation>Abort</translation>
     </message>
     <message>
         <source>载荷 (g)</source>
@@ -1916,10 +2071,6 @@ The readings written so far stay in the file.</translation>
     <message>
         <source>保存记录</source>
         <translation>Save record</translation>
-    </message>
-    <message>
-        <source>下一台</source>
-        <translation>Next module</translation>
     </message>
     <message>
         <source>校准报告</source>
@@ -1998,10 +2149,6 @@ The readings written so far stay in the file.</translation>
         <translation>Please open the port first</translation>
     </message>
     <message>
-        <source>检定 %1/%2</source>
-        <translation>Verification %1/%2</translation>
-    </message>
-    <message>
         <source>PDF 文件 (*.pdf)</source>
         <translation>PDF files (*.pdf)</translation>
     </message>
@@ -2020,34 +2167,6 @@ The readings written so far stay in the file.</translation>
     <message>
         <source>记录已被改动</source>
         <translation>The record has been changed</translation>
-    </message>
-    <message>
-        <source>测试</source>
-        <translation>Test</translation>
-    </message>
-    <message>
-        <source>重复性测试 (Max/2 三次)</source>
-        <translation>Repeatability (Max/2 three times)</translation>
-    </message>
-    <message>
-        <source>偏载测试 (Max/3 四角)</source>
-        <translation>Eccentricity (Max/3 at four corners)</translation>
-    </message>
-    <message>
-        <source>存入记录库</source>
-        <translation>Store in the records</translation>
-    </message>
-    <message>
-        <source>重复性 %1/%2</source>
-        <translation>Repeatability %1/%2</translation>
-    </message>
-    <message>
-        <source>偏载 第 %1 角</source>
-        <translation>Eccentricity, corner %1</translation>
-    </message>
-    <message>
-        <source>称量</source>
-        <translation>Weighing</translation>
     </message>
     <message>
         <source>USB 适配器</source>

@@ -1,5 +1,6 @@
 #include "TApplication.h"
 
+#include "CalibrationText.h"
 #include "Exceptions.h"
 
 #include <QMessageBox>
@@ -36,9 +37,7 @@ QString TApplication::ErrorBoxText(const QString& message)
 
 QString TApplication::ExceptionMessage(const std::exception& e)
 {
-    if (const auto* own = dynamic_cast<const Exception*>(&e))
-        return own->Message();
-    return QString::fromLocal8Bit(e.what());
+    return ErrorText(e);
 }
 
 void TApplication::ShowException(const std::exception& e)

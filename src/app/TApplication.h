@@ -23,5 +23,6 @@ public:
     // The message as the box shows it: a full stop is added when the last
     // character's code is above that of ".".
     static QString ErrorBoxText(const QString& message);
+    // In the operator's language, a calibration error's included.
     static QString ExceptionMessage(const std::exception& e);
 };

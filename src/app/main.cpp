@@ -3,7 +3,7 @@
 #include "TApplication.h"
 #include "Locations.h"
 #include "RecordsSettings.h"
-#include "TRecordKeeper.h"
+#include "StationRecords.h"
 #include "TerminationSignals.h"
 #include "UniMain.h"
 #include "WidgetGeometryLog.h"
@@ -55,7 +55,7 @@ bool AsksForHelpOrVersion(int argc, char** argv)
 
 // The station's records in its own file, pushed to the shared database that
 // the iap.ini this run reads names. None without a home folder.
-std::unique_ptr<TRecordKeeper> CreateRecordKeeper(const QString& settingsFile)
+std::unique_ptr<TStationRecords> CreateStationRecords(const QString& settingsFile)
 {
     const QString path = DefaultRecordsPath();
     if (path.isEmpty()) {
@@ -65,7 +65,7 @@ std::unique_ptr<TRecordKeeper> CreateRecordKeeper(const QString& settingsFile)
     const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/iap.ini");
     const QString iniPath =
         settingsFile.isEmpty() ? LocateSettingsFile(beside, UserSettingsPath()).ReadPath : settingsFile;
-    return std::make_unique<TRecordKeeper>(path, ReadRecordsDatabase(iniPath));
+    return std::make_unique<TStationRecords>(path, ReadRecordsDatabase(iniPath));
 }
 
 }  // namespace
@@ -88,8 +88,8 @@ int main(int argc, char* argv[])
     std::unique_ptr<IShell> shell;
     Guarded([&] { shell = CreateAppShell(commandLine.Settings); });
     // Beside the link object: made before the window, freed after it.
-    std::unique_ptr<TRecordKeeper> records;
-    Guarded([&] { records = CreateRecordKeeper(commandLine.Settings); });
+    std::unique_ptr<TStationRecords> records;
+    Guarded([&] { records = CreateStationRecords(const QString& settingsFile); });
     int result = 0;
     {
         TFormEnv env;

@@ -1,5 +1,6 @@
 #include "Fakes.h"
 
+#include "CalibrationText.h"
 #include "Exceptions.h"
 #include "UniMain.h"
 
@@ -83,10 +84,7 @@ void TRecordingShell::ReloadAllForms()
 
 void TErrorLog::Install()
 {
-    SetExceptionHandler([this](const std::exception& e) {
-        const auto* own = dynamic_cast<const Exception*>(&e);
-        Messages << (own ? own->Message() : QString::fromLocal8Bit(e.what()));
-    });
+    SetExceptionHandler([this](const std::exception& e) { Messages << ErrorText(e); });
 }
 
 TFormEnv TestFormEnv(std::vector<TPortEntry> ports)

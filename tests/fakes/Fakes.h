@@ -70,7 +70,8 @@ private:
     void Note(const QString& call, const QString& arguments);
 };
 
-// What reached the top-level error box, once installed as the handler.
+// What reached the top-level error box, once installed as the handler, as
+// the box words it.
 struct TErrorLog {
     QStringList Messages;
     void Install();

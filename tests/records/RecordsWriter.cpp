@@ -16,7 +16,7 @@
 // waits and exits once nothing does.
 #include "ERecordStoreError.h"
 #include "RecordSamples.h"
-#include "TRecordKeeper.h"
+#include "StationRecords.h"
 #include "TSqliteRecordStore.h"
 
 #include <QCommandLineParser>
@@ -97,11 +97,11 @@ int main(int argc, char** argv)
     const int retry = cl.value(retryMs).toInt();
 
     std::unique_ptr<IRecordStore> store;
-    TRecordKeeper* keeper = nullptr;
+    TStationRecords* keeper = nullptr;
     if (cl.isSet(localOnly)) {
         store = std::make_unique<TSqliteRecordStore>(path);
     } else {
-        auto k = std::make_unique<TRecordKeeper>(path, cl.value(server), TPushTiming{retry, retry * 4, 50});
+        auto k = std::make_unique<TStationRecords>(path, cl.value(server), TPushTiming{retry, retry * 4, 50});
         keeper = k.get();
         store = std::move(k);
     }

@@ -5,7 +5,7 @@
 #include "PgServer.h"
 #include "RecordSamples.h"
 #include "TPostgresRecordStore.h"
-#include "TRecordKeeper.h"
+#include "StationRecords.h"
 #include "TSqliteRecordStore.h"
 #include "TestRunner.h"
 
@@ -171,7 +171,7 @@ void TestOutbox::pushesWhatIsSaved()
     const QString local = NewLocalPath();
     QList<TStoredRecord> saved;
     {
-        TRecordKeeper keeper(local, FServer.ConnInfo(db), Fast);
+        TStationRecords keeper(local, FServer.ConnInfo(db), Fast);
         for (int i = 0; i < 5; ++i) {
             saved << SampleRecord(QStringLiteral("K"), i);
             keeper.Save(saved.last());
@@ -341,7 +341,7 @@ void TestOutbox::serverUnreachable()
         QVERIFY(silent.Listen(dir.filePath(QStringLiteral(".s.PGSQL.5432"))));
 
     const QString local = NewLocalPath();
-    TRecordKeeper keeper(local, connInfo, Fast);
+    TStationRecords keeper(local, connInfo, Fast);
     for (int i = 0; i < 3; ++i)
         keeper.Save(SampleRecord(QStringLiteral("U"), i));
     if (why.isEmpty()) {

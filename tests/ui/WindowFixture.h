@@ -26,7 +26,7 @@ public:
     TRecordingShell Shell;  // outlives the window, whose destruction writes to it
     TRecordingDialogs* Dialogs = nullptr;
     TRecordingDialogs* TrendDialogs = nullptr;  // the trend window's, recording too
-    TRecordKeeper* Records = nullptr;           // the station's records, set before Create; none by default
+    TStationRecords* Records = nullptr;         // the station's records, set before Create; none by default
     std::unique_ptr<TfrmMain> Window;
 
     TfrmMain* Create(IShell* shell = nullptr, bool realDialogs = false);

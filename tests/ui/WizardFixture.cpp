@@ -28,7 +28,7 @@ TWizardFixture::TWizardFixture(const QString& recordsFile)
 {
     qputenv("XDG_CONFIG_HOME", Dir.path().toUtf8());
     if (!recordsFile.isEmpty())
-        Records = std::make_unique<TRecordKeeper>(Dir.filePath(recordsFile), QString());
+        Records = std::make_unique<TStationRecords>(Dir.filePath(recordsFile), QString());
     F.Records = Records.get();
     F.Create();
     F.Window->Wizard().Open();

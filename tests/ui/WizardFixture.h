@@ -2,6 +2,7 @@
 // fill, and a driver that puts on the platform what the run waits for.
 #pragma once
 
+#include "Child.h"
 #include "ModuleSim.h"
 #include "UniWizard.h"
 #include "WindowFixture.h"
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWizardPage>
 
 #include <functional>
 #include <memory>
@@ -30,7 +32,7 @@ inline QStringList SimArgs(const QStringList& options, const QString& link)
 
 struct TWizardFixture {
     QTemporaryDir Dir;  // also $XDG_CONFIG_HOME: the profiles' folder is inside
-    std::unique_ptr<TRecordKeeper> Records;  // outlives the window
+    std::unique_ptr<TStationRecords> Records;  // outlives the window
     TWindowFixture F;
     TfrmWizard* W = nullptr;
 
@@ -38,8 +40,16 @@ struct TWizardFixture {
     // no records kept.
     explicit TWizardFixture(const QString& recordsFile = {});
 
+    // The control on the page shown, where the run's three pages each have
+    // one of that name; else on any page.
     template <class T = QWidget>
-    T* Get(const char* name) const { return W->findChild<T*>(QLatin1String(name)); }
+    T* Get(const char* name) const
+    {
+        if (QWizardPage* page = W->currentPage())
+            if (T* onPage = page->findChild<T*>(QLatin1String(name)))
+                return onPage;
+        return Child<T>(*W, QLatin1String(name));
+    }
     QLineEdit* Edit(const char* name) const { return Get<QLineEdit>(name); }
     void Click(const char* name) const { Get<QAbstractButton>(name)->click(); }
 

@@ -4,7 +4,7 @@
 // the default file name.
 #include "CalibrationRecord.h"
 #include "Fakes.h"
-#include "RecordSaver.h"
+#include "StoredCalibration.h"
 #include "RecordText.h"
 #include "TSqliteRecordStore.h"
 #include "TestRunner.h"

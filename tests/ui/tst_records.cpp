@@ -4,9 +4,9 @@
 #include "CalibrationRecord.h"
 #include "Fakes.h"
 #include "RecordCsv.h"
-#include "RecordSaver.h"
 #include "RecordsHost.h"
-#include "TRecordKeeper.h"
+#include "StationRecords.h"
+#include "StoredCalibration.h"
 #include "TSqliteRecordStore.h"
 #include "TestRunner.h"
 #include "WidgetsTestApplication.h"
@@ -318,7 +318,7 @@ void TestRecords::waitingRecordsInStatusBar()
     QTemporaryDir dir;
     // A socket folder with no server in it: every push fails at once.
     const QString connInfo = QStringLiteral("host=%1 dbname=scales connect_timeout=2").arg(dir.path());
-    TRecordKeeper keeper(dir.filePath(QStringLiteral("station.sqlite")), connInfo, TPushTiming{60000, 60000, 200});
+    TStationRecords keeper(dir.filePath(QStringLiteral("station.sqlite")), connInfo, TPushTiming{60000, 60000, 200});
     QMainWindow window;
     auto* panel = new QLabel(window.statusBar());
     window.statusBar()->addWidget(panel, 1);

@@ -1,16 +1,24 @@
 #include "UniWizard.h"
 
-#include "CalibrationProfile.h"
+#include "CalibrationText.h"
 #include "Exceptions.h"
+#include "LineText.h"
+#include "StoredCalibration.h"
+#include "WizardCommandPump.h"
+#include "WizardControls.h"
+#include "WizardModulePage.h"
+#include "WizardProfiles.h"
 #include "WizardReport.h"
+#include "WizardResultPage.h"
+#include "WizardSettingsPage.h"
+#include "WizardSpanPage.h"
+#include "WizardVerificationPage.h"
+#include "WizardZeroPage.h"
 
 #include <QCloseEvent>
-#include <QDir>
+#include <QCoreApplication>
 #include <QEvent>
-#include <QShortcut>
 #include <QSysInfo>
-#include <QTimer>
-#include <QVBoxLayout>
 
 using namespace scales;
 
@@ -18,121 +26,108 @@ namespace {
 
 TCalTime Now() { return std::chrono::system_clock::now(); }
 
-
-// A whole number from a box, or nothing.
-std::optional<std::int64_t> Whole(const QLineEdit* edit)
+// The page of the run's step.
+int PageFor(const TCalibrationProcedure& proc)
 {
-    bool ok = false;
-    const qlonglong value = edit->text().trimmed().toLongLong(&ok);
-    return ok ? std::optional<std::int64_t>(value) : std::nullopt;
+    switch (proc.Step()) {
+    case TProcedureStep::NotStarted:
+    case TProcedureStep::Settings:
+    case TProcedureStep::ZeroEmpty:
+    case TProcedureStep::ZeroCommand:
+    case TProcedureStep::ZeroCheck:
+        return TfrmWizard::PageZero;
+    case TProcedureStep::SpanLoad:
+    case TProcedureStep::SpanCommand:
+    case TProcedureStep::SpanCheck:
+        return TfrmWizard::PageSpan;
+    case TProcedureStep::Verification:
+        return TfrmWizard::PageVerification;
+    case TProcedureStep::Finished:
+        break;
+    }
+    return TfrmWizard::PageResult;
 }
 
 }  // namespace
 
-TfrmWizard::TfrmWizard(TWizardPort port, std::shared_ptr<IDialogs> dialogs, std::filesystem::path profiles,
+TfrmWizard::TfrmWizard(ICalibrationStation& station, std::shared_ptr<IDialogs> dialogs, std::filesystem::path profiles,
                        QWidget* parent)
-    : QWidget(parent, Qt::Window),
-      FPort(std::move(port)),
+    : QWizard(parent, Qt::Window),
+      FStation(station),
       FDialogs(std::move(dialogs)),
-      FProfiles(std::move(profiles)),
-      FStack(new QStackedWidget(this))
+      FModule(new TWizardModulePage(this)),
+      FSettings(new TWizardSettingsPage(this)),
+      FZero(new TWizardZeroPage(this)),
+      FSpan(new TWizardSpanPage(this)),
+      FVerification(new TWizardVerificationPage(this)),
+      FResult(new TWizardResultPage(this)),
+      FProfiles(std::move(profiles), *FModule, *FSettings),
+      FPump(new TWizardCommandPump(station, [this] { return FProc.get(); }, this))
 {
     setObjectName(QStringLiteral("frmWizard"));
-    FModule.Build(FStack);
-    FSettings.Build(FStack);
-    FRun.Build(FStack);
-    FResult.Build(FStack);
-    FStack->addWidget(FModule.Page);
-    FStack->addWidget(FSettings.Page);
-    FStack->addWidget(FRun.Page);
-    FStack->addWidget(FResult.Page);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(FStack);
+    // The pages carry their own buttons; the run, not the operator, turns them.
+    setWizardStyle(QWizard::ClassicStyle);
+    setOptions(QWizard::NoDefaultButton | QWizard::NoCancelButton);
+    setButtonLayout({});
+    setPage(PageModule, FModule);
+    setPage(PageSettings, FSettings);
+    setPage(PageZero, FZero);
+    setPage(PageSpan, FSpan);
+    setPage(PageVerification, FVerification);
+    setPage(PageResult, FResult);
     resize(640, 520);
+    if (IRecordStore* records = FStation.Records())
+        FKeeper = TRecordKeeper([records](const TCalibrationRecord& record) {
+            return SaveCalibrationRecord(*records, record).toStdString();
+        });
 
-    FModule.Station->setText(QSysInfo::machineHostName());
-    FSettings.Division->setText(QStringLiteral("10"));
-    FSettings.Capacity->setText(QStringLiteral("30000"));
-    FSettings.Filter->setText(QStringLiteral("6"));
-    FSettings.Protocol->setText(QStringLiteral("0"));
-    FSettings.TestWeight->setText(QStringLiteral("15000"));
-    FillDefaultPlan();
-    RefreshProfiles();
+    FModule->SetStation(QSysInfo::machineHostName());
+    FSettings->FillDefaultPlan(FModule->Class());
+    FProfiles.Refresh();
 
     const auto guard = [this](void (TfrmWizard::*f)()) { return [this, f] { Guarded([this, f] { (this->*f)(); }); }; };
-    // A scanner types the number and presses Enter: Enter goes on from every box.
-    for (QLineEdit* e : {FModule.Serial, FModule.Operator, FModule.Station})
-        connect(e, &QLineEdit::returnPressed, this, guard(&TfrmWizard::ModuleNext));
-    connect(FModule.Next, &QPushButton::clicked, this, guard(&TfrmWizard::ModuleNext));
-    connect(FModule.LoadProfile, &QPushButton::clicked, this, guard(&TfrmWizard::LoadProfile));
-    connect(FModule.SaveProfile, &QPushButton::clicked, this, guard(&TfrmWizard::SaveProfile));
-    for (QLineEdit* e : {FSettings.Division, FSettings.Capacity, FSettings.Filter, FSettings.Protocol,
-                         FSettings.TestWeight})
-        connect(e, &QLineEdit::returnPressed, this, guard(&TfrmWizard::StartRun));
-    connect(FSettings.Start, &QPushButton::clicked, this, guard(&TfrmWizard::StartRun));
-    connect(FSettings.Back, &QPushButton::clicked, this, [this] { FStack->setCurrentIndex(PageModule); });
-    connect(FSettings.DefaultPlan, &QPushButton::clicked, this, guard(&TfrmWizard::FillDefaultPlan));
-    for (QCheckBox* c : {FSettings.Repeatability, FSettings.Eccentricity})
-        connect(c, &QCheckBox::toggled, this, guard(&TfrmWizard::PlanSwitched));
-    connect(FSettings.Preset, &QComboBox::currentIndexChanged, this, [this](int index) {
-        FSettings.Division->setEnabled(index == 0);
-        FSettings.Capacity->setEnabled(index == 0);
-    });
-
-    connect(FRun.AutoAdvance, &QCheckBox::toggled, this, [this](bool on) {
-        if (FProc)
-            FProc->SetAutoAdvance(on);
-        Refresh();
-    });
-    connect(FRun.Capture, &QPushButton::clicked, this, [this] {
-        Guarded([this] {
-            if (!FProc)
-                return;
-            if (auto why = FProc->Capture(Now()))
-                FRun.Status->setText(TWizardReport::Translate(*why));
-            Pump();
-            Refresh();
-        });
-    });
-    connect(FRun.Retry, &QPushButton::clicked, this, [this] {
-        Guarded([this] {
-            if (FProc && FProc->Retry())
-                FRun.Status->clear();
-            Pump();
-            Refresh();
-        });
-    });
-    connect(FRun.Abort, &QPushButton::clicked, this, [this] {
-        Guarded([this] {
-            if (FProc && !FProc->Finished())
-                FProc->Abort(Now());
-            Refresh();
-        });
-    });
-    // Enter goes on: a retry after a stop, else a capture by hand.
-    auto* enter = new QShortcut(QKeySequence(Qt::Key_Return), FRun.Page);
-    enter->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(enter, &QShortcut::activated, this, [this] {
-        if (FRun.Retry->isVisible())
-            FRun.Retry->click();
-        else if (FRun.Capture->isEnabled())
-            FRun.Capture->click();
-    });
-    connect(FResult.StoreRecord, &QPushButton::clicked, this, guard(&TfrmWizard::StoreAgain));
-    connect(FResult.SaveReport, &QPushButton::clicked, this, guard(&TfrmWizard::SaveReport));
-    connect(FResult.SaveRecord, &QPushButton::clicked, this, guard(&TfrmWizard::SaveRecord));
-    connect(FResult.NewRun, &QPushButton::clicked, this, guard(&TfrmWizard::NewRun));
+    connect(FModule, &TWizardModulePage::NextRequested, this, guard(&TfrmWizard::ModuleNext));
+    connect(FModule, &TWizardModulePage::LoadProfileRequested, this, guard(&TfrmWizard::LoadProfile));
+    connect(FModule, &TWizardModulePage::SaveProfileRequested, this, guard(&TfrmWizard::SaveProfile));
+    connect(FSettings, &TWizardSettingsPage::StartRequested, this, guard(&TfrmWizard::StartRun));
+    connect(FSettings, &TWizardSettingsPage::BackRequested, this, [this] { back(); });
+    connect(FSettings, &TWizardSettingsPage::DefaultPlanRequested, this,
+            [this] { Guarded([this] { FSettings->FillDefaultPlan(FModule->Class()); }); });
+    for (TWizardStepPage* page : StepPages()) {
+        connect(page, &TWizardStepPage::AutoAdvanceToggled, this,
+                [this](bool bAuto) { Guarded([this, bAuto] { SetAutoAdvance(bAuto); }); });
+        connect(page, &TWizardStepPage::CaptureRequested, this, guard(&TfrmWizard::Capture));
+        connect(page, &TWizardStepPage::RetryRequested, this, guard(&TfrmWizard::Retry));
+        connect(page, &TWizardStepPage::AbortRequested, this, guard(&TfrmWizard::Abort));
+    }
+    connect(FResult, &TWizardResultPage::StoreRequested, this, [this] { Guarded([this] { KeepAndTell(); }); });
+    connect(FResult, &TWizardResultPage::SaveReportRequested, this, guard(&TfrmWizard::SaveReport));
+    connect(FResult, &TWizardResultPage::SaveRecordRequested, this, guard(&TfrmWizard::SaveRecord));
+    connect(FResult, &TWizardResultPage::NewRunRequested, this, guard(&TfrmWizard::NewRun));
+    connect(FPump, &TWizardCommandPump::Answered, this, &TfrmWizard::Refresh);
+    restart();
+    DropButtonRow(*this);
     Retranslate();
 }
 
 TfrmWizard::~TfrmWizard() = default;
 
+int TfrmWizard::nextId() const
+{
+    switch (currentId()) {
+    case PageModule:
+        return PageSettings;
+    case PageResult:
+        return -1;
+    default:
+        return FProc ? PageFor(*FProc) : PageZero;
+    }
+}
+
 void TfrmWizard::SetDefaults(const QString& division, const QString& capacity, const QString& testWeight)
 {
-    FSettings.Division->setText(division);
-    FSettings.Capacity->setText(capacity);
-    FSettings.TestWeight->setText(testWeight);
-    FillDefaultPlan();
+    FSettings->SetDefaults(division, capacity, testWeight);
+    FSettings->FillDefaultPlan(FModule->Class());
 }
 
 void TfrmWizard::ShowMessage(const QString& text) { FDialogs->ShowMessage(text); }
@@ -141,124 +136,315 @@ void TfrmWizard::ShowMessage(const QString& text) { FDialogs->ShowMessage(text);
 
 void TfrmWizard::ModuleNext()
 {
+    if (currentId() != PageModule)
+        return;
     TRecordHeader header;
-    header.Serial = FModule.Serial->text().toStdString();
-    header.Operator = FModule.Operator->text().toStdString();
-    header.Station = FModule.Station->text().toStdString();
+    header.Serial = FModule->Serial().toStdString();
+    header.Operator = FModule->Operator().toStdString();
+    header.Station = FModule->Station().toStdString();
     if (auto fault = header.Check())
-        return ShowMessage(TWizardReport::Translate(*fault));
-    if (FModule.Serial->text().trimmed().isEmpty())
+        return ShowMessage(CalibrationText(*fault));
+    if (FModule->Serial().trimmed().isEmpty())
         return ShowMessage(tr("请输入序列号"));
-    FStack->setCurrentIndex(PageSettings);
-    FSettings.Start->setFocus();
+    next();
+    FSettings->FocusStart();
 }
 
-// The settings page read into a setup; a clear message and nothing when a
-// box holds no usable value.
+// The two pages read into a setup; a clear message and nothing when a box
+// holds no usable value.
 std::optional<TCalibrationSetup> TfrmWizard::ReadSetup()
 {
-    const auto number = [this](const QLineEdit* edit, const QString& name) -> std::optional<std::int64_t> {
-        auto value = Whole(edit);
-        if (!value)
-            ShowMessage(tr("%1 不是整数").arg(name));
-        return value;
-    };
-    try {
-        TCalibrationSetup setup;
-        const int preset = FSettings.Preset->currentIndex();
-        if (preset > 0) {
-            setup.Range = TScaleRange::Preset(preset - 1);
-        } else {
-            const auto e = number(FSettings.Division, tr("分度值"));
-            if (!e)
-                return std::nullopt;
-            const auto max = number(FSettings.Capacity, tr("最大秤量"));
-            if (!max)
-                return std::nullopt;
-            setup.Range = TScaleRange::Single(*e, *max);
-        }
-        const auto filter = number(FSettings.Filter, tr("滤波等级"));
-        if (!filter)
-            return std::nullopt;
-        const auto protocol = number(FSettings.Protocol, tr("通信协议"));
-        if (!protocol)
-            return std::nullopt;
-        const auto weight = number(FSettings.TestWeight, tr("砝码重量"));
-        if (!weight)
-            return std::nullopt;
-        if (*filter < 0 || *filter > 9 || *protocol < 0 || *protocol > 16) {
-            ShowMessage(tr("滤波等级为 0 到 9，通信协议为 0 到 16"));
-            return std::nullopt;
-        }
-        setup.Filter = static_cast<std::int32_t>(*filter);
-        setup.Protocol = static_cast<std::int32_t>(*protocol);
-        setup.TestWeight = *weight;
-        setup.Class = FModule.Class->currentIndex() == 0 ? TAccuracyClass::III : TAccuracyClass::IIII;
-        setup.Kind = FModule.Kind->currentIndex() == 0 ? TVerificationKind::Initial : TVerificationKind::InService;
-        std::optional<TTestPlan> plan = PlanFromTable(setup.Range);
-        if (!plan)
-            return std::nullopt;
-        setup.Plan = std::move(*plan);
-        setup.SettleWindow = std::chrono::milliseconds(FSettings.SettleMs->value());
-        setup.bAutoAdvance = FRun.AutoAdvance->isChecked();
-        if (auto fault = setup.Check()) {
-            ShowMessage(TWizardReport::Translate(*fault));
-            return std::nullopt;
-        }
-        return setup;
-    } catch (const ECalibrationError& e) {
-        ShowMessage(TWizardReport::Translate(e.Message()));
+    QString problem;
+    std::optional<TCalibrationSetup> setup = FSettings->Setup(problem);
+    if (!setup) {
+        ShowMessage(problem);
         return std::nullopt;
     }
-}
-
-void TfrmWizard::RefreshProfiles()
-{
-    const QString typed = FModule.Profile->currentText();
-    FModule.Profile->clear();
-    for (const std::string& name : TCalibrationProfile::List(FProfiles))
-        FModule.Profile->addItem(QString::fromStdString(name));
-    FModule.Profile->setEditText(typed);
+    setup->Class = FModule->Class();
+    setup->Kind = FModule->Kind();
+    setup->bAutoAdvance = FZero->AutoAdvance();
+    if (auto fault = setup->Check()) {
+        ShowMessage(CalibrationText(*fault));
+        return std::nullopt;
+    }
+    return setup;
 }
 
 void TfrmWizard::LoadProfile()
 {
-    try {
-        const TCalibrationProfile p = TCalibrationProfile::Load(FProfiles, FModule.Profile->currentText().toStdString());
-        FSettings.Preset->setCurrentIndex(p.Range.IsPreset() ? p.Range.PresetIndex() + 1 : 0);
-        FSettings.Division->setText(QString::number(p.Range.FirstE()));
-        FSettings.Capacity->setText(QString::number(p.Range.Max()));
-        FSettings.Filter->setText(QString::number(p.Filter));
-        FSettings.Protocol->setText(QString::number(p.Protocol));
-        FSettings.TestWeight->setText(QString::number(p.TestWeight));
-        FModule.Class->setCurrentIndex(p.Class == TAccuracyClass::III ? 0 : 1);
-        FillPlan(p.Plan());
-    } catch (const ECalibrationError& e) {
-        ShowMessage(TWizardReport::Translate(e.Message()));
-    }
+    if (const QString problem = FProfiles.Load(); !problem.isEmpty())
+        ShowMessage(problem);
 }
 
 void TfrmWizard::SaveProfile()
 {
-    const std::optional<TCalibrationSetup> setup = ReadSetup();
+    if (const std::optional<TCalibrationSetup> setup = ReadSetup())
+        if (const QString problem = FProfiles.Save(*setup); !problem.isEmpty())
+            ShowMessage(problem);
+}
+
+// ---- the run ----
+
+void TfrmWizard::StartRun()
+{
+    if (FLineState == TLineState::Closed)
+        return ShowMessage(tr("请先打开串口"));
+    std::optional<TCalibrationSetup> setup = ReadSetup();
     if (!setup)
         return;
-    TCalibrationProfile p;
-    p.Name = FModule.Profile->currentText().toStdString();
-    p.Range = setup->Range;
-    p.Filter = setup->Filter;
-    p.Protocol = setup->Protocol;
-    p.Class = setup->Class;
-    p.TestWeight = setup->TestWeight;
-    p.Loads = setup->Plan.WeighingLoads();
-    p.bRepeatability = setup->Plan.HasRepeatability();
-    p.bEccentricity = setup->Plan.HasEccentricity();
-    try {
-        if (auto fault = p.Check())
-            return ShowMessage(TWizardReport::Translate(*fault));
-        p.Save(FProfiles);
-        RefreshProfiles();
-    } catch (const ECalibrationError& e) {
-        ShowMessage(TWizardReport::Translate(e.Message()));
+    TRecordHeader header;
+    header.Serial = FModule->Serial().trimmed().toStdString();
+    header.Operator = FModule->Operator().toStdString();
+    header.Station = FModule->Station().toStdString();
+    header.ConsoleVersion = QCoreApplication::applicationVersion().toStdString();
+    header.Port = FStation.PortName().toStdString();
+    // A USB adapter names itself; a pseudo-terminal or a built-in port does not.
+    if (const TSerialDevice adapter = FStation.Adapter(); adapter.VendorId != 0)
+        header.Usb = TUsbIdentity{adapter.VendorId, adapter.ProductId, adapter.SerialNumber.toStdString()};
+    if (auto fault = header.Check())
+        return ShowMessage(CalibrationText(*fault));
+    FProc = std::make_unique<TCalibrationProcedure>(std::move(*setup));
+    FProc->Start(header, Now());
+    bHandedOver = false;
+    FPump->Reset();
+    FKeeper.Clear();
+    for (TWizardStepPage* page : StepPages())
+        page->ClearStatus();
+    Follow();
+    if (bLineLost)
+        FProc->LineLost();
+    FPump->Pump();
+    Refresh();
+}
+
+void TfrmWizard::Reading(const TReading& reading, TCalTime received)
+{
+    if (FProc && FProc->Started() && !FProc->Finished()) {
+        FProc->Reading(reading, received);
+        FPump->Pump();
     }
+    if (StepPage())
+        Refresh();
+}
+
+void TfrmWizard::LineChanged(TLineState state)
+{
+    bLineLost = state == TLineState::Lost;
+    FLineState = state;
+    if (FProc && FProc->Started() && !FProc->Finished()) {
+        if (state == TLineState::Lost)
+            FProc->LineLost();
+        else if (state == TLineState::Open)
+            FProc->LineBack();
+        else
+            FProc->Abort(Now());
+    }
+    Refresh();
+    FPump->Pump();
+}
+
+TWizardStepPage* TfrmWizard::StepPage() const
+{
+    switch (currentId()) {
+    case PageZero:
+        return FZero;
+    case PageSpan:
+        return FSpan;
+    case PageVerification:
+        return FVerification;
+    default:
+        return nullptr;
+    }
+}
+
+std::array<TWizardStepPage*, 3> TfrmWizard::StepPages() const { return {FZero, FSpan, FVerification}; }
+
+// On to the page of the run's step, once the run is under way.
+void TfrmWizard::Follow()
+{
+    if (!FProc || currentId() < PageSettings)
+        return;
+    if (const int page = PageFor(*FProc); page > currentId())
+        next();
+}
+
+void TfrmWizard::Refresh()
+{
+    if (!FProc)
+        return;
+    if (FProc->Finished()) {
+        if (!bHandedOver) {
+            bHandedOver = true;
+            for (TWizardStepPage* page : StepPages())
+                page->Clear();
+            // Filled before it is shown, as its labels' heights follow their texts.
+            FResult->Show(FProc->Record());
+            Follow();
+            FResult->FocusSaveReport();
+            if (ApplyNote())
+                if (const QString failure = Keep(); !failure.isEmpty())
+                    ShowMessage(failure);
+            emit RecordFinished(FProc->Record());
+        }
+        return;
+    }
+    Follow();
+    if (TWizardStepPage* page = StepPage())
+        page->Show(*FProc, FProc->Paused() ? LineStateText(FStation.Line()) : QString());
+}
+
+void TfrmWizard::Capture()
+{
+    if (!FProc)
+        return;
+    if (auto why = FProc->Capture(Now()))
+        if (TWizardStepPage* page = StepPage())
+            page->ShowRefusal(*why);
+    FPump->Pump();
+    Refresh();
+}
+
+void TfrmWizard::Retry()
+{
+    if (FProc && FProc->Retry())
+        if (TWizardStepPage* page = StepPage())
+            page->ClearStatus();
+    FPump->Pump();
+    Refresh();
+}
+
+void TfrmWizard::Abort()
+{
+    if (FProc && !FProc->Finished())
+        FProc->Abort(Now());
+    Refresh();
+}
+
+void TfrmWizard::SetAutoAdvance(bool bAuto)
+{
+    for (TWizardStepPage* page : StepPages())
+        page->SetAutoAdvance(bAuto);
+    if (FProc)
+        FProc->SetAutoAdvance(bAuto);
+    Refresh();
+}
+
+// ---- the result ----
+
+bool TfrmWizard::ApplyNote()
+{
+    if (auto fault = FProc->SetNote(FResult->Note().toStdString())) {
+        ShowMessage(CalibrationText(*fault));
+        return false;
+    }
+    return true;
+}
+
+// Keeps the run's record in the station's records as the note now stands.
+// Empty when the records hold it (or none are kept in this run), else why
+// not; the result stays on screen then, with a control to try again.
+QString TfrmWizard::Keep()
+{
+    if (!FProc || !FProc->Finished())
+        return {};
+    const QString failure = QString::fromStdString(FKeeper.Keep(FProc->Record()));
+    FResult->ShowStoreFailure(failure);
+    return failure;
+}
+
+// The note applied and the record kept, a failure told; false when there is
+// no result or its note is refused.
+bool TfrmWizard::KeepAndTell()
+{
+    if (!FProc || !FProc->Finished() || !ApplyNote())
+        return false;
+    if (const QString failure = Keep(); !failure.isEmpty())
+        ShowMessage(failure);
+    return true;
+}
+
+// The record the report and the JSON file name: the one kept, or the one
+// waiting to be; without records, the procedure's own.
+const TCalibrationRecord& TfrmWizard::Shown() const { return FKeeper.Shown(FProc->Record()); }
+
+void TfrmWizard::SaveReport()
+{
+    if (!KeepAndTell())
+        return;
+    const QString path = FDialogs->SaveFileName(
+        tr("保存报告"), QString::fromStdString(Shown().Id) + QStringLiteral(".pdf"), tr("PDF 文件 (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    try {
+        const QString error = TWizardReport::SavePdf(Shown(), path);
+        if (!error.isEmpty())
+            ShowMessage(tr("无法保存 %1: %2").arg(path, error));
+    } catch (const ECalibrationError& e) {
+        ShowMessage(CalibrationText(e.Message()));
+    }
+}
+
+void TfrmWizard::SaveRecord()
+{
+    if (!KeepAndTell())
+        return;
+    const QString path = FDialogs->SaveFileName(
+        tr("保存记录"), QString::fromStdString(Shown().Id) + QStringLiteral(".json"), tr("JSON 文件 (*.json)"));
+    if (path.isEmpty())
+        return;
+    try {
+        const QString error = TWizardReport::SaveJson(Shown(), path);
+        if (!error.isEmpty())
+            ShowMessage(tr("无法保存 %1: %2").arg(path, error));
+    } catch (const ECalibrationError& e) {
+        ShowMessage(CalibrationText(e.Message()));
+    }
+}
+
+void TfrmWizard::NewRun()
+{
+    if (FProc && !FProc->Finished())
+        return;
+    if (FProc) {
+        if (!ApplyNote())
+            return;
+        // Nothing is dropped unasked: a record the records could not take
+        // goes only when the operator says so.
+        if (const QString failure = Keep();
+            !failure.isEmpty() && !FDialogs->AskYesNoDefaultNo(this, tr("%1\n仍然开始下一台？").arg(failure)))
+            return;
+    }
+    FProc.reset();
+    FPump->Reset();
+    FKeeper.Clear();
+    FResult->Clear();
+    FModule->ClearSerial();
+    restart();
+    FModule->FocusSerial();
+}
+
+void TfrmWizard::Retranslate()
+{
+    setWindowTitle(tr("校准向导"));
+    Refresh();
+}
+
+void TfrmWizard::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        Guarded([this] { Retranslate(); });
+    QWizard::changeEvent(event);
+}
+
+// Closing only hides: a run goes on, and the window comes back as it was.
+// Leaving a result keeps a note typed after the verdict.
+void TfrmWizard::closeEvent(QCloseEvent* event)
+{
+    Guarded([this] {
+        if (FProc && FProc->Finished() && ApplyNote())
+            if (const QString failure = Keep(); !failure.isEmpty())
+                ShowMessage(failure);
+    });
+    // Not QDialog's: it would reject, and a rejected wizard starts over.
+    QWidget::closeEvent(event);
 }

@@ -1,42 +1,55 @@
 // The calibration wizard "校准向导": module and profile, settings, then zero,
 // span and verification driven by TCalibrationProcedure, and the result with
-// its PDF report and JSON record. Non-modal; fed the link's readings and the
-// line's state by its host.
+// its PDF report and JSON record. Non-modal; its pages follow the run, and
+// it reaches the window only through the station it is given.
 #pragma once
 
 #include "CalibrationProcedure.h"
 #include "CalibrationRecord.h"
+#include "CalibrationStation.h"
 #include "Dialogs.h"
-#include "uCommThread.h"
-#include "WizardPages.h"
-#include "WizardPort.h"
+#include "RecordKeeper.h"
+#include "WizardProfiles.h"
 
-#include <QStackedWidget>
-#include <QWidget>
+#include <QWizard>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <optional>
 
-class TfrmWizard : public QWidget {
+class TWizardCommandPump;
+class TWizardModulePage;
+class TWizardResultPage;
+class TWizardSettingsPage;
+class TWizardSpanPage;
+class TWizardStepPage;
+class TWizardVerificationPage;
+class TWizardZeroPage;
+
+class TfrmWizard : public QWizard {
     Q_OBJECT
 public:
-    enum TPage { PageModule, PageSettings, PageRun, PageResult };
+    // The pages' ids, in the order a run goes through them.
+    enum TPage { PageModule, PageSettings, PageZero, PageSpan, PageVerification, PageResult };
 
-    // dialogs: the main window's boxes; profiles: the profiles' folder.
-    TfrmWizard(TWizardPort port, std::shared_ptr<IDialogs> dialogs, std::filesystem::path profiles,
+    // station outlives the wizard; dialogs: the main window's boxes;
+    // profiles: the profiles' folder.
+    TfrmWizard(ICalibrationStation& station, std::shared_ptr<IDialogs> dialogs, std::filesystem::path profiles,
                QWidget* parent = nullptr);
     ~TfrmWizard() override;
 
     void Reading(const scales::TReading& reading, scales::TCalTime received);
-    // The line's state as the window shows it.
     void LineChanged(TLineState state);
 
     // The settings shown on the settings page, from the window's boxes.
     void SetDefaults(const QString& division, const QString& capacity, const QString& testWeight);
 
-    int CurrentPage() const { return FStack->currentIndex(); }
+    int CurrentPage() const { return currentId(); }
     const scales::TCalibrationProcedure* Procedure() const { return FProc.get(); }
+
+    // The page the run is on: its steps decide, not a button.
+    int nextId() const override;
 
 signals:
     // The one place a finished record (complete or not) is handed over.
@@ -45,51 +58,45 @@ signals:
 protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Escape leaves the wizard as it is; closing it only hides it.
+    void reject() override {}
 
 private:
     void ModuleNext();
     void StartRun();
     std::optional<scales::TCalibrationSetup> ReadSetup();
-    // The plan table (WizardPlan.cpp).
-    void FillDefaultPlan();
-    void FillPlan(const scales::TTestPlan& plan);
-    void PlanSwitched();
-    std::optional<scales::TTestPlan> PlanFromTable(const scales::TScaleRange& range);
-    std::optional<scales::TScaleRange> RangeFromBoxes() const;
-    scales::TRowKind PlanRowKind(int row) const;
-    void SetPlanRow(int row, const scales::TPlanRow& plan, const QString& load);
-    void LabelPlanRows();
     void LoadProfile();
     void SaveProfile();
-    void RefreshProfiles();
-    void Pump();
     void Refresh();
-    void ShowResult();
+    void Follow();
+    TWizardStepPage* StepPage() const;  // the current page, if it is one of the run's
+    std::array<TWizardStepPage*, 3> StepPages() const;
+    void Capture();
+    void Retry();
+    void Abort();
+    void SetAutoAdvance(bool bAuto);
     void SaveReport();
     void SaveRecord();
     bool ApplyNote();
-    QString StoreKept();
-    void StoreAgain();
+    QString Keep();
+    bool KeepAndTell();
     const scales::TCalibrationRecord& Shown() const;
     void NewRun();
     void Retranslate();
     void ShowMessage(const QString& text);
 
-    TWizardPort FPort;
+    ICalibrationStation& FStation;
     std::shared_ptr<IDialogs> FDialogs;
-    std::filesystem::path FProfiles;
-    QStackedWidget* FStack;
-    TModulePage FModule;
-    TSettingsPage FSettings;
-    TRunPage FRun;
-    TResultPage FResult;
+    TWizardModulePage* FModule;
+    TWizardSettingsPage* FSettings;
+    TWizardZeroPage* FZero;
+    TWizardSpanPage* FSpan;
+    TWizardVerificationPage* FVerification;
+    TWizardResultPage* FResult;
+    TWizardProfiles FProfiles;
     std::unique_ptr<scales::TCalibrationProcedure> FProc;
-    std::optional<scales::TCommandRequest> FPending;  // taken, not yet sent: another command waits
-    // The run's latest record the station's records hold, and one made but
-    // not stored yet: the store failed, or the note changed after it.
-    std::optional<scales::TCalibrationRecord> FKept;
-    std::optional<scales::TCalibrationRecord> FUnstored;
-    bool bPumping = false;
+    TWizardCommandPump* FPump;
+    scales::TRecordKeeper FKeeper;  // the run's record in the station's records
     bool bHandedOver = false;
     bool bLineLost = false;
     TLineState FLineState = TLineState::Closed;

@@ -11,12 +11,12 @@
 #include <QLabel>
 #include <QToolButton>
 
-TWizardHost::TWizardHost(QWidget* window, QLabel* panel, TWizardPort port, std::shared_ptr<IDialogs> dialogs,
-                         std::function<QStringList()> defaults)
+TWizardHost::TWizardHost(QWidget* window, QLabel* panel, ICalibrationStation& station,
+                         std::shared_ptr<IDialogs> dialogs, std::function<QStringList()> defaults)
     : FMainWindow(window),
       FAction(new QAction(window)),
       FButton(new QToolButton(panel)),
-      FPort(std::move(port)),
+      FStation(station),
       FDialogs(std::move(dialogs)),
       FDefaults(std::move(defaults))
 {
@@ -38,8 +38,8 @@ TWizardHost::TWizardHost(QWidget* window, QLabel* panel, TWizardPort port, std::
 
 TWizardHost::~TWizardHost()
 {
-    if (FListener && CommThread)
-        CommThread->RemoveReadingListener(FListener);
+    if (FListener)
+        FStation.RemoveReadingListener(FListener);
 }
 
 std::filesystem::path TWizardHost::ProfilesFolder()
@@ -53,21 +53,18 @@ std::filesystem::path TWizardHost::ProfilesFolder()
 void TWizardHost::Open()
 {
     if (!FWindow) {
-        FWindow = std::make_unique<TfrmWizard>(FPort, FDialogs, ProfilesFolder(), FMainWindow);
+        FWindow = std::make_unique<TfrmWizard>(FStation, FDialogs, ProfilesFolder(), FMainWindow);
         if (FDefaults) {
             const QStringList d = FDefaults();
             if (d.size() == 3)
                 FWindow->SetDefaults(d[0], d[1], d[2]);
         }
         FWindow->LineChanged(FLine);
-        connect(FWindow.get(), &TfrmWizard::RecordFinished, this, &TWizardHost::RecordFinished);
-        if (CommThread) {
-            TfrmWizard* wizard = FWindow.get();
-            FListener = CommThread->AddReadingListener(
-                [wizard](const scales::TReading& reading, std::chrono::system_clock::time_point received) {
-                    Guarded([&] { wizard->Reading(reading, received); });
-                });
-        }
+        TfrmWizard* wizard = FWindow.get();
+        FListener = FStation.AddReadingListener(
+            [wizard](const scales::TReading& reading, std::chrono::system_clock::time_point received) {
+                Guarded([&] { wizard->Reading(reading, received); });
+            });
     }
     FWindow->show();
     FWindow->raise();

@@ -3,9 +3,8 @@
 // feeds it while it exists, and the line's state.
 #pragma once
 
-#include "CalibrationRecord.h"
+#include "CalibrationStation.h"
 #include "Dialogs.h"
-#include "WizardPort.h"
 #include "uCommThread.h"
 
 #include <QObject>
@@ -25,10 +24,10 @@ class TWizardHost : public QObject {
     Q_OBJECT
 public:
     // The button goes into panel's layout (the trend button's); the
-    // shortcut lives on window, which also parents the wizard. defaults
-    // gives the window's division value, capacity and test weight boxes'
-    // texts for a new wizard.
-    TWizardHost(QWidget* window, QLabel* panel, TWizardPort port, std::shared_ptr<IDialogs> dialogs,
+    // shortcut lives on window, which also parents the wizard. station
+    // outlives the host; defaults gives the window's division value,
+    // capacity and test weight boxes' texts for a new wizard.
+    TWizardHost(QWidget* window, QLabel* panel, ICalibrationStation& station, std::shared_ptr<IDialogs> dialogs,
                 std::function<QStringList()> defaults);
     ~TWizardHost() override;
 
@@ -40,9 +39,6 @@ public:
     // $XDG_CONFIG_HOME/quorvane-scales/profiles (~/.config when unset).
     static std::filesystem::path ProfilesFolder();
 
-signals:
-    void RecordFinished(const scales::TCalibrationRecord& record);
-
 protected:
     // The main window closing closes the wizard first, which keeps what its
     // result still holds (a note typed after the verdict).
@@ -52,7 +48,7 @@ private:
     QWidget* FMainWindow;
     QAction* FAction;
     QToolButton* FButton;
-    TWizardPort FPort;
+    ICalibrationStation& FStation;
     std::shared_ptr<IDialogs> FDialogs;
     std::function<QStringList()> FDefaults;
     std::unique_ptr<TfrmWizard> FWindow;

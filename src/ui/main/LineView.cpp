@@ -1,8 +1,8 @@
 #include "LineView.h"
 
 #include "Exceptions.h"
+#include "LineText.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 
 TLineView::TLineView(QLabel* statusPanel, QLabel* weightLabel, TClock clock)
@@ -41,24 +41,13 @@ void TLineView::Retranslate()
     FPanel->setText(StatusText());
 }
 
+// A return stays in the panel a while only.
 QString TLineView::StatusText() const
 {
-    switch (FEvent.State) {
-    case TLineState::Lost: {
-        QString text = QCoreApplication::translate("TfrmMain", "串口已断开，等待重新连接：") + FEvent.PortName;
-        if (!FEvent.Cause.isEmpty())
-            text += QCoreApplication::translate("TfrmMain", "（%1）").arg(FEvent.Cause);
-        return text;
-    }
-    case TLineState::Open:
-        if (FReturnShown)
-            return QCoreApplication::translate("TfrmMain", "串口已重新连接：") + FEvent.PortName;
+    if (FEvent.State == TLineState::Open && !FReturnShown)
         // The port box shows a long typed path by its end only.
         return QCoreApplication::translate("TfrmMain", "串口已打开：") + FEvent.PortName;
-    case TLineState::Closed:
-        break;
-    }
-    return {};
+    return LineStateText(FEvent);
 }
 
 void TLineView::ReadingArrived()

@@ -30,6 +30,8 @@ public:
     // What the link reported; emits StateChanged when the state moved.
     void Show(const TLineEvent& event);
     TLineState State() const { return FEvent.State; }
+    // The last event in full: the port waited for and why.
+    const TLineEvent& Event() const { return FEvent; }
     // The texts again, in the language now installed.
     void Retranslate();
     // What the first panel says of the line: lost and waiting, returned, or

@@ -2,7 +2,6 @@
 
 #include "CalibrationGuard.h"
 #include "Exceptions.h"
-#include "RecordSaver.h"
 #include "TextToInt.h"
 #include "WindowRules.h"
 #include "ui_UniMain.h"
@@ -70,18 +69,10 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
     FLine = std::make_unique<TLineView>(FStatusPanels->Panel0(), ui->lblWeight, FEnv.Clock);
     FCommands->SetStatusPanel(FStatusPanels->Panel0(), [this] { return FLine->StatusText(); });
     FTrend = std::make_unique<TTrendHost>(this, FStatusPanels->Panel1(), ui->cbbEvalue, std::move(FEnv.TrendDialogs));
-    TWizardPort port;
-    port.SendAndWait = [this](const CommandFrame& frame) { return FCommands->SendForResult(frame); };
-    port.Busy = [this] { return FCommands->Waiting(); };
-    port.Authorise = [this] { return FCommands->Authorise(); };
-    port.LineText = [this] { return FStatusPanels->Panel0()->text(); };
-    port.PortName = [this] { return FPortName; };
-    port.Adapter = [] { return CommThread ? CommThread->Adapter() : TSerialDevice{}; };
     // A record is kept once the wizard reaches its verdict, or is ended
     // early; the wizard keeps its result on screen until it is stored.
-    if (FEnv.Records)
-        port.StoreRecord = [this](const scales::TCalibrationRecord& record) { return StoreRecord(record); };
-    FWizard = std::make_unique<TWizardHost>(this, FStatusPanels->Panel0(), std::move(port), FEnv.Dialogs, [this] {
+    FStation = std::make_unique<TWindowStation>(*FCommands, *FLine, FPortName, FEnv.Records);
+    FWizard = std::make_unique<TWizardHost>(this, FStatusPanels->Panel0(), *FStation, FEnv.Dialogs, [this] {
         return QStringList{ui->cbbEvalue->currentText(), ui->cbbMaxWeight->currentText(), ui->cbbFullkg->currentText()};
     });
     FRecords = std::make_unique<TRecordsHost>(this, FStatusPanels->Panel0(), FEnv.Records, FEnv.Dialogs);
@@ -232,13 +223,6 @@ TCommThread& TfrmMain::Link() const
 void TfrmMain::ShowMessage(const QString& text)
 {
     FEnv.Dialogs->ShowMessage(text);
-}
-
-QString TfrmMain::StoreRecord(const scales::TCalibrationRecord& record)
-{
-    if (!FEnv.Records)
-        return QCoreApplication::translate("Records", "记录未保存：没有记录库");
-    return SaveCalibrationRecord(*FEnv.Records, record);
 }
 
 // ---- open/close action ----

@@ -11,6 +11,7 @@
 #include "Shell.h"
 #include "TrafficView.h"
 #include "TrendHost.h"
+#include "WindowStation.h"
 #include "WizardHost.h"
 #include "uCommThread.h"
 
@@ -26,9 +27,6 @@
 namespace Ui {
 class TfrmMain;
 }
-namespace scales {
-class TCalibrationRecord;
-}
 
 // What the window takes from outside besides the shell; every member left
 // empty means the real thing. Tests fill them.
@@ -40,7 +38,7 @@ struct TFormEnv {
     std::unique_ptr<IDialogs> TrendDialogs;                        // the trend window's own
     // The station's records, made by main() and freed after the window;
     // nullptr: none kept (the records window opens empty).
-    TRecordKeeper* Records = nullptr;
+    TStationRecords* Records = nullptr;
 };
 
 class TfrmMain : public QMainWindow, public ICommView {
@@ -79,11 +77,6 @@ public:
     TWizardHost& Wizard() const { return *FWizard; }
     // The records window's button, shortcut and upload status.
     TRecordsHost& Records() const { return *FRecords; }
-
-    // Keeps a finished or abandoned calibration's record: empty when it is
-    // on disk, else what the operator reads; the caller keeps its result on
-    // screen then, so that it can be saved again.
-    QString StoreRecord(const scales::TCalibrationRecord& record);
 
     // Open/close action. OpenPort: the name typed into the port box and the
     // port opened, as the command line's --port asks.
@@ -146,6 +139,7 @@ private:
     std::unique_ptr<TLineView> FLine;
     std::uint64_t FFreshListener = 0;  // reading listener that keeps the weight live
     std::unique_ptr<TTrendHost> FTrend;
+    std::unique_ptr<TWindowStation> FStation;  // the wizard's; outlives it
     std::unique_ptr<TWizardHost> FWizard;
     std::unique_ptr<TRecordsHost> FRecords;
     QMetaObject::Connection FIdleUpdate;

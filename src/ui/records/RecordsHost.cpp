@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QToolButton>
 
-TRecordsHost::TRecordsHost(QWidget* window, QLabel* panel, TRecordKeeper* keeper,
+TRecordsHost::TRecordsHost(QWidget* window, QLabel* panel, TStationRecords* keeper,
                            std::shared_ptr<IDialogs> dialogs)
     : FMainWindow(window),
       FKeeper(keeper),
@@ -37,7 +37,7 @@ TRecordsHost::TRecordsHost(QWidget* window, QLabel* panel, TRecordKeeper* keeper
     layout->addWidget(FButton);
 
     if (FKeeper) {
-        connect(FKeeper, &TRecordKeeper::UploadStatusChanged, this,
+        connect(FKeeper, &TStationRecords::UploadStatusChanged, this,
                 [this](const TUploadStatus& status) { Guarded([&] { ShowStatus(status); }); });
         ShowStatus(FKeeper->UploadStatus());
     }

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Dialogs.h"
-#include "TRecordKeeper.h"
+#include "StationRecords.h"
 
 #include <QObject>
 
@@ -25,7 +25,7 @@ public:
     // The controls go at the right end of panel (the status bar's first);
     // the shortcut lives on window, which also parents the records window,
     // whose boxes dialogs shows.
-    TRecordsHost(QWidget* window, QLabel* panel, TRecordKeeper* keeper, std::shared_ptr<IDialogs> dialogs);
+    TRecordsHost(QWidget* window, QLabel* panel, TStationRecords* keeper, std::shared_ptr<IDialogs> dialogs);
     ~TRecordsHost() override;
 
     void Open();
@@ -39,7 +39,7 @@ private:
     void ShowStatus(const TUploadStatus& status);
 
     QWidget* FMainWindow;
-    TRecordKeeper* FKeeper;
+    TStationRecords* FKeeper;
     std::shared_ptr<IDialogs> FDialogs;
     QAction* FAction;
     QToolButton* FButton;

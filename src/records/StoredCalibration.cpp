@@ -1,4 +1,4 @@
-#include "RecordSaver.h"
+#include "StoredCalibration.h"
 
 #include "ERecordStoreError.h"
 
@@ -8,10 +8,7 @@
 
 namespace {
 
-QString Q(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
+QString Q(const std::string& s) { return QString::fromStdString(s); }
 
 QString VerdictColumn(const scales::TCalibrationRecord& record)
 {
@@ -27,7 +24,6 @@ TStoredRecord ToStoredRecord(const scales::TCalibrationRecord& record)
 {
     TStoredRecord r;
     r.CanonicalJson = QByteArray::fromStdString(record.CanonicalJson());
-    r.Sha256 = Q(record.Sha256());
     r.Id = Q(record.Id);
     r.Supersedes = Q(record.Supersedes);
     r.SerialNumber = Q(record.Serial);
@@ -47,6 +43,12 @@ QString SaveCalibrationRecord(IRecordStore& store, const scales::TCalibrationRec
         return {};
     } catch (const ERecordStoreError& e) {
         return e.Message();
+    } catch (const scales::ECalibrationError& e) {
+        // A record that fails its own check, in the operator's language.
+        const std::string text = e.Message().Format([](const char* context, const char* source) {
+            return QCoreApplication::translate(context, source).toStdString();
+        });
+        return QCoreApplication::translate("Records", "记录未保存：%1").arg(QString::fromStdString(text));
     } catch (const std::exception& e) {
         return QCoreApplication::translate("Records", "记录未保存：%1").arg(QString::fromUtf8(e.what()));
     }

@@ -1,5 +1,5 @@
-// The one call a finished (or abandoned) calibration makes to keep its
-// record: the record's columns and canonical JSON into the store.
+// A calibration record as the store keeps it, and the one step that keeps
+// a finished (or abandoned) calibration's record.
 #pragma once
 
 #include "CalibrationRecord.h"
@@ -8,8 +8,9 @@
 
 #include <QString>
 
-// The store's form of a record. Throws scales::ECalibrationError when the
-// record does not pass its own check.
+// The store's form of a record: its columns and its canonical JSON, made
+// once; the store computes the SHA-256 of that text as it saves. Throws
+// scales::ECalibrationError when the record does not pass its own check.
 TStoredRecord ToStoredRecord(const scales::TCalibrationRecord& record);
 
 // Saves the record; empty when it is on disk, else what the operator reads

@@ -1,4 +1,4 @@
-#include "TRecordKeeper.h"
+#include "StationRecords.h"
 
 #include "ERecordStoreError.h"
 
@@ -17,7 +17,7 @@ constexpr int StopWaitMs = 2000;
 
 }  // namespace
 
-TRecordKeeper::TRecordKeeper(QString localPath, QString connInfo, TPushTiming timing, QObject* parent)
+TStationRecords::TStationRecords(QString localPath, QString connInfo, TPushTiming timing, QObject* parent)
     : QObject(parent), FLocal(localPath)
 {
     qRegisterMetaType<TUploadStatus>();
@@ -29,12 +29,12 @@ TRecordKeeper::TRecordKeeper(QString localPath, QString connInfo, TPushTiming ti
     FPusher = new TRecordPusher(std::move(localPath), std::move(connInfo), timing);
     FPusher->moveToThread(FThread);
     connect(FThread, &QThread::finished, FPusher, &QObject::deleteLater);
-    connect(FPusher, &TRecordPusher::StatusChanged, this, &TRecordKeeper::SetStatus, Qt::QueuedConnection);
+    connect(FPusher, &TRecordPusher::StatusChanged, this, &TStationRecords::SetStatus, Qt::QueuedConnection);
     FThread->start();
     FPusher->Nudge();
 }
 
-TRecordKeeper::~TRecordKeeper()
+TStationRecords::~TStationRecords()
 {
     if (!FThread)
         return;
@@ -51,7 +51,7 @@ TRecordKeeper::~TRecordKeeper()
 
 // The count is the station file's own, read here: a report of the push may
 // have been counted before the last save.
-void TRecordKeeper::SetStatus(const TUploadStatus& pushed)
+void TStationRecords::SetStatus(const TUploadStatus& pushed)
 {
     TUploadStatus status = pushed;
     try {
@@ -65,7 +65,7 @@ void TRecordKeeper::SetStatus(const TUploadStatus& pushed)
     emit UploadStatusChanged(FStatus);
 }
 
-void TRecordKeeper::Save(const TStoredRecord& record)
+void TStationRecords::Save(const TStoredRecord& record)
 {
     FLocal.Save(record);
     if (!FPusher)
@@ -74,23 +74,23 @@ void TRecordKeeper::Save(const TStoredRecord& record)
     FPusher->Nudge();
 }
 
-void TRecordKeeper::PushNow()
+void TStationRecords::PushNow()
 {
     if (FPusher)
         FPusher->Nudge();
 }
 
-QList<TFoundRecord> TRecordKeeper::Find(const TRecordFilter& filter, const TRecordPage& page)
+QList<TFoundRecord> TStationRecords::Find(const TRecordFilter& filter, const TRecordPage& page)
 {
     return FLocal.Find(filter, page);
 }
 
-qint64 TRecordKeeper::Count(const TRecordFilter& filter)
+qint64 TStationRecords::Count(const TRecordFilter& filter)
 {
     return FLocal.Count(filter);
 }
 
-std::optional<TFoundRecord> TRecordKeeper::Fetch(const QString& id)
+std::optional<TFoundRecord> TStationRecords::Fetch(const QString& id)
 {
     return FLocal.Fetch(id);
 }

@@ -14,13 +14,13 @@
 
 class QThread;
 
-class TRecordKeeper : public QObject, public IRecordStore {
+class TStationRecords : public QObject, public IRecordStore {
     Q_OBJECT
 public:
     // `connInfo`: [RECORDS] DATABASE=, a libpq connection string; empty
     // keeps the records on this station only.
-    TRecordKeeper(QString localPath, QString connInfo, TPushTiming timing = {}, QObject* parent = nullptr);
-    ~TRecordKeeper() override;
+    TStationRecords(QString localPath, QString connInfo, TPushTiming timing = {}, QObject* parent = nullptr);
+    ~TStationRecords() override;
 
     // Throws ERecordStoreError with what the operator reads (a read-only
     // file, a full disk): nothing was saved, and saving again may work.

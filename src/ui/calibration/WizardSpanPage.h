@@ -1,0 +1,13 @@
+// The span calibration with the test weight on the platform.
+#pragma once
+
+#include "WizardStepPage.h"
+
+class TWizardSpanPage : public TWizardStepPage {
+    Q_OBJECT
+public:
+    explicit TWizardSpanPage(QWidget* parent = nullptr);
+
+protected:
+    QString Title(const scales::TCalibrationProcedure& procedure) const override;
+};
