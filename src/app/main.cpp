@@ -89,7 +89,7 @@ int main(int argc, char* argv[])
     Guarded([&] { shell = CreateAppShell(commandLine.Settings); });
     // Beside the link object: made before the window, freed after it.
     std::unique_ptr<TStationRecords> records;
-    Guarded([&] { records = CreateStationRecords(const QString& settingsFile); });
+    Guarded([&] { records = CreateStationRecords(commandLine.Settings); });
     int result = 0;
     {
         TFormEnv env;

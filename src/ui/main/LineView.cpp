@@ -3,6 +3,7 @@
 #include "Exceptions.h"
 #include "LineText.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 
 TLineView::TLineView(QLabel* statusPanel, QLabel* weightLabel, TClock clock)
