@@ -2,7 +2,7 @@
 #include "Exceptions.h"
 #include "TApplication.h"
 #include "Locations.h"
-#include "RecordsSettings.h"
+#include "Settings.h"
 #include "TRecordKeeper.h"
 #include "TerminationSignals.h"
 #include "UniMain.h"
@@ -42,14 +42,19 @@ bool AsksForHelpOrVersion(int argc, char** argv)
 // the iap.ini this run reads names. None without a home folder.
 std::unique_ptr<TRecordKeeper> CreateRecordKeeper()
 {
-    const QString path = DefaultRecordsPath();
+    const QString path = RecordsPath();
     if (path.isEmpty()) {
         qWarning("No data folder for the calibration records: none are kept.");
         return {};
     }
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/iap.ini");
-    const QString iniPath = LocateSettingsFile(beside, UserSettingsPath()).ReadPath;
-    return std::make_unique<TRecordKeeper>(path, ReadRecordsDatabase(iniPath));
+    // A settings file too large to read is the window's to report; the
+    // records stay on the station meanwhile.
+    QString database;
+    try {
+        database = ReadSettingsFile(ProgramSettingsFile().ReadPath).RecordsDatabase;
+    } catch (const Exception&) {
+    }
+    return std::make_unique<TRecordKeeper>(path, database);
 }
 
 }  // namespace

@@ -270,6 +270,7 @@ std::optional<TStartupSettings> SettingsFromText(const QByteArray& text)
     if (const char* lang = ini.GetValue("PARA", "LANGUAGE", nullptr))
         s.Language = LocaleIdFromText(lang);
     s.CalPassword = QString::fromUtf8(ini.GetValue("PARA", "CALPASSWORD", ""));
+    s.RecordsDatabase = QString::fromUtf8(ini.GetValue("RECORDS", "DATABASE", "")).trimmed();
     return s;
 }
 

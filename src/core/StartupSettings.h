@@ -1,4 +1,5 @@
-// What the program takes from iap.ini at start-up.
+// What the program takes from iap.ini: the one reader (Settings.h) gives
+// the window, the records and scales-cli the same values.
 #pragma once
 
 #include <QString>
@@ -10,4 +11,7 @@ struct TStartupSettings {
     QString BaudRate = "9600";   // [COMMUNICATION] BAUDRATE; an empty value stays empty
     std::uint32_t Language = 1033;  // [PARA] LANGUAGE
     QString CalPassword;         // [PARA] CALPASSWORD
+    // [RECORDS] DATABASE: the shared database's libpq connection string,
+    // blanks around it dropped; empty: the records stay on the station.
+    QString RecordsDatabase;
 };

@@ -39,7 +39,11 @@ void TCliLink::Open(const QString& portName, std::int32_t baudRate)
     try {
         FLink->StartComm(portName, baudRate);
     } catch (const ECommsError& e) {
-        throw ECliFailure(TExitStatus::OpenFailed, e.Message());
+        // The window's two fixed lines say "does not exist or is in use"
+        // before the cause; a script is told the cause alone.
+        if (e.Cause().isEmpty())
+            throw ECliFailure(TExitStatus::OpenFailed, e.Message());
+        throw ECliFailure(TExitStatus::OpenFailed, TCliText::tr("cannot open the port %1: %2").arg(portName, e.Cause()));
     }
 }
 

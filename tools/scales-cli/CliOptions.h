@@ -19,7 +19,7 @@ struct TCliOptions {
     QString Command;
     QString Argument;  // the command's one argument, when it takes one
     int Count = 1;             // read --count
-    double TimeoutSeconds = 5;  // read --timeout
+    std::optional<double> TimeoutSeconds;  // read --timeout; none: as the count needs
     std::optional<double> Seconds;  // watch --seconds
 };
 

@@ -9,7 +9,8 @@
 #include "Locations.h"
 #include "Password.h"
 #include "PortListing.h"
-#include "ProfileReader.h"
+#include "CalibrationProfile.h"
+#include "CliProfile.h"
 #include "ReadingOutput.h"
 #include "ReadingSession.h"
 #include "Settings.h"
@@ -43,9 +44,23 @@ QString FrameText(const scales::CommandFrame& frame)
 // A setting of a profile and the command that sends it.
 struct TStep {
     QString Key;    // "DIVISION"
-    QString Value;  // as the profile writes it
     TCommandRequest Request;
 };
+
+// The profile's key of a setting.
+const char* ProfileKey(scales::TModuleCommand command)
+{
+    using C = scales::TModuleCommand;
+    switch (command) {
+    case C::SetDivision: return "DIVISION";
+    case C::SetPreset: return "PRESET";
+    case C::SetCapacity: return "CAPACITY";
+    case C::SetFilter: return "FILTER";
+    case C::SetProtocol: return "PROTOCOL";
+    default: break;
+    }
+    return "";
+}
 
 class TRun {
 public:
@@ -82,13 +97,12 @@ int TRun::Exec()
     return Frame();
 }
 
-// The console's iap.ini, found by its rule: beside the executable (both
-// are installed in one folder) or in the user's configuration folder.
+// The console's iap.ini, where the console finds it: scales-cli is
+// installed beside it.
 const TStartupSettings& TRun::Settings()
 {
     if (!FSettings) {
-        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/iap.ini");
-        FSettingsPath = LocateSettingsFile(beside, UserSettingsPath()).ReadPath;
+        FSettingsPath = ProgramSettingsFile().ReadPath;
         try {
             FSettings = ReadSettingsFile(FSettingsPath);
         } catch (const Exception& e) {
@@ -169,24 +183,11 @@ int TRun::Frame()
 
 int TRun::Apply()
 {
-    const TProfileSettings profile = ReadProfile(FOptions.Argument);
+    // Checked whole by the console's own reader before anything is sent,
+    // and sent in the one order the module takes settings in.
     std::vector<TStep> steps;
-    const auto add = [&](const char* key, const char* command, const std::optional<QString>& value) {
-        if (!value)
-            return;
-        try {
-            steps.push_back({QLatin1String(key), *value, CommandRequest(QLatin1String(command), *value)});
-        } catch (const ECliFailure& e) {
-            Usage(QStringLiteral("%1: %2=%3: %4").arg(profile.Path, QLatin1String(key), *value, e.Message()));
-        }
-    };
-    // The order a module takes them in: the division before the capacity
-    // it divides, the filter and the output protocol last.
-    add("DIVISION", "division", profile.Division);
-    add("PRESET", "preset", profile.Preset);
-    add("CAPACITY", "capacity", profile.Capacity);
-    add("FILTER", "filter", profile.Filter);
-    add("PROTOCOL", "protocol", profile.Protocol);
+    for (const scales::TSetting& s : scales::SettingsSequence(ReadProfileSettings(FOptions.Argument)))
+        steps.push_back({QLatin1String(ProfileKey(s.Command)), CommandRequest(s.Command, s.Value)});
 
     const QString port = PortName();
     const std::int32_t baud = BaudRate();
@@ -202,9 +203,9 @@ int TRun::Apply()
             {QStringLiteral("answer"), AnswerText(answer)},
         });
         if (FOptions.Output == TOutputForm::Plain)
-            PrintOut(QStringLiteral("%1=%2 %3").arg(step.Key, step.Value, AnswerText(answer)));
+            PrintOut(QStringLiteral("%1=%2 %3").arg(step.Key, step.Request.Argument, AnswerText(answer)));
         if (answer != TAnswer::OK) {
-            PrintError(TCliText::tr("apply stopped at %1=%2: %3").arg(step.Key, step.Value, AnswerFailure(answer)));
+            PrintError(TCliText::tr("apply stopped at %1=%2: %3").arg(step.Key, step.Request.Argument, AnswerFailure(answer)));
             return AnswerExitStatus(answer);
         }
     }

@@ -2,6 +2,7 @@
 
 #include "CalibrationProfile.h"
 #include "Exceptions.h"
+#include "TextToInt.h"
 #include "WizardReport.h"
 
 #include <QCloseEvent>
@@ -19,12 +20,11 @@ namespace {
 TCalTime Now() { return std::chrono::system_clock::now(); }
 
 
-// A whole number from a box, or nothing.
+// A whole number from a box by the operator's number rule, blanks around
+// dropped; or nothing.
 std::optional<std::int64_t> Whole(const QLineEdit* edit)
 {
-    bool ok = false;
-    const qlonglong value = edit->text().trimmed().toLongLong(&ok);
-    return ok ? std::optional<std::int64_t>(value) : std::nullopt;
+    return TryStrToInt(edit->text().trimmed());
 }
 
 }  // namespace
@@ -186,9 +186,14 @@ std::optional<TCalibrationSetup> TfrmWizard::ReadSetup()
         const auto weight = number(FSettings.TestWeight, tr("砝码重量"));
         if (!weight)
             return std::nullopt;
-        if (*filter < 0 || *filter > 9 || *protocol < 0 || *protocol > 16) {
-            ShowMessage(tr("滤波等级为 0 到 9，通信协议为 0 到 16"));
-            return std::nullopt;
+        // The ranges of the one command table, with the window's words.
+        for (const auto& [command, value] : {std::pair{TModuleCommand::SetFilter, *filter},
+                                             std::pair{TModuleCommand::SetProtocol, *protocol}}) {
+            const TCommandSpec& spec = CommandSpec(command);
+            if (const char* refusal = RefusalText(spec, CheckValue(spec, value))) {
+                ShowMessage(QCoreApplication::translate(CommandTextContext, refusal));
+                return std::nullopt;
+            }
         }
         setup.Filter = static_cast<std::int32_t>(*filter);
         setup.Protocol = static_cast<std::int32_t>(*protocol);

@@ -2,6 +2,7 @@
 // repeatability and eccentricity rows its two switches add and take away.
 #include "UniWizard.h"
 
+#include "TextToInt.h"
 #include "WizardReport.h"
 
 #include <QSignalBlocker>
@@ -82,13 +83,11 @@ std::optional<TScaleRange> TfrmWizard::RangeFromBoxes() const
         const int preset = FSettings.Preset->currentIndex();
         if (preset > 0)
             return TScaleRange::Preset(preset - 1);
-        bool eOk = false;
-        bool maxOk = false;
-        const qlonglong e = FSettings.Division->text().trimmed().toLongLong(&eOk);
-        const qlonglong max = FSettings.Capacity->text().trimmed().toLongLong(&maxOk);
-        if (!eOk || !maxOk)
+        const std::optional<std::int32_t> e = TryStrToInt(FSettings.Division->text().trimmed());
+        const std::optional<std::int32_t> max = TryStrToInt(FSettings.Capacity->text().trimmed());
+        if (!e || !max)
             return std::nullopt;
-        return TScaleRange::Single(e, max);
+        return TScaleRange::Single(*e, *max);
     } catch (const ECalibrationError&) {
         return std::nullopt;
     }
