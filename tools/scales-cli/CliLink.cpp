@@ -2,10 +2,12 @@
 
 #include "CliOutput.h"
 #include "CliText.h"
+#include "CommandTable.h"
 #include "ExitStatus.h"
 #include "TrafficRendering.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 namespace {
@@ -77,6 +79,28 @@ TAnswer TCliLink::SendAndWait(const scales::CommandFrame& frame)
             return TAnswer::Lost;
     }
     return TAnswer::None;
+}
+
+std::optional<scales::TReading> TCliLink::FreshReading(int ms)
+{
+    std::optional<scales::TReading> got;
+    QEventLoop loop;
+    const std::uint64_t listener = FLink->AddReadingListener([&](const scales::TReading& r, auto) {
+        if (!got) {
+            got = r;
+            loop.quit();
+        }
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    const scales::CommandFrame readWeight = scales::CommandFrameFor(scales::TModuleCommand::ReadWeight);
+    Send(readWeight.data(), scales::FrameSize);
+    deadline.start(ms);
+    if (!FLost)
+        loop.exec();
+    FLink->RemoveReadingListener(listener);
+    return got;
 }
 
 void TCliLink::ShowBuffer(const std::uint8_t* buffer, std::uint16_t len, bool bHex)

@@ -116,6 +116,8 @@ TCliOptions ParseCommandLine(const QStringList& arguments)
             o.bVerbose = true;
         else if (name == QLatin1String("--json"))
             bJson = true;
+        else if (name == QLatin1String("--force"))
+            o.bForce = true;
         else if (name == QLatin1String("--csv"))
             bCsv = true;
         else if (name == QLatin1String("--port"))
@@ -133,7 +135,7 @@ TCliOptions ParseCommandLine(const QStringList& arguments)
         else
             Usage(TCliText::tr("unknown option %1").arg(name));
         if (eq >= 0 && (name == QLatin1String("--help") || name == QLatin1String("--version") ||
-                        name == QLatin1String("--verbose") || name == QLatin1String("--json") ||
+                        name == QLatin1String("--verbose") || name == QLatin1String("--json") || name == QLatin1String("--force") ||
                         name == QLatin1String("--csv")))
             Usage(TCliText::tr("%1 takes no value").arg(name));
     }
@@ -171,6 +173,8 @@ TCliOptions ParseCommandLine(const QStringList& arguments)
         Usage(TCliText::tr("--seconds is an option of watch"));
     if (o.PasswordFile && !IsCalibrationCommand(o.Command))
         Usage(TCliText::tr("--password-file applies to cal-zero and cal-span"));
+    if (o.bForce && !IsCalibrationCommand(o.Command))
+        Usage(TCliText::tr("--force applies to cal-zero and cal-span"));
     if (count) {
         const std::optional<std::int32_t> n = TryStrToInt(*count);
         if (!n || *n <= 0)
@@ -210,7 +214,8 @@ QString HelpText()
     text += QLatin1Char('\n') + TCliText::tr(
         "Other commands:\n"
         "  read [--count N] [--timeout S]\n"
-        "                    print N readings (default 1) within S seconds (default 5)\n"
+        "                    print N readings (default 1) within S seconds (default:\n"
+        "                    5 and 0.1 a reading, for a module sending 10 a second)\n"
         "  watch [--seconds S]\n"
         "                    print readings until S seconds pass or SIGINT (Ctrl+C), then\n"
         "                    their count, mean, standard deviation, min, max, peak-to-peak\n"
@@ -226,6 +231,8 @@ QString HelpText()
         "  --csv             readings as the weight trend's CSV lines\n"
         "  --password-file FILE\n"
         "                    the calibration password from FILE (mode 0600), not the terminal\n"
+        "  --force           cal-zero and cal-span even on an unstable, overloaded or\n"
+        "                    wrongly loaded platform\n"
         "  -v, --verbose     every frame and every received chunk on standard error, in hex\n"
         "  -h, --help        this text\n"
         "  --version         the version\n");
@@ -237,6 +244,7 @@ QString HelpText()
         "  3  no answer within 5000 ms (read: not all readings in time)\n"
         "  4  the port could not be opened\n"
         "  5  the port was lost\n"
-        "  6  wrong calibration password, or none typed\n");
+        "  6  wrong calibration password, or none typed\n"
+        "  7  the platform does not suit the calibration; nothing was sent\n");
     return text;
 }

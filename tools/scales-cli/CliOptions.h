@@ -12,6 +12,7 @@ struct TCliOptions {
     bool bHelp = false;
     bool bVersion = false;
     bool bVerbose = false;  // -v: every frame and chunk on standard error
+    bool bForce = false;    // --force: cal-zero and cal-span on any platform
     std::optional<QString> Port;  // as typed; the console's setting without it
     std::optional<QString> Baud;
     TOutputForm Output = TOutputForm::Plain;

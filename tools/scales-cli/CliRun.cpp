@@ -9,6 +9,7 @@
 #include "Locations.h"
 #include "Password.h"
 #include "PortListing.h"
+#include "ReadingDoubt.h"
 #include "CalibrationProfile.h"
 #include "CliProfile.h"
 #include "ReadingOutput.h"
@@ -74,6 +75,8 @@ private:
     void Unlock();
     void Open(TCliLink& link) { link.Open(PortName(), BaudRate()); }
     int Frame();
+    void CheckPlatform(TCliLink& link, const TCommandRequest& request);
+    static constexpr int PlatformWaitMs = 2000;
     int Apply();
     int Readings();
     void Report(const QJsonObject& object) const;
@@ -167,6 +170,8 @@ int TRun::Frame()
         Unlock();
     TCliLink link(FOptions.bVerbose);
     link.Open(port, baud);
+    if (request.bCalibration && !FOptions.bForce)
+        CheckPlatform(link, request);
     const TAnswer answer = link.SendAndWait(request.Frame);
     QJsonObject report{
         {QStringLiteral("command"), request.Command},
@@ -179,6 +184,23 @@ int TRun::Frame()
     if (answer != TAnswer::OK)
         PrintError(request.Command + QStringLiteral(": ") + AnswerFailure(answer));
     return AnswerExitStatus(answer);
+}
+
+// The window's calibration guard: a calibration on a moving, overloaded or
+// wrongly loaded platform makes the module weigh wrong from then on.
+void TRun::CheckPlatform(TCliLink& link, const TCommandRequest& request)
+{
+    const std::optional<scales::TReading> reading = link.FreshReading(PlatformWaitMs);
+    const scales::TReading latest = reading.value_or(scales::TReading{});
+    const scales::TReadingDoubt doubt = request.Module == scales::TModuleCommand::CalibrateZero
+                                            ? scales::ZeroDoubt(latest, reading.has_value())
+                                            : scales::SpanDoubt(latest, reading.has_value(), request.Value);
+    const char* text = scales::ReadingDoubtText(doubt);
+    if (!text)
+        return;
+    const QString why = QCoreApplication::translate(scales::ReadingDoubtContext, text).arg(latest.Weight).arg(request.Value);
+    throw ECliFailure(TExitStatus::NotSuited,
+                      TCliText::tr("%1: %2; nothing sent (--force calibrates anyway)").arg(request.Command, why));
 }
 
 int TRun::Apply()

@@ -137,7 +137,18 @@ QString PasswordFromFile(const QString& path)
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
+        if (S_ISFIFO(st.st_mode))
+            Refuse(TCliText::tr("the password file %1 is a FIFO, not a regular file").arg(path));
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+            Refuse(TCliText::tr("the password file %1 is a device, not a regular file").arg(path));
+        if (S_ISDIR(st.st_mode))
+            Refuse(TCliText::tr("the password file %1 is a folder, not a regular file").arg(path));
         Refuse(TCliText::tr("the password file %1 is not a regular file").arg(path));
+    }
+    // A password is a line; a larger file is some other file given by mistake.
+    if (st.st_size > off_t(MaxFileBytes)) {
+        ::close(fd);
+        Refuse(TCliText::tr("the password file %1 is larger than %2 bytes").arg(path).arg(MaxFileBytes));
     }
     if ((st.st_mode & 077) != 0) {
         ::close(fd);
