@@ -306,110 +306,6 @@ Verification: kind, corner, load g, indication g, error g, MPE mg, result
         <translation>--count needs a whole number above 0, not &apos;%1&apos;</translation>
     </message>
     <message>
-        <source>Usage: scales-cli [--port PORT] [--baud RATE] [--json|--csv] [-v] COMMAND [ARGUMENT]
-
-Sends the weighing module one command, or reads its weight, on a serial line.
-</source>
-        <translation>Usage: scales-cli [--port PORT] [--baud RATE] [--json|--csv] [-v] COMMAND [ARGUMENT]
-
-Sends the weighing module one command, or reads its weight, on a serial line.
-</translation>
-    </message>
-    <message>
-        <source>Commands (each sends one frame and waits up to 5000 ms for &quot;OK&quot;):
-  zero              set zero
-  tare              tare
-  reset             reset the module
-  division N        division value in grams, 1 to 65535
-  capacity N        maximum capacity in grams, above 0
-  preset 0|1        common division/capacity: 0 is 6/15kg 2/5g, 1 is 15/30kg 5/10g
-  filter 0-9        filter level
-  protocol 0-16     output protocol (16: read on command)
-  cal-zero          zero-point calibration (calibration password)
-  cal-span GRAMS    full-span calibration with a test weight (calibration password)
-</source>
-        <translation>Commands (each sends one frame and waits up to 5000 ms for &quot;OK&quot;):
-  zero              set zero
-  tare              tare
-  reset             reset the module
-  division N        division value in grams, 1 to 65535
-  capacity N        maximum capacity in grams, above 0
-  preset 0|1        common division/capacity: 0 is 6/15kg 2/5g, 1 is 15/30kg 5/10g
-  filter 0-9        filter level
-  protocol 0-16     output protocol (16: read on command)
-  cal-zero          zero-point calibration (calibration password)
-  cal-span GRAMS    full-span calibration with a test weight (calibration password)
-</translation>
-    </message>
-    <message>
-        <source>Other commands:
-  read [--count N] [--timeout S]
-                    print N readings (default 1) within S seconds (default 5)
-  watch [--seconds S]
-                    print readings until S seconds pass or SIGINT (Ctrl+C), then
-                    their count, mean, standard deviation, min, max, peak-to-peak
-  apply PROFILE     send a calibration profile&apos;s settings in order
-  ports             list the serial ports with COM names and USB identities
-</source>
-        <translation>Other commands:
-  read [--count N] [--timeout S]
-                    print N readings (default 1) within S seconds (default 5)
-  watch [--seconds S]
-                    print readings until S seconds pass or SIGINT (Ctrl+C), then
-                    their count, mean, standard deviation, min, max, peak-to-peak
-  apply PROFILE     send a calibration profile&apos;s settings in order
-  ports             list the serial ports with COM names and USB identities
-</translation>
-    </message>
-    <message>
-        <source>Options:
-  --port PORT       a path, a device name (ttyUSB0) or a COM name (COM33);
-                    default: the port saved by the console in iap.ini
-  --baud RATE       1200, 4800, 9600, 19200, 38400, 57600 or 115200;
-                    default: the console&apos;s, else 9600
-  --json            one JSON object per line
-  --csv             readings as the weight trend&apos;s CSV lines
-  --password-file FILE
-                    the calibration password from FILE (mode 0600), not the terminal
-  -v, --verbose     every frame and every received chunk on standard error, in hex
-  -h, --help        this text
-  --version         the version
-</source>
-        <translation>Options:
-  --port PORT       a path, a device name (ttyUSB0) or a COM name (COM33);
-                    default: the port saved by the console in iap.ini
-  --baud RATE       1200, 4800, 9600, 19200, 38400, 57600 or 115200;
-                    default: the console&apos;s, else 9600
-  --json            one JSON object per line
-  --csv             readings as the weight trend&apos;s CSV lines
-  --password-file FILE
-                    the calibration password from FILE (mode 0600), not the terminal
-  -v, --verbose     every frame and every received chunk on standard error, in hex
-  -h, --help        this text
-  --version         the version
-</translation>
-    </message>
-    <message>
-        <source>Exit status:
-  0  done
-  1  usage: a bad option, command or value; nothing was sent
-  2  the module answered &quot;ER&quot;
-  3  no answer within 5000 ms (read: not all readings in time)
-  4  the port could not be opened
-  5  the port was lost
-  6  wrong calibration password, or none typed
-</source>
-        <translation>Exit status:
-  0  done
-  1  usage: a bad option, command or value; nothing was sent
-  2  the module answered &quot;ER&quot;
-  3  no answer within 5000 ms (read: not all readings in time)
-  4  the port could not be opened
-  5  the port was lost
-  6  wrong calibration password, or none typed
-</translation>
-    </message>
-    <message>
         <source>--port needs a port name</source>
         <translation>--port needs a port name</translation>
     </message>
@@ -430,10 +326,6 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <translation>apply stopped at %1=%2: %3</translation>
     </message>
     <message>
-        <source>The filter level must be 0 to 9</source>
-        <translation>The filter level must be 0 to 9</translation>
-    </message>
-    <message>
         <source>Try &apos;scales-cli --help&apos;.</source>
         <translation>Try &apos;scales-cli --help&apos;.</translation>
     </message>
@@ -452,26 +344,6 @@ Sends the weighing module one command, or reads its weight, on a serial line.
     <message>
         <source>the password file %1 may be read by others (mode %2): it must have mode 0600</source>
         <translation>the password file %1 may be read by others (mode %2): it must have mode 0600</translation>
-    </message>
-    <message>
-        <source>&apos;%1&apos; is no profile name</source>
-        <translation>&apos;%1&apos; is no profile name</translation>
-    </message>
-    <message>
-        <source>no profile %1</source>
-        <translation>no profile %1</translation>
-    </message>
-    <message>
-        <source>cannot read the profile %1</source>
-        <translation>cannot read the profile %1</translation>
-    </message>
-    <message>
-        <source>the profile %1 sets both DIVISION and PRESET; it may set one of them</source>
-        <translation>the profile %1 sets both DIVISION and PRESET; it may set one of them</translation>
-    </message>
-    <message>
-        <source>the profile %1 sets none of DIVISION, PRESET, CAPACITY, FILTER, PROTOCOL</source>
-        <translation>the profile %1 sets none of DIVISION, PRESET, CAPACITY, FILTER, PROTOCOL</translation>
     </message>
     <message>
         <source>count: %1</source>
@@ -501,6 +373,153 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <source>%1 of %2 readings within %3 s</source>
         <translation>%1 of %2 readings within %3 s</translation>
     </message>
+    <message>
+        <source>cannot open the port %1: %2</source>
+        <translation>cannot open the port %1: %2</translation>
+    </message>
+    <message>
+        <source>--force applies to cal-zero and cal-span</source>
+        <translation>--force applies to cal-zero and cal-span</translation>
+    </message>
+    <message>
+        <source>no home folder: give the profile as a path</source>
+        <translation>no home folder: give the profile as a path</translation>
+    </message>
+    <message>
+        <source>%1: %2; nothing sent (--force calibrates anyway)</source>
+        <translation>%1: %2; nothing sent (--force calibrates anyway)</translation>
+    </message>
+    <message>
+        <source>the password file %1 is a FIFO, not a regular file</source>
+        <translation>the password file %1 is a FIFO, not a regular file</translation>
+    </message>
+    <message>
+        <source>the password file %1 is a device, not a regular file</source>
+        <translation>the password file %1 is a device, not a regular file</translation>
+    </message>
+    <message>
+        <source>the password file %1 is a folder, not a regular file</source>
+        <translation>the password file %1 is a folder, not a regular file</translation>
+    </message>
+    <message>
+        <source>the password file %1 is larger than %2 bytes</source>
+        <translation>the password file %1 is larger than %2 bytes</translation>
+    </message>
+    <message>
+        <source>%1 of %2 readings within %3 s, the time a module sending %4 readings a second takes and %5 s more; give --timeout S for a slower one</source>
+        <translation>%1 of %2 readings within %3 s, the time a module sending %4 readings a second takes and %5 s more; give --timeout S for a slower one</translation>
+    </message>
+    <message>
+        <source>用法：scales-cli [--port 串口] [--baud 波特率] [--json|--csv] [-v] 命令 [参数]
+
+在串口上向称重模块发送一条命令，或读取其重量。
+</source>
+        <translation>Usage: scales-cli [--port PORT] [--baud RATE] [--json|--csv] [-v] COMMAND [ARGUMENT]
+
+Sends the weighing module one command, or reads its weight, on a serial line.
+</translation>
+    </message>
+    <message>
+        <source>命令（每条发送一帧，最多等待 5000 ms 的 &quot;OK&quot;）：
+  zero              置零
+  tare              去皮
+  reset             复位模块
+  division N        分度值（克），1 到 65535
+  capacity N        最大秤量（克），大于 0
+  preset 0|1        常用分度值/最大秤量：0 为 6/15kg 2/5g，1 为 15/30kg 5/10g
+  filter 0-9        滤波等级
+  protocol 0-16     通信协议（16：按命令读取）
+  cal-zero          零点校准（需标定密码）
+  cal-span GRAMS    用砝码进行满重校准（需标定密码）
+</source>
+        <translation>Commands (each sends one frame and waits up to 5000 ms for &quot;OK&quot;):
+  zero              set zero
+  tare              tare
+  reset             reset the module
+  division N        division value in grams, 1 to 65535
+  capacity N        maximum capacity in grams, above 0
+  preset 0|1        common division/capacity: 0 is 6/15kg 2/5g, 1 is 15/30kg 5/10g
+  filter 0-9        filter level
+  protocol 0-16     output protocol (16: read on command)
+  cal-zero          zero-point calibration (calibration password)
+  cal-span GRAMS    full-span calibration with a test weight (calibration password)
+</translation>
+    </message>
+    <message>
+        <source>其他命令：
+  read [--count N] [--timeout S]
+                    在 S 秒内输出 N 个读数（默认 1 个；默认时限为 5 秒加每个
+                    读数 0.1 秒，按模块每秒 10 个读数计）
+  watch [--seconds S]
+                    输出读数，直到 S 秒过去或收到 SIGINT（Ctrl+C），然后输出
+                    个数、平均值、标准差、最小值、最大值、峰峰值
+  apply PROFILE     按顺序发送校准配置中的设置
+  ports             列出串口及其 COM 名称和 USB 标识
+</source>
+        <translation>Other commands:
+  read [--count N] [--timeout S]
+                    print N readings (default 1) within S seconds (default:
+                    5 and 0.1 a reading, for a module sending 10 a second)
+  watch [--seconds S]
+                    print readings until S seconds pass or SIGINT (Ctrl+C), then
+                    their count, mean, standard deviation, min, max, peak-to-peak
+  apply PROFILE     send a calibration profile&apos;s settings in order
+  ports             list the serial ports with COM names and USB identities
+</translation>
+    </message>
+    <message>
+        <source>选项：
+  --port PORT       路径、设备名（ttyUSB0）或 COM 名称（COM33）；
+                    默认：控制台保存在 iap.ini 中的串口
+  --baud RATE       1200、4800、9600、19200、38400、57600 或 115200；
+                    默认：控制台的波特率，否则 9600
+  --json            每行一个 JSON 对象
+  --csv             以重量趋势的 CSV 行输出读数
+  --password-file FILE
+                    从 FILE（权限 0600）而不是终端读取标定密码
+  --force           即使秤台不稳定、超载或载荷不对，也执行 cal-zero 和 cal-span
+  -v, --verbose     在标准错误上以十六进制显示每一帧和每一段收到的数据
+  -h, --help        显示本帮助
+  --version         显示版本
+</source>
+        <translation>Options:
+  --port PORT       a path, a device name (ttyUSB0) or a COM name (COM33);
+                    default: the port saved by the console in iap.ini
+  --baud RATE       1200, 4800, 9600, 19200, 38400, 57600 or 115200;
+                    default: the console&apos;s, else 9600
+  --json            one JSON object per line
+  --csv             readings as the weight trend&apos;s CSV lines
+  --password-file FILE
+                    the calibration password from FILE (mode 0600), not the terminal
+  --force           cal-zero and cal-span even on an unstable, overloaded or
+                    wrongly loaded platform
+  -v, --verbose     every frame and every received chunk on standard error, in hex
+  -h, --help        this text
+  --version         the version
+</translation>
+    </message>
+    <message>
+        <source>退出状态：
+  0  完成
+  1  用法错误：选项、命令或数值有误；什么也没有发送
+  2  模块应答 &quot;ER&quot;
+  3  5000 ms 内无应答（read：未按时收到全部读数）
+  4  无法打开串口
+  5  串口已断开
+  6  标定密码错误，或未输入
+  7  秤台不适合校准；什么也没有发送
+</source>
+        <translation>Exit status:
+  0  done
+  1  usage: a bad option, command or value; nothing was sent
+  2  the module answered &quot;ER&quot;
+  3  no answer within 5000 ms (read: not all readings in time)
+  4  the port could not be opened
+  5  the port was lost
+  6  wrong calibration password, or none typed
+  7  the platform does not suit the calibration; nothing was sent
+</translation>
+    </message>
 </context>
 <context>
     <name>Settings</name>
@@ -515,34 +534,6 @@ Sends the weighing module one command, or reads its weight, on a serial line.
 </context>
 <context>
     <name>TCalibrationProcedure</name>
-    <message>
-        <source>分度值</source>
-        <translation>Division</translation>
-    </message>
-    <message>
-        <source>最大秤量</source>
-        <translation>Capacity</translation>
-    </message>
-    <message>
-        <source>常用分度值/最大秤量</source>
-        <translation>Common div./cap.</translation>
-    </message>
-    <message>
-        <source>滤波等级</source>
-        <translation>Filter level</translation>
-    </message>
-    <message>
-        <source>通信协议</source>
-        <translation>Protocol</translation>
-    </message>
-    <message>
-        <source>零点校准</source>
-        <translation>Zero calibration</translation>
-    </message>
-    <message>
-        <source>满重校准</source>
-        <translation>Span calibration</translation>
-    </message>
     <message>
         <source>滤波等级 %1 不在 0 到 9 之间</source>
         <translation>Filter level %1 is not from 0 to 9</translation>
@@ -734,6 +725,30 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <source>无法删除配置文件 %1</source>
         <translation>Unable to delete the profile %1</translation>
     </message>
+    <message>
+        <source>配置“%1”没有设置 DIVISION、PRESET、CAPACITY、FILTER、PROTOCOL 中的任何一项</source>
+        <translation>Profile “%1” sets none of DIVISION, PRESET, CAPACITY, FILTER, PROTOCOL</translation>
+    </message>
+    <message>
+        <source>没有配置文件 %1</source>
+        <translation>There is no profile file %1</translation>
+    </message>
+    <message>
+        <source>%1 是文件夹，不是配置文件</source>
+        <translation>%1 is a folder, not a profile file</translation>
+    </message>
+    <message>
+        <source>%1 是 FIFO，不是配置文件</source>
+        <translation>%1 is a FIFO, not a profile file</translation>
+    </message>
+    <message>
+        <source>%1 是设备，不是配置文件</source>
+        <translation>%1 is a device, not a profile file</translation>
+    </message>
+    <message>
+        <source>%1 大于 %2 KiB，不是配置文件</source>
+        <translation>%1 is larger than %2 KiB, not a profile file</translation>
+    </message>
 </context>
 <context>
     <name>TCalibrationRecord</name>
@@ -861,6 +876,10 @@ The port does not exist or is in use</translation>
     <message>
         <source>已被另一个程序占用</source>
         <translation>In use by another program</translation>
+    </message>
+    <message>
+        <source>已被另一个程序占用（%1，进程号 %2）</source>
+        <translation>In use by another program (%1, process %2)</translation>
     </message>
 </context>
 <context>
@@ -1393,6 +1412,18 @@ The port does not exist or is in use</translation>
         <source>砝码重量 %1 大于最大秤量 %2，仍要校准吗？</source>
         <translation>The test weight %1 is above the capacity %2. Calibrate anyway?</translation>
     </message>
+    <message>
+        <source>秤台上有 %1 g，零点校准应在空秤台上进行</source>
+        <translation>The platform holds %1 g; a zero calibration needs it empty</translation>
+    </message>
+    <message>
+        <source>读数 %1 g 与砝码重量 %2 g 相差超过 5%</source>
+        <translation>The reading %1 g is more than 5% off the test weight %2 g</translation>
+    </message>
+    <message>
+        <source>滤波等级应为 0 到 9</source>
+        <translation>The filter level must be 0 to 9</translation>
+    </message>
 </context>
 <context>
     <name>TfrmRecords</name>
@@ -1659,10 +1690,6 @@ The readings written so far stay in the file.</translation>
     <message>
         <source>砝码重量</source>
         <translation>Test weight</translation>
-    </message>
-    <message>
-        <source>滤波等级为 0 到 9，通信协议为 0 到 16</source>
-        <translation>The filter level is 0 to 9, the protocol 0 to 16</translation>
     </message>
     <message>
         <source>第 %1 行: %2</source>

@@ -16,7 +16,7 @@ namespace {
 const QStringList Commands{"zero",     "tare",     "reset", "division", "capacity", "preset", "filter", "protocol",
                            "cal-zero", "cal-span", "read",  "watch",    "apply",    "ports"};
 const QStringList Options{"--port",    "--baud",    "--json",          "--csv",  "--password-file",
-                          "--verbose", "--help",    "--version",       "--count", "--timeout",
+                          "--verbose", "--help",    "--version",       "--count", "--timeout", "--force",
                           "--seconds"};
 
 QString ReadSource(const char* relative)

@@ -193,58 +193,59 @@ QString VersionText()
     return QStringLiteral("scales-cli " SCALES_VERSION);
 }
 
+// Written in Chinese as the console's texts are; the English module (built
+// in, see CliLanguage) gives the English help.
 QString HelpText()
 {
     QString text = TCliText::tr(
-        "Usage: scales-cli [--port PORT] [--baud RATE] [--json|--csv] [-v] COMMAND [ARGUMENT]\n"
+        "用法：scales-cli [--port 串口] [--baud 波特率] [--json|--csv] [-v] 命令 [参数]\n"
         "\n"
-        "Sends the weighing module one command, or reads its weight, on a serial line.\n");
+        "在串口上向称重模块发送一条命令，或读取其重量。\n");
     text += QLatin1Char('\n') + TCliText::tr(
-        "Commands (each sends one frame and waits up to 5000 ms for \"OK\"):\n"
-        "  zero              set zero\n"
-        "  tare              tare\n"
-        "  reset             reset the module\n"
-        "  division N        division value in grams, 1 to 65535\n"
-        "  capacity N        maximum capacity in grams, above 0\n"
-        "  preset 0|1        common division/capacity: 0 is 6/15kg 2/5g, 1 is 15/30kg 5/10g\n"
-        "  filter 0-9        filter level\n"
-        "  protocol 0-16     output protocol (16: read on command)\n"
-        "  cal-zero          zero-point calibration (calibration password)\n"
-        "  cal-span GRAMS    full-span calibration with a test weight (calibration password)\n");
+        "命令（每条发送一帧，最多等待 5000 ms 的 \"OK\"）：\n"
+        "  zero              置零\n"
+        "  tare              去皮\n"
+        "  reset             复位模块\n"
+        "  division N        分度值（克），1 到 65535\n"
+        "  capacity N        最大秤量（克），大于 0\n"
+        "  preset 0|1        常用分度值/最大秤量：0 为 6/15kg 2/5g，1 为 15/30kg 5/10g\n"
+        "  filter 0-9        滤波等级\n"
+        "  protocol 0-16     通信协议（16：按命令读取）\n"
+        "  cal-zero          零点校准（需标定密码）\n"
+        "  cal-span GRAMS    用砝码进行满重校准（需标定密码）\n");
     text += QLatin1Char('\n') + TCliText::tr(
-        "Other commands:\n"
+        "其他命令：\n"
         "  read [--count N] [--timeout S]\n"
-        "                    print N readings (default 1) within S seconds (default:\n"
-        "                    5 and 0.1 a reading, for a module sending 10 a second)\n"
+        "                    在 S 秒内输出 N 个读数（默认 1 个；默认时限为 5 秒加每个\n"
+        "                    读数 0.1 秒，按模块每秒 10 个读数计）\n"
         "  watch [--seconds S]\n"
-        "                    print readings until S seconds pass or SIGINT (Ctrl+C), then\n"
-        "                    their count, mean, standard deviation, min, max, peak-to-peak\n"
-        "  apply PROFILE     send a calibration profile's settings in order\n"
-        "  ports             list the serial ports with COM names and USB identities\n");
+        "                    输出读数，直到 S 秒过去或收到 SIGINT（Ctrl+C），然后输出\n"
+        "                    个数、平均值、标准差、最小值、最大值、峰峰值\n"
+        "  apply PROFILE     按顺序发送校准配置中的设置\n"
+        "  ports             列出串口及其 COM 名称和 USB 标识\n");
     text += QLatin1Char('\n') + TCliText::tr(
-        "Options:\n"
-        "  --port PORT       a path, a device name (ttyUSB0) or a COM name (COM33);\n"
-        "                    default: the port saved by the console in iap.ini\n"
-        "  --baud RATE       1200, 4800, 9600, 19200, 38400, 57600 or 115200;\n"
-        "                    default: the console's, else 9600\n"
-        "  --json            one JSON object per line\n"
-        "  --csv             readings as the weight trend's CSV lines\n"
+        "选项：\n"
+        "  --port PORT       路径、设备名（ttyUSB0）或 COM 名称（COM33）；\n"
+        "                    默认：控制台保存在 iap.ini 中的串口\n"
+        "  --baud RATE       1200、4800、9600、19200、38400、57600 或 115200；\n"
+        "                    默认：控制台的波特率，否则 9600\n"
+        "  --json            每行一个 JSON 对象\n"
+        "  --csv             以重量趋势的 CSV 行输出读数\n"
         "  --password-file FILE\n"
-        "                    the calibration password from FILE (mode 0600), not the terminal\n"
-        "  --force           cal-zero and cal-span even on an unstable, overloaded or\n"
-        "                    wrongly loaded platform\n"
-        "  -v, --verbose     every frame and every received chunk on standard error, in hex\n"
-        "  -h, --help        this text\n"
-        "  --version         the version\n");
+        "                    从 FILE（权限 0600）而不是终端读取标定密码\n"
+        "  --force           即使秤台不稳定、超载或载荷不对，也执行 cal-zero 和 cal-span\n"
+        "  -v, --verbose     在标准错误上以十六进制显示每一帧和每一段收到的数据\n"
+        "  -h, --help        显示本帮助\n"
+        "  --version         显示版本\n");
     text += QLatin1Char('\n') + TCliText::tr(
-        "Exit status:\n"
-        "  0  done\n"
-        "  1  usage: a bad option, command or value; nothing was sent\n"
-        "  2  the module answered \"ER\"\n"
-        "  3  no answer within 5000 ms (read: not all readings in time)\n"
-        "  4  the port could not be opened\n"
-        "  5  the port was lost\n"
-        "  6  wrong calibration password, or none typed\n"
-        "  7  the platform does not suit the calibration; nothing was sent\n");
+        "退出状态：\n"
+        "  0  完成\n"
+        "  1  用法错误：选项、命令或数值有误；什么也没有发送\n"
+        "  2  模块应答 \"ER\"\n"
+        "  3  5000 ms 内无应答（read：未按时收到全部读数）\n"
+        "  4  无法打开串口\n"
+        "  5  串口已断开\n"
+        "  6  标定密码错误，或未输入\n"
+        "  7  秤台不适合校准；什么也没有发送\n");
     return text;
 }

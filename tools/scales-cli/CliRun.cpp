@@ -45,7 +45,7 @@ QString FrameText(const scales::CommandFrame& frame)
 // A setting of a profile and the command that sends it.
 struct TStep {
     QString Key;    // "DIVISION"
-    TCommandRequest Request;
+    TFrameRequest Request;
 };
 
 // The profile's key of a setting.
@@ -75,7 +75,7 @@ private:
     void Unlock();
     void Open(TCliLink& link) { link.Open(PortName(), BaudRate()); }
     int Frame();
-    void CheckPlatform(TCliLink& link, const TCommandRequest& request);
+    void CheckPlatform(TCliLink& link, const TFrameRequest& request);
     static constexpr int PlatformWaitMs = 2000;
     int Apply();
     int Readings();
@@ -162,7 +162,7 @@ void TRun::Report(const QJsonObject& object) const
 
 int TRun::Frame()
 {
-    const TCommandRequest request = CommandRequest(FOptions.Command, FOptions.Argument);
+    const TFrameRequest request = CommandRequest(FOptions.Command, FOptions.Argument);
     // Everything that can be refused is, before the port is touched.
     const QString port = PortName();
     const std::int32_t baud = BaudRate();
@@ -188,7 +188,7 @@ int TRun::Frame()
 
 // The window's calibration guard: a calibration on a moving, overloaded or
 // wrongly loaded platform makes the module weigh wrong from then on.
-void TRun::CheckPlatform(TCliLink& link, const TCommandRequest& request)
+void TRun::CheckPlatform(TCliLink& link, const TFrameRequest& request)
 {
     const std::optional<scales::TReading> reading = link.FreshReading(PlatformWaitMs);
     const scales::TReading latest = reading.value_or(scales::TReading{});

@@ -24,10 +24,10 @@ std::int32_t Number(const QString& text)
 
 }  // namespace
 
-TCommandRequest CommandRequest(TModuleCommand command, std::int32_t value)
+TFrameRequest CommandRequest(TModuleCommand command, std::int32_t value)
 {
     const TCommandSpec& spec = CommandSpec(command);
-    TCommandRequest r;
+    TFrameRequest r;
     r.Command = QString::fromLatin1(spec.Key);
     r.Argument = spec.bValue ? QString::number(value) : QString();
     r.Module = command;
@@ -39,7 +39,7 @@ TCommandRequest CommandRequest(TModuleCommand command, std::int32_t value)
     return r;
 }
 
-TCommandRequest CommandRequest(const QString& command, const QString& argument)
+TFrameRequest CommandRequest(const QString& command, const QString& argument)
 {
     const QByteArray key = command.toUtf8();
     const TCommandSpec* spec = FindCommandSpec(std::string_view(key.constData(), std::size_t(key.size())));
@@ -47,7 +47,7 @@ TCommandRequest CommandRequest(const QString& command, const QString& argument)
     // meaning was never fixed, nor the bare weight request read sends.
     if (!spec || spec->Command == TModuleCommand::Debug || spec->Command == TModuleCommand::ReadWeight)
         Refuse(TCliText::tr("unknown command '%1'").arg(command));
-    TCommandRequest r = CommandRequest(spec->Command, spec->bValue ? Number(argument) : 0);
+    TFrameRequest r = CommandRequest(spec->Command, spec->bValue ? Number(argument) : 0);
     r.Command = command;
     r.Argument = argument;
     return r;

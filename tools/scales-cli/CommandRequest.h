@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-struct TCommandRequest {
+struct TFrameRequest {
     QString Command;   // "division"
     QString Argument;  // as given; empty for a command without one
     scales::TModuleCommand Module = scales::TModuleCommand::Zero;
@@ -20,6 +20,6 @@ struct TCommandRequest {
 
 // Throws ECliFailure(Usage) with the window's message (the text-to-integer
 // rule's for a text that is no number); nothing is to be sent then.
-TCommandRequest CommandRequest(const QString& command, const QString& argument = {});
+TFrameRequest CommandRequest(const QString& command, const QString& argument = {});
 // The same for a command of the table and a value already read.
-TCommandRequest CommandRequest(scales::TModuleCommand command, std::int32_t value);
+TFrameRequest CommandRequest(scales::TModuleCommand command, std::int32_t value);
