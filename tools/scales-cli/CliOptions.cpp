@@ -4,7 +4,9 @@
 #include "ExitStatus.h"
 #include "TextToInt.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QLocale>
 
 #include <array>
@@ -80,65 +82,100 @@ bool IsCalibrationCommand(const QString& command)
     return command == QLatin1String("cal-zero") || command == QLatin1String("cal-span");
 }
 
+namespace {
+
+// QCommandLineParser reads the options; its own error texts are English
+// whatever the locale, so each is told again in the user's language.
+[[noreturn]] void RefuseParse(const QCommandLineParser& parser, const QStringList& given)
+{
+    const QString error = parser.errorText();
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        // The name as it was typed, dashes and all.
+        for (const QString& word : given) {
+            const QString name = word.section(u'=', 0, 0);
+            if (name == QLatin1String("--") + unknown.first() || name == QLatin1String("-") + unknown.first())
+                Usage(TCliText::tr("unknown option %1").arg(name));
+        }
+        Usage(TCliText::tr("unknown option %1").arg(unknown.first()));
+    }
+    static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
+    static const QRegularExpression unexpected(QStringLiteral("^Unexpected value after '(.*)'\\.$"));
+    if (const QRegularExpressionMatch m = missing.match(error); m.hasMatch())
+        Usage(TCliText::tr("%1 needs a value").arg(m.captured(1)));
+    if (const QRegularExpressionMatch m = unexpected.match(error); m.hasMatch())
+        Usage(TCliText::tr("%1 takes no value").arg(m.captured(1).section(u'=', 0, 0)));
+    Usage(error);
+}
+
+}  // namespace
+
 TCliOptions ParseCommandLine(const QStringList& arguments)
 {
     TCliOptions o;
-    QStringList words;
-    std::optional<QString> count, timeout, seconds;
-    bool bCsv = false, bJson = false;
-
-    const auto valueOf = [&](qsizetype& i, const QString& word, const QString& name, qsizetype eq) -> QString {
-        if (eq >= 0)
-            return word.mid(eq + 1);
-        if (i + 1 >= arguments.size())
-            Usage(TCliText::tr("%1 needs a value").arg(name));
-        return arguments[++i];
+    // A negative or hexadecimal number ("division -5") is a value, which
+    // QCommandLineParser would take for an option: it stands in as a
+    // placeholder while the parser runs.
+    QStringList given = arguments;
+    QStringList values;
+    const auto placeholder = [](qsizetype i) { return QStringLiteral("\x01%1").arg(i); };
+    for (qsizetype i = 1; i < given.size(); ++i) {
+        if (given[i] == QLatin1String("--"))
+            break;
+        if (LooksLikeValue(given[i])) {
+            values << given[i];
+            given[i] = placeholder(values.size() - 1);
+        }
+    }
+    const auto restore = [&](const QString& word) {
+        if (word.startsWith(u'\x01')) {
+            bool ok = false;
+            const qsizetype i = word.mid(1).toLongLong(&ok);
+            if (ok && i >= 0 && i < values.size())
+                return values[i];
+        }
+        return word;
     };
 
-    bool bOptionsEnded = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& word = arguments[i];
-        if (bOptionsEnded || !word.startsWith(u'-') || word == QLatin1String("-") || LooksLikeValue(word)) {
-            words << word;
-            continue;
-        }
-        if (word == QLatin1String("--")) {
-            bOptionsEnded = true;
-            continue;
-        }
-        const qsizetype eq = word.startsWith(QLatin1String("--")) ? word.indexOf(u'=') : -1;
-        const QString name = eq >= 0 ? word.left(eq) : word;
-        if (name == QLatin1String("-h") || name == QLatin1String("--help") || name == QLatin1String("-?"))
-            o.bHelp = true;
-        else if (name == QLatin1String("--version"))
-            o.bVersion = true;
-        else if (name == QLatin1String("-v") || name == QLatin1String("--verbose"))
-            o.bVerbose = true;
-        else if (name == QLatin1String("--json"))
-            bJson = true;
-        else if (name == QLatin1String("--force"))
-            o.bForce = true;
-        else if (name == QLatin1String("--csv"))
-            bCsv = true;
-        else if (name == QLatin1String("--port"))
-            o.Port = valueOf(i, word, name, eq);
-        else if (name == QLatin1String("--baud"))
-            o.Baud = valueOf(i, word, name, eq);
-        else if (name == QLatin1String("--password-file"))
-            o.PasswordFile = valueOf(i, word, name, eq);
-        else if (name == QLatin1String("--count"))
-            count = valueOf(i, word, name, eq);
-        else if (name == QLatin1String("--timeout"))
-            timeout = valueOf(i, word, name, eq);
-        else if (name == QLatin1String("--seconds"))
-            seconds = valueOf(i, word, name, eq);
-        else
-            Usage(TCliText::tr("unknown option %1").arg(name));
-        if (eq >= 0 && (name == QLatin1String("--help") || name == QLatin1String("--version") ||
-                        name == QLatin1String("--verbose") || name == QLatin1String("--json") || name == QLatin1String("--force") ||
-                        name == QLatin1String("--csv")))
-            Usage(TCliText::tr("%1 takes no value").arg(name));
-    }
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("?"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption verbose({QStringLiteral("v"), QStringLiteral("verbose")});
+    const QCommandLineOption json(QStringLiteral("json"));
+    const QCommandLineOption csv(QStringLiteral("csv"));
+    const QCommandLineOption force(QStringLiteral("force"));
+    const QCommandLineOption port(QStringLiteral("port"), {}, QStringLiteral("PORT"));
+    const QCommandLineOption baud(QStringLiteral("baud"), {}, QStringLiteral("RATE"));
+    const QCommandLineOption passwordFile(QStringLiteral("password-file"), {}, QStringLiteral("FILE"));
+    const QCommandLineOption countOption(QStringLiteral("count"), {}, QStringLiteral("N"));
+    const QCommandLineOption timeoutOption(QStringLiteral("timeout"), {}, QStringLiteral("S"));
+    const QCommandLineOption secondsOption(QStringLiteral("seconds"), {}, QStringLiteral("S"));
+    parser.addOptions({help, version, verbose, json, csv, force, port, baud, passwordFile, countOption, timeoutOption,
+                       secondsOption});
+    if (!parser.parse(given))
+        RefuseParse(parser, arguments);
+
+    const auto value = [&](const QCommandLineOption& option) -> std::optional<QString> {
+        if (!parser.isSet(option))
+            return std::nullopt;
+        return restore(parser.value(option));
+    };
+    o.bHelp = parser.isSet(help);
+    o.bVersion = parser.isSet(version);
+    o.bVerbose = parser.isSet(verbose);
+    o.bForce = parser.isSet(force);
+    const bool bJson = parser.isSet(json);
+    const bool bCsv = parser.isSet(csv);
+    o.Port = value(port);
+    o.Baud = value(baud);
+    o.PasswordFile = value(passwordFile);
+    const std::optional<QString> count = value(countOption);
+    const std::optional<QString> timeout = value(timeoutOption);
+    const std::optional<QString> seconds = value(secondsOption);
+    QStringList words;
+    for (const QString& word : parser.positionalArguments())
+        words << restore(word);
 
     if (o.bHelp || o.bVersion)
         return o;
