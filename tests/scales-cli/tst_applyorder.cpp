@@ -93,8 +93,9 @@ void TestApplyOrder::sameFrames_data()
         << "[PROFILE]\nNAME=Batch 7\nDIVISION=10\nCAPACITY=30000\nFILTER=6\nPROTOCOL=15\n" + tail
         << QStringList{"01 24 0a 00 00 00 2f", "01 25 30 75 00 00 61", "01 35 06 00 00 00 32", "01 31 0f 00 00 00 3f"};
     QTest::newRow("division 5 with comments, hexadecimal")
-        << "[PROFILE]\nNAME=Batch 8 ; line 3\nDIVISION=$5 ; e\nCAPACITY=15000 ; Max\nFILTER=3 ; quiet\n"
-           "PROTOCOL=0 ; continuous\nCLASS=III ; class\nTESTWEIGHT=15000 ; 15 kg\n[PLAN]\nLOADS=0,5000,15000 ; up\n"
+        << QByteArray("[PROFILE]\nNAME=Batch 8 ; line 3\nDIVISION=$5 ; e\nCAPACITY=15000 ; Max\nFILTER=3 ; quiet\n"
+                      "PROTOCOL=0 ; continuous\nCLASS=III ; class\nTESTWEIGHT=15000 ; 15 kg\n[PLAN]\n"
+                      "LOADS=0,5000,15000 ; up\n")
         << QStringList{"01 24 05 00 00 00 20", "01 25 98 3a 00 00 86", "01 35 03 00 00 00 37", "01 31 00 00 00 00 30"};
     QTest::newRow("preset 0 without capacity")
         << "[PROFILE]\nPRESET=0\nFILTER=6\nPROTOCOL=15\n" + tail

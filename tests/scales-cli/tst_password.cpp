@@ -275,10 +275,10 @@ void TestPassword::platformGuard_data()
                                   << "scales-cli: cal-zero: The platform holds 5390 g; a zero calibration needs it "
                                      "empty; nothing sent (--force calibrates anyway)\n";
     QTest::newRow("zero, unstable") << zero << WeightRecord('U', 0) << 7
-                                    << "scales-cli: cal-zero: Platform unstable (U); nothing sent (--force calibrates "
-                                       "anyway)\n";
+                                    << "scales-cli: cal-zero: The platform is not stable (U); nothing sent (--force "
+                                       "calibrates anyway)\n";
     QTest::newRow("zero, overload") << zero << WeightRecord('O', 0) << 7
-                                    << "scales-cli: cal-zero: Overload (O); nothing sent (--force calibrates anyway)\n";
+                                    << "scales-cli: cal-zero: Over range (O); nothing sent (--force calibrates anyway)\n";
     QTest::newRow("zero, no reading") << zero << QByteArray("OK") << 7
                                       << "scales-cli: cal-zero: No fresh weight data; nothing sent (--force calibrates "
                                          "anyway)\n";

@@ -139,18 +139,18 @@ TCliOptions ParseCommandLine(const QStringList& arguments)
 
     QCommandLineParser parser;
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("?"), QStringLiteral("help")});
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("?"), QStringLiteral("help")});
     const QCommandLineOption version(QStringLiteral("version"));
-    const QCommandLineOption verbose({QStringLiteral("v"), QStringLiteral("verbose")});
+    const QCommandLineOption verbose(QStringList{QStringLiteral("v"), QStringLiteral("verbose")});
     const QCommandLineOption json(QStringLiteral("json"));
     const QCommandLineOption csv(QStringLiteral("csv"));
     const QCommandLineOption force(QStringLiteral("force"));
-    const QCommandLineOption port(QStringLiteral("port"), {}, QStringLiteral("PORT"));
-    const QCommandLineOption baud(QStringLiteral("baud"), {}, QStringLiteral("RATE"));
-    const QCommandLineOption passwordFile(QStringLiteral("password-file"), {}, QStringLiteral("FILE"));
-    const QCommandLineOption countOption(QStringLiteral("count"), {}, QStringLiteral("N"));
-    const QCommandLineOption timeoutOption(QStringLiteral("timeout"), {}, QStringLiteral("S"));
-    const QCommandLineOption secondsOption(QStringLiteral("seconds"), {}, QStringLiteral("S"));
+    const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("PORT"));
+    const QCommandLineOption baud(QStringLiteral("baud"), QString(), QStringLiteral("RATE"));
+    const QCommandLineOption passwordFile(QStringLiteral("password-file"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption countOption(QStringLiteral("count"), QString(), QStringLiteral("N"));
+    const QCommandLineOption timeoutOption(QStringLiteral("timeout"), QString(), QStringLiteral("S"));
+    const QCommandLineOption secondsOption(QStringLiteral("seconds"), QString(), QStringLiteral("S"));
     parser.addOptions({help, version, verbose, json, csv, force, port, baud, passwordFile, countOption, timeoutOption,
                        secondsOption});
     if (!parser.parse(given))

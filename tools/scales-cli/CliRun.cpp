@@ -198,7 +198,11 @@ void TRun::CheckPlatform(TCliLink& link, const TFrameRequest& request)
     const char* text = scales::ReadingDoubtText(doubt);
     if (!text)
         return;
-    const QString why = QCoreApplication::translate(scales::ReadingDoubtContext, text).arg(latest.Weight).arg(request.Value);
+    QString why = QCoreApplication::translate(scales::ReadingDoubtContext, text);
+    if (doubt == scales::TReadingDoubt::Loaded)
+        why = why.arg(latest.Weight);
+    else if (doubt == scales::TReadingDoubt::NotTestWeight)
+        why = why.arg(latest.Weight).arg(request.Value);
     throw ECliFailure(TExitStatus::NotSuited,
                       TCliText::tr("%1: %2; nothing sent (--force calibrates anyway)").arg(request.Command, why));
 }
