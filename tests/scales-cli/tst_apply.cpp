@@ -183,19 +183,7 @@ void TestApply::notAProfile()
     QFETCH(QString, kind);
     QFETCH(QString, error);
     const QString path = FStation.FilePath(kind + ".ini");
-    const QByteArray name = QFile::encodeName(path);
-    if (kind == "fifo")
-        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
-    else if (kind == "device")
-        QVERIFY(QFile::link("/dev/zero", path));
-    else if (kind == "folder")
-        QCOMPARE(::mkdir(name.constData(), 0700), 0);
-    else {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("[PROFILE]\nFILTER=6\n" + QByteArray(64 * 1024, ';'));
-        f.close();
-    }
+    QVERIFY(MakeOddFile(path, kind, "[PROFILE]\nFILTER=6\n" + QByteArray(64 * 1024, ';')));
     TAnsweringModule module;
     const TCliResult r = FStation.Run({"--port", module.Path(), "apply", path});
     QCOMPARE(r.ExitCode, 1);

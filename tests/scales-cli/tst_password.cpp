@@ -330,20 +330,7 @@ void TestPassword::fileKinds()
     QFETCH(QString, error);
     QVERIFY(Configure("digest"));
     const QString path = FStation.FilePath("password-" + kind);
-    const QByteArray name = QFile::encodeName(path);
-    if (kind == "fifo")
-        QCOMPARE(::mkfifo(name.constData(), 0600), 0);
-    else if (kind == "device")
-        QVERIFY(QFile::link("/dev/zero", path));
-    else if (kind == "folder")
-        QCOMPARE(::mkdir(name.constData(), 0700), 0);
-    else {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(QByteArray(4097, 'x'));
-        f.close();
-        QCOMPARE(::chmod(name.constData(), 0600), 0);
-    }
+    QVERIFY(MakeOddFile(path, kind, QByteArray(4097, 'x')));
     TAnsweringModule module;
     const TCliResult r = FStation.Run({"--force", "--port", module.Path(), "--password-file", path, "cal-zero"});
     QCOMPARE(r.ExitCode, 1);
