@@ -468,37 +468,6 @@ Sends the weighing module one command, or reads its weight, on a serial line.
 </translation>
     </message>
     <message>
-        <source>选项：
-  --port PORT       路径、设备名（ttyUSB0）或 COM 名称（COM33）；
-                    默认：控制台保存在 iap.ini 中的串口
-  --baud RATE       1200、4800、9600、19200、38400、57600 或 115200；
-                    默认：控制台的波特率，否则 9600
-  --json            每行一个 JSON 对象
-  --csv             以重量趋势的 CSV 行输出读数
-  --password-file FILE
-                    从 FILE（权限 0600）而不是终端读取标定密码
-  --force           即使秤台不稳定、超载或载荷不对，也执行 cal-zero 和 cal-span
-  -v, --verbose     在标准错误上以十六进制显示每一帧和每一段收到的数据
-  -h, --help        显示本帮助
-  --version         显示版本
-</source>
-        <translation>Options:
-  --port PORT       a path, a device name (ttyUSB0) or a COM name (COM33);
-                    default: the port saved by the console in iap.ini
-  --baud RATE       1200, 4800, 9600, 19200, 38400, 57600 or 115200;
-                    default: the console&apos;s, else 9600
-  --json            one JSON object per line
-  --csv             readings as the weight trend&apos;s CSV lines
-  --password-file FILE
-                    the calibration password from FILE (mode 0600), not the terminal
-  --force           cal-zero and cal-span even on an unstable, overloaded or
-                    wrongly loaded platform
-  -v, --verbose     every frame and every received chunk on standard error, in hex
-  -h, --help        this text
-  --version         the version
-</translation>
-    </message>
-    <message>
         <source>退出状态：
   0  完成
   1  用法错误：选项、命令或数值有误；什么也没有发送
@@ -518,6 +487,38 @@ Sends the weighing module one command, or reads its weight, on a serial line.
   5  the port was lost
   6  wrong calibration password, or none typed
   7  the platform does not suit the calibration; nothing was sent
+</translation>
+    </message>
+    <message>
+        <source>选项：
+  --port PORT       路径、设备名（ttyUSB0）或 COM 名称（COM33）；
+                    默认：控制台保存在 iap.ini 中的串口
+  --baud RATE       1200、4800、9600、19200、38400、57600 或 115200；
+                    默认：控制台的波特率，否则 9600
+  --json            每行一个 JSON 对象
+  --csv             以重量趋势的 CSV 行输出读数
+  --password-file FILE
+                    从 FILE（权限 0600）而不是终端读取标定密码
+  --force           即使秤台不稳定、超载或载荷不对，
+                    也执行 cal-zero 和 cal-span
+  -v, --verbose     在标准错误上以十六进制显示每一帧和每一段收到的数据
+  -h, --help        显示本帮助
+  --version         显示版本
+</source>
+        <translation>Options:
+  --port PORT       a path, a device name (ttyUSB0) or a COM name (COM33);
+                    default: the port saved by the console in iap.ini
+  --baud RATE       1200, 4800, 9600, 19200, 38400, 57600 or 115200;
+                    default: the console&apos;s, else 9600
+  --json            one JSON object per line
+  --csv             readings as the weight trend&apos;s CSV lines
+  --password-file FILE
+                    the calibration password from FILE (mode 0600), not the terminal
+  --force           cal-zero and cal-span even on an unstable, overloaded or
+                    wrongly loaded platform
+  -v, --verbose     every frame and every received chunk on standard error, in hex
+  -h, --help        this text
+  --version         the version
 </translation>
     </message>
 </context>

@@ -270,7 +270,8 @@ QString HelpText()
         "  --csv             以重量趋势的 CSV 行输出读数\n"
         "  --password-file FILE\n"
         "                    从 FILE（权限 0600）而不是终端读取标定密码\n"
-        "  --force           即使秤台不稳定、超载或载荷不对，也执行 cal-zero 和 cal-span\n"
+        "  --force           即使秤台不稳定、超载或载荷不对，\n"
+        "                    也执行 cal-zero 和 cal-span\n"
         "  -v, --verbose     在标准错误上以十六进制显示每一帧和每一段收到的数据\n"
         "  -h, --help        显示本帮助\n"
         "  --version         显示版本\n");
