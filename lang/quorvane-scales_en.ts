@@ -1,5 +1,4 @@
-<?xml version="1.0" encoding="utf-8"?>
-<!DOCTYPE TS>
+<?xml version='1.0' encoding='utf-8'?>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
     <name>Line</name>
@@ -68,11 +67,11 @@
     </message>
     <message>
         <source>记录的 SHA-256 与其 JSON 不符</source>
-        <translation>The record&apos;s SHA-256 does not match its JSON</translation>
+        <translation>The record's SHA-256 does not match its JSON</translation>
     </message>
     <message>
         <source>记录数据库的结构版本 %1 比本程序的 %2 新，请更新本程序</source>
-        <translation>The records database has schema version %1, newer than this program&apos;s %2; update the program</translation>
+        <translation>The records database has schema version %1, newer than this program's %2; update the program</translation>
     </message>
     <message>
         <source>记录未保存到数据库：%1</source>
@@ -112,11 +111,11 @@
     </message>
     <message>
         <source>PostgreSQL 的 Qt 驱动未安装（libqt6sql6-psql）</source>
-        <translation>Qt&apos;s PostgreSQL driver is not installed (libqt6sql6-psql)</translation>
+        <translation>Qt's PostgreSQL driver is not installed (libqt6sql6-psql)</translation>
     </message>
     <message>
         <source>SQLite 的 Qt 驱动未安装（libqt6sql6-sqlite）</source>
-        <translation>Qt&apos;s SQLite driver is not installed (libqt6sql6-sqlite)</translation>
+        <translation>Qt's SQLite driver is not installed (libqt6sql6-sqlite)</translation>
     </message>
     <message>
         <source>记录 %1 已经保存过，内容不同；保存过的记录不能改写</source>
@@ -205,7 +204,7 @@ SHA-256: %6
     <message>
         <source>记录内容无法读取：%1
 </source>
-        <translation>The record&apos;s content cannot be read: %1
+        <translation>The record's content cannot be read: %1
 </translation>
     </message>
     <message>
@@ -238,7 +237,11 @@ Settings:
 Verification: kind, corner, load g, indication g, error g, MPE mg, result
 </translation>
     </message>
-</context>
+<message>
+        <source>记录未保存：没有记录库</source>
+        <translation>Record not saved: no records database</translation>
+    </message>
+    </context>
 <context>
     <name>Reinit</name>
     <message>
@@ -249,8 +252,8 @@ Verification: kind, corner, load g, indication g, error g, MPE mg, result
 <context>
     <name>ScalesCli</name>
     <message>
-        <source>the module answered &quot;ER&quot;</source>
-        <translation>the module answered &quot;ER&quot;</translation>
+        <source>the module answered "ER"</source>
+        <translation>the module answered "ER"</translation>
     </message>
     <message>
         <source>no answer within %1 ms</source>
@@ -261,8 +264,8 @@ Verification: kind, corner, load g, indication g, error g, MPE mg, result
         <translation>the port was lost</translation>
     </message>
     <message>
-        <source>%1 needs a number of seconds above 0, not &apos;%2&apos;</source>
-        <translation>%1 needs a number of seconds above 0, not &apos;%2&apos;</translation>
+        <source>%1 needs a number of seconds above 0, not '%2'</source>
+        <translation>%1 needs a number of seconds above 0, not '%2'</translation>
     </message>
     <message>
         <source>%1 needs a value</source>
@@ -281,16 +284,16 @@ Verification: kind, corner, load g, indication g, error g, MPE mg, result
         <translation>no command given</translation>
     </message>
     <message>
-        <source>unknown command &apos;%1&apos;</source>
-        <translation>unknown command &apos;%1&apos;</translation>
+        <source>unknown command '%1'</source>
+        <translation>unknown command '%1'</translation>
     </message>
     <message>
         <source>%1 needs its argument %2</source>
         <translation>%1 needs its argument %2</translation>
     </message>
     <message>
-        <source>%1 takes no further argument: &apos;%2&apos;</source>
-        <translation>%1 takes no further argument: &apos;%2&apos;</translation>
+        <source>%1 takes no further argument: '%2'</source>
+        <translation>%1 takes no further argument: '%2'</translation>
     </message>
     <message>
         <source>--csv and --json exclude each other</source>
@@ -313,8 +316,8 @@ Verification: kind, corner, load g, indication g, error g, MPE mg, result
         <translation>--password-file applies to cal-zero and cal-span</translation>
     </message>
     <message>
-        <source>--count needs a whole number above 0, not &apos;%1&apos;</source>
-        <translation>--count needs a whole number above 0, not &apos;%1&apos;</translation>
+        <source>--count needs a whole number above 0, not '%1'</source>
+        <translation>--count needs a whole number above 0, not '%1'</translation>
     </message>
     <message>
         <source>Usage: scales-cli [--port PORT] [--baud RATE] [--json|--csv] [-v] COMMAND [ARGUMENT]
@@ -327,7 +330,7 @@ Sends the weighing module one command, or reads its weight, on a serial line.
 </translation>
     </message>
     <message>
-        <source>Commands (each sends one frame and waits up to 5000 ms for &quot;OK&quot;):
+        <source>Commands (each sends one frame and waits up to 5000 ms for "OK"):
   zero              set zero
   tare              tare
   reset             reset the module
@@ -339,7 +342,7 @@ Sends the weighing module one command, or reads its weight, on a serial line.
   cal-zero          zero-point calibration (calibration password)
   cal-span GRAMS    full-span calibration with a test weight (calibration password)
 </source>
-        <translation>Commands (each sends one frame and waits up to 5000 ms for &quot;OK&quot;):
+        <translation>Commands (each sends one frame and waits up to 5000 ms for "OK"):
   zero              set zero
   tare              tare
   reset             reset the module
@@ -359,7 +362,7 @@ Sends the weighing module one command, or reads its weight, on a serial line.
   watch [--seconds S]
                     print readings until S seconds pass or SIGINT (Ctrl+C), then
                     their count, mean, standard deviation, min, max, peak-to-peak
-  apply PROFILE     send a calibration profile&apos;s settings in order
+  apply PROFILE     send a calibration profile's settings in order
   ports             list the serial ports with COM names and USB identities
 </source>
         <translation>Other commands:
@@ -368,7 +371,7 @@ Sends the weighing module one command, or reads its weight, on a serial line.
   watch [--seconds S]
                     print readings until S seconds pass or SIGINT (Ctrl+C), then
                     their count, mean, standard deviation, min, max, peak-to-peak
-  apply PROFILE     send a calibration profile&apos;s settings in order
+  apply PROFILE     send a calibration profile's settings in order
   ports             list the serial ports with COM names and USB identities
 </translation>
     </message>
@@ -377,9 +380,9 @@ Sends the weighing module one command, or reads its weight, on a serial line.
   --port PORT       a path, a device name (ttyUSB0) or a COM name (COM33);
                     default: the port saved by the console in iap.ini
   --baud RATE       1200, 4800, 9600, 19200, 38400, 57600 or 115200;
-                    default: the console&apos;s, else 9600
+                    default: the console's, else 9600
   --json            one JSON object per line
-  --csv             readings as the weight trend&apos;s CSV lines
+  --csv             readings as the weight trend's CSV lines
   --password-file FILE
                     the calibration password from FILE (mode 0600), not the terminal
   -v, --verbose     every frame and every received chunk on standard error, in hex
@@ -390,9 +393,9 @@ Sends the weighing module one command, or reads its weight, on a serial line.
   --port PORT       a path, a device name (ttyUSB0) or a COM name (COM33);
                     default: the port saved by the console in iap.ini
   --baud RATE       1200, 4800, 9600, 19200, 38400, 57600 or 115200;
-                    default: the console&apos;s, else 9600
+                    default: the console's, else 9600
   --json            one JSON object per line
-  --csv             readings as the weight trend&apos;s CSV lines
+  --csv             readings as the weight trend's CSV lines
   --password-file FILE
                     the calibration password from FILE (mode 0600), not the terminal
   -v, --verbose     every frame and every received chunk on standard error, in hex
@@ -404,7 +407,7 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <source>Exit status:
   0  done
   1  usage: a bad option, command or value; nothing was sent
-  2  the module answered &quot;ER&quot;
+  2  the module answered "ER"
   3  no answer within 5000 ms (read: not all readings in time)
   4  the port could not be opened
   5  the port was lost
@@ -413,7 +416,7 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <translation>Exit status:
   0  done
   1  usage: a bad option, command or value; nothing was sent
-  2  the module answered &quot;ER&quot;
+  2  the module answered "ER"
   3  no answer within 5000 ms (read: not all readings in time)
   4  the port could not be opened
   5  the port was lost
@@ -429,8 +432,8 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <translation>no port: give --port PORT, or open one in the console first (%1)</translation>
     </message>
     <message>
-        <source>%1 is not one of the console&apos;s baud rates (1200, 4800, 9600, 19200, 38400, 57600, 115200)</source>
-        <translation>%1 is not one of the console&apos;s baud rates (1200, 4800, 9600, 19200, 38400, 57600, 115200)</translation>
+        <source>%1 is not one of the console's baud rates (1200, 4800, 9600, 19200, 38400, 57600, 115200)</source>
+        <translation>%1 is not one of the console's baud rates (1200, 4800, 9600, 19200, 38400, 57600, 115200)</translation>
     </message>
     <message>
         <source>no calibration password given</source>
@@ -445,8 +448,8 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <translation>The filter level must be 0 to 9</translation>
     </message>
     <message>
-        <source>Try &apos;scales-cli --help&apos;.</source>
-        <translation>Try &apos;scales-cli --help&apos;.</translation>
+        <source>Try 'scales-cli --help'.</source>
+        <translation>Try 'scales-cli --help'.</translation>
     </message>
     <message>
         <source>no terminal to ask for the calibration password on: give --password-file FILE</source>
@@ -465,8 +468,8 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <translation>the password file %1 may be read by others (mode %2): it must have mode 0600</translation>
     </message>
     <message>
-        <source>&apos;%1&apos; is no profile name</source>
-        <translation>&apos;%1&apos; is no profile name</translation>
+        <source>'%1' is no profile name</source>
+        <translation>'%1' is no profile name</translation>
     </message>
     <message>
         <source>no profile %1</source>
@@ -511,6 +514,154 @@ Sends the weighing module one command, or reads its weight, on a serial line.
     <message>
         <source>%1 of %2 readings within %3 s</source>
         <translation>%1 of %2 readings within %3 s</translation>
+    </message>
+<message>
+        <source>cannot open the port %1: %2</source>
+        <translation>cannot open the port %1: %2</translation>
+    </message>
+    <message>
+        <source>--force applies to cal-zero and cal-span</source>
+        <translation>--force applies to cal-zero and cal-span</translation>
+    </message>
+    <message>
+        <source>no home folder: give the profile as a path</source>
+        <translation>no home folder: give the profile as a path</translation>
+    </message>
+    <message>
+        <source>%1: %2; nothing sent (--force calibrates anyway)</source>
+        <translation>%1: %2; nothing sent (--force calibrates anyway)</translation>
+    </message>
+    <message>
+        <source>the password file %1 is a FIFO, not a regular file</source>
+        <translation>the password file %1 is a FIFO, not a regular file</translation>
+    </message>
+    <message>
+        <source>the password file %1 is a device, not a regular file</source>
+        <translation>the password file %1 is a device, not a regular file</translation>
+    </message>
+    <message>
+        <source>the password file %1 is a folder, not a regular file</source>
+        <translation>the password file %1 is a folder, not a regular file</translation>
+    </message>
+    <message>
+        <source>the password file %1 is larger than %2 bytes</source>
+        <translation>the password file %1 is larger than %2 bytes</translation>
+    </message>
+    <message>
+        <source>%1 of %2 readings within %3 s, the time a module sending %4 readings a second takes and %5 s more; give --timeout S for a slower one</source>
+        <translation>%1 of %2 readings within %3 s, the time a module sending %4 readings a second takes and %5 s more; give --timeout S for a slower one</translation>
+    </message>
+    <message>
+        <source>用法：scales-cli [--port 串口] [--baud 波特率] [--json|--csv] [-v] 命令 [参数]
+
+在串口上向称重模块发送一条命令，或读取其重量。
+</source>
+        <translation>Usage: scales-cli [--port PORT] [--baud RATE] [--json|--csv] [-v] COMMAND [ARGUMENT]
+
+Sends the weighing module one command, or reads its weight, on a serial line.
+</translation>
+    </message>
+    <message>
+        <source>命令（每条发送一帧，最多等待 5000 ms 的 "OK"）：
+  zero              置零
+  tare              去皮
+  reset             复位模块
+  division N        分度值（克），1 到 65535
+  capacity N        最大秤量（克），大于 0
+  preset 0|1        常用分度值/最大秤量：0 为 6/15kg 2/5g，1 为 15/30kg 5/10g
+  filter 0-9        滤波等级
+  protocol 0-16     通信协议（16：按命令读取）
+  cal-zero          零点校准（需标定密码）
+  cal-span GRAMS    用砝码进行满重校准（需标定密码）
+</source>
+        <translation>Commands (each sends one frame and waits up to 5000 ms for "OK"):
+  zero              set zero
+  tare              tare
+  reset             reset the module
+  division N        division value in grams, 1 to 65535
+  capacity N        maximum capacity in grams, above 0
+  preset 0|1        common division/capacity: 0 is 6/15kg 2/5g, 1 is 15/30kg 5/10g
+  filter 0-9        filter level
+  protocol 0-16     output protocol (16: read on command)
+  cal-zero          zero-point calibration (calibration password)
+  cal-span GRAMS    full-span calibration with a test weight (calibration password)
+</translation>
+    </message>
+    <message>
+        <source>其他命令：
+  read [--count N] [--timeout S]
+                    在 S 秒内输出 N 个读数（默认 1 个；默认时限为 5 秒加每个
+                    读数 0.1 秒，按模块每秒 10 个读数计）
+  watch [--seconds S]
+                    输出读数，直到 S 秒过去或收到 SIGINT（Ctrl+C），然后输出
+                    个数、平均值、标准差、最小值、最大值、峰峰值
+  apply PROFILE     按顺序发送校准配置中的设置
+  ports             列出串口及其 COM 名称和 USB 标识
+</source>
+        <translation>Other commands:
+  read [--count N] [--timeout S]
+                    print N readings (default 1) within S seconds (default:
+                    5 and 0.1 a reading, for a module sending 10 a second)
+  watch [--seconds S]
+                    print readings until S seconds pass or SIGINT (Ctrl+C), then
+                    their count, mean, standard deviation, min, max, peak-to-peak
+  apply PROFILE     send a calibration profile's settings in order
+  ports             list the serial ports with COM names and USB identities
+</translation>
+    </message>
+    <message>
+        <source>退出状态：
+  0  完成
+  1  用法错误：选项、命令或数值有误；什么也没有发送
+  2  模块应答 "ER"
+  3  5000 ms 内无应答（read：未按时收到全部读数）
+  4  无法打开串口
+  5  串口已断开
+  6  标定密码错误，或未输入
+  7  秤台不适合校准；什么也没有发送
+</source>
+        <translation>Exit status:
+  0  done
+  1  usage: a bad option, command or value; nothing was sent
+  2  the module answered "ER"
+  3  no answer within 5000 ms (read: not all readings in time)
+  4  the port could not be opened
+  5  the port was lost
+  6  wrong calibration password, or none typed
+  7  the platform does not suit the calibration; nothing was sent
+</translation>
+    </message>
+    <message>
+        <source>选项：
+  --port PORT       路径、设备名（ttyUSB0）或 COM 名称（COM33）；
+                    默认：控制台保存在 iap.ini 中的串口
+  --baud RATE       1200、4800、9600、19200、38400、57600 或 115200；
+                    默认：控制台的波特率，否则 9600
+  --json            每行一个 JSON 对象
+  --csv             以重量趋势的 CSV 行输出读数
+  --password-file FILE
+                    从 FILE（权限 0600）而不是终端读取标定密码
+  --force           即使秤台不稳定、超载或载荷不对，
+                    也执行 cal-zero 和 cal-span
+  -v, --verbose     在标准错误上以十六进制显示每一帧和每一段收到的数据
+  -h, --help        显示本帮助
+  --version         显示版本
+</source>
+        <translation>Options:
+  --port PORT       a path, a device name (ttyUSB0) or a COM name (COM33);
+                    default: the port saved by the console in iap.ini
+  --baud RATE       1200, 4800, 9600, 19200, 38400, 57600 or 115200;
+                    default: the console's, else 9600
+  --json            one JSON object per line
+  --csv             readings as the weight trend's CSV lines
+  --password-file FILE
+                    the calibration password from FILE (mode 0600), not the terminal
+  --force           cal-zero and cal-span even on an unstable, overloaded or
+                    wrongly loaded platform
+  -v, --verbose     every frame and every received chunk on standard error, in hex
+  -h, --help        this text
+  --version         the version
+</translation>
     </message>
 </context>
 <context>
@@ -729,7 +880,15 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <source>还有检定点没有记录</source>
         <translation>Some points are not recorded yet</translation>
     </message>
-</context>
+<message>
+        <source>零点检查：读数 %1 g，应在 0 ± %2 g 以内</source>
+        <translation>Zero check: the reading is %1 g, it must be within 0 ± %2 g</translation>
+    </message>
+    <message>
+        <source>满重检查：读数 %1 g，应在 %2 ± %3 g 以内</source>
+        <translation>Span check: the reading is %1 g, it must be within %2 ± %3 g</translation>
+    </message>
+    </context>
 <context>
     <name>TCalibrationProfile</name>
     <message>
@@ -799,6 +958,30 @@ Sends the weighing module one command, or reads its weight, on a serial line.
     <message>
         <source>无法删除配置文件 %1</source>
         <translation>Unable to delete the profile %1</translation>
+    </message>
+<message>
+        <source>配置“%1”没有设置 DIVISION、PRESET、CAPACITY、FILTER、PROTOCOL 中的任何一项</source>
+        <translation>Profile “%1” sets none of DIVISION, PRESET, CAPACITY, FILTER, PROTOCOL</translation>
+    </message>
+    <message>
+        <source>没有配置文件 %1</source>
+        <translation>There is no profile file %1</translation>
+    </message>
+    <message>
+        <source>%1 是文件夹，不是配置文件</source>
+        <translation>%1 is a folder, not a profile file</translation>
+    </message>
+    <message>
+        <source>%1 是 FIFO，不是配置文件</source>
+        <translation>%1 is a FIFO, not a profile file</translation>
+    </message>
+    <message>
+        <source>%1 是设备，不是配置文件</source>
+        <translation>%1 is a device, not a profile file</translation>
+    </message>
+    <message>
+        <source>%1 大于 %2 KiB，不是配置文件</source>
+        <translation>%1 is larger than %2 KiB, not a profile file</translation>
     </message>
 </context>
 <context>
@@ -915,9 +1098,9 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <translation>This port is already open</translation>
     </message>
     <message>
-        <source>打开串口出错<byte value="xd"/>
+        <source>打开串口出错<byte value="xd" />
 此串口不存在或被占用</source>
-        <translation>Error opening the port<byte value="xd"/>
+        <translation>Error opening the port<byte value="xd" />
 The port does not exist or is in use</translation>
     </message>
     <message>
@@ -935,6 +1118,10 @@ The port does not exist or is in use</translation>
     <message>
         <source>已被另一个程序占用</source>
         <translation>In use by another program</translation>
+    </message>
+<message>
+        <source>已被另一个程序占用（%1，进程号 %2）</source>
+        <translation>In use by another program (%1, process %2)</translation>
     </message>
 </context>
 <context>
@@ -1241,7 +1428,7 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>按分度值输入框的 %1</source>
-        <translation>In the division value box&apos;s %1</translation>
+        <translation>In the division value box's %1</translation>
     </message>
 </context>
 <context>
@@ -1634,7 +1821,7 @@ The port does not exist or is in use</translation>
         <translation>16 On command</translation>
     </message>
     <message>
-        <source>[重&#x3000;&#x3000;量]</source>
+        <source>[重　　量]</source>
         <translation>[Weight]</translation>
     </message>
     <message>
@@ -1666,8 +1853,8 @@ The port does not exist or is in use</translation>
         <translation>HEX</translation>
     </message>
     <message>
-        <source>&apos;%1&apos; is not a valid integer value</source>
-        <translation>&apos;%1&apos; is not a valid integer value</translation>
+        <source>'%1' is not a valid integer value</source>
+        <translation>'%1' is not a valid integer value</translation>
     </message>
     <message>
         <source>关闭串口</source>
@@ -1756,6 +1943,30 @@ The port does not exist or is in use</translation>
     <message>
         <source>串口已打开：</source>
         <translation>Port open: </translation>
+    </message>
+<message>
+        <source>串口已断开，等待重新连接：</source>
+        <translation>Port lost, waiting for it to return: </translation>
+    </message>
+    <message>
+        <source>（%1）</source>
+        <translation> (%1)</translation>
+    </message>
+    <message>
+        <source>串口已重新连接：</source>
+        <translation>Port reconnected: </translation>
+    </message>
+    <message>
+        <source>秤台上有 %1 g，零点校准应在空秤台上进行</source>
+        <translation>The platform holds %1 g; a zero calibration needs it empty</translation>
+    </message>
+    <message>
+        <source>读数 %1 g 与砝码重量 %2 g 相差超过 5%</source>
+        <translation>The reading %1 g is more than 5% off the test weight %2 g</translation>
+    </message>
+    <message>
+        <source>滤波等级应为 0 到 9</source>
+        <translation>The filter level must be 0 to 9</translation>
     </message>
 </context>
 <context>
@@ -1848,7 +2059,7 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>记录内容无法读取：%1</source>
-        <translation>The record&apos;s content cannot be read: %1</translation>
+        <translation>The record's content cannot be read: %1</translation>
     </message>
     <message>
         <source>保存报告</source>
@@ -1872,7 +2083,7 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>保存这条记录的 PDF 报告 (Ctrl+S)</source>
-        <translation>Save this record&apos;s PDF report (Ctrl+S)</translation>
+        <translation>Save this record's PDF report (Ctrl+S)</translation>
     </message>
 </context>
 <context>
@@ -1991,7 +2202,7 @@ The readings written so far stay in the file.</translation>
     </message>
     <message>
         <source>固定范围的下限必须小于上限。</source>
-        <translation>The fixed range&apos;s lower bound must be below its upper bound.</translation>
+        <translation>The fixed range's lower bound must be below its upper bound.</translation>
     </message>
 </context>
 <context>
@@ -2186,7 +2397,139 @@ The readings written so far stay in the file.</translation>
         <translation>%1
 Start the next module anyway?</translation>
     </message>
-</context>
+<message>
+        <source>%1 不是整数</source>
+        <translation>%1 is not a whole number</translation>
+    </message>
+    <message>
+        <source>分度值</source>
+        <translation>Division value</translation>
+    </message>
+    <message>
+        <source>最大秤量</source>
+        <translation>Capacity</translation>
+    </message>
+    <message>
+        <source>滤波等级</source>
+        <translation>Filter level</translation>
+    </message>
+    <message>
+        <source>通信协议</source>
+        <translation>Protocol</translation>
+    </message>
+    <message>
+        <source>砝码重量</source>
+        <translation>Test weight</translation>
+    </message>
+    <message>
+        <source>第 %1 行: %2</source>
+        <translation>Row %1: %2</translation>
+    </message>
+    <message>
+        <source>检定计划至少需要一行</source>
+        <translation>The plan needs at least one row</translation>
+    </message>
+    <message>
+        <source>配置</source>
+        <translation>Profile</translation>
+    </message>
+    <message>
+        <source>扫描或输入序列号，回车继续</source>
+        <translation>Scan or type the serial number, Enter to go on</translation>
+    </message>
+    <message>
+        <source>载入配置</source>
+        <translation>Load profile</translation>
+    </message>
+    <message>
+        <source>保存配置</source>
+        <translation>Save profile</translation>
+    </message>
+    <message>
+        <source>下一步</source>
+        <translation>Next</translation>
+    </message>
+    <message>
+        <source>分度值 (g)</source>
+        <translation>Division value (g)</translation>
+    </message>
+    <message>
+        <source>最大秤量 (g)</source>
+        <translation>Capacity (g)</translation>
+    </message>
+    <message>
+        <source>稳定时间 (ms)</source>
+        <translation>Settling time (ms)</translation>
+    </message>
+    <message>
+        <source>单一分度值</source>
+        <translation>Single division value</translation>
+    </message>
+    <message>
+        <source>检定载荷 (g)</source>
+        <translation>Verification load (g)</translation>
+    </message>
+    <message>
+        <source>默认计划</source>
+        <translation>Default plan</translation>
+    </message>
+    <message>
+        <source>上一步</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>稳定后自动记录</source>
+        <translation>Record by itself once stable</translation>
+    </message>
+    <message>
+        <source>记录</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>重试</source>
+        <translation>Retry</translation>
+    </message>
+    <message>
+        <source>中止</source>
+        <translation>Abort</translation>
+    </message>
+    <message>
+        <source>下一台</source>
+        <translation>Next module</translation>
+    </message>
+    <message>
+        <source>检定 %1/%2</source>
+        <translation>Verification %1/%2</translation>
+    </message>
+    <message>
+        <source>测试</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>重复性测试 (Max/2 三次)</source>
+        <translation>Repeatability (Max/2 three times)</translation>
+    </message>
+    <message>
+        <source>偏载测试 (Max/3 四角)</source>
+        <translation>Eccentricity (Max/3 at four corners)</translation>
+    </message>
+    <message>
+        <source>存入记录库</source>
+        <translation>Store in the records</translation>
+    </message>
+    <message>
+        <source>重复性 %1/%2</source>
+        <translation>Repeatability %1/%2</translation>
+    </message>
+    <message>
+        <source>偏载 第 %1 角</source>
+        <translation>Eccentricity, corner %1</translation>
+    </message>
+    <message>
+        <source>称量</source>
+        <translation>Weighing</translation>
+    </message>
+    </context>
 <context>
     <name>main</name>
     <message>

@@ -2,7 +2,7 @@
 #include "Exceptions.h"
 #include "TApplication.h"
 #include "Locations.h"
-#include "RecordsSettings.h"
+#include "Settings.h"
 #include "StationRecords.h"
 #include "TerminationSignals.h"
 #include "UniMain.h"
@@ -57,15 +57,20 @@ bool AsksForHelpOrVersion(int argc, char** argv)
 // the iap.ini this run reads names. None without a home folder.
 std::unique_ptr<TStationRecords> CreateStationRecords(const QString& settingsFile)
 {
-    const QString path = DefaultRecordsPath();
+    const QString path = RecordsPath();
     if (path.isEmpty()) {
         qWarning("No data folder for the calibration records: none are kept.");
         return {};
     }
-    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/iap.ini");
-    const QString iniPath =
-        settingsFile.isEmpty() ? LocateSettingsFile(beside, UserSettingsPath()).ReadPath : settingsFile;
-    return std::make_unique<TStationRecords>(path, ReadRecordsDatabase(iniPath));
+    // A settings file too large to read is the window's to report; the
+    // records stay on the station meanwhile.
+    QString database;
+    try {
+        const QString iniPath = settingsFile.isEmpty() ? ProgramSettingsFile().ReadPath : settingsFile;
+        database = ReadSettingsFile(iniPath).RecordsDatabase;
+    } catch (const Exception&) {
+    }
+    return std::make_unique<TStationRecords>(path, database);
 }
 
 }  // namespace

@@ -13,34 +13,53 @@ constexpr TAckResult AllResults[] = {TAckResult::Ok, TAckResult::Error, TAckResu
 
 }  // namespace
 
+TModuleCommand ModuleCommand(TCalibrationCommand command)
+{
+    switch (command) {
+    case TCalibrationCommand::SetDivision: return TModuleCommand::SetDivision;
+    case TCalibrationCommand::SetCapacity: return TModuleCommand::SetCapacity;
+    case TCalibrationCommand::SetPreset: return TModuleCommand::SetPreset;
+    case TCalibrationCommand::SetFilter: return TModuleCommand::SetFilter;
+    case TCalibrationCommand::SetProtocol: return TModuleCommand::SetProtocol;
+    case TCalibrationCommand::CalibrateZero: return TModuleCommand::CalibrateZero;
+    case TCalibrationCommand::CalibrateSpan: return TModuleCommand::CalibrateSpan;
+    }
+    return TModuleCommand::SetDivision;
+}
+
 CommandFrame FrameFor(const TCommandRequest& r)
 {
-    switch (r.Command) {
-    case TCalibrationCommand::SetDivision: return BuildFrame(cmdSetDivision, TParamWidth::Bits16, r.Value);
-    case TCalibrationCommand::SetCapacity: return BuildFrame(cmdSetCapacity, TParamWidth::Bits32, r.Value);
-    case TCalibrationCommand::SetPreset: return BuildFrame(cmdSetPreset, TParamWidth::Bits16, r.Value);
-    case TCalibrationCommand::SetFilter: return BuildFrame(cmdSetFilter, TParamWidth::Bits16, r.Value);
-    case TCalibrationCommand::SetProtocol: return BuildFrame(cmdSetProtocol, TParamWidth::Bits32, r.Value);
-    case TCalibrationCommand::CalibrateZero: return BuildFrame(cmdCalibrateZero, TParamWidth::None);
-    case TCalibrationCommand::CalibrateSpan: return BuildFrame(cmdCalibrateSpan, TParamWidth::Bits32, r.Value);
-    }
-    return {};
+    return CommandFrameFor(ModuleCommand(r.Command), r.Value);
 }
 
 TCalibrationMessage CommandName(TCalibrationCommand command)
 {
-    constexpr const char* Context = "TCalibrationProcedure";
-    switch (command) {
-    case TCalibrationCommand::SetDivision: return {Context, SCALES_TR_NOOP("TCalibrationProcedure", "分度值")};
-    case TCalibrationCommand::SetCapacity: return {Context, SCALES_TR_NOOP("TCalibrationProcedure", "最大秤量")};
-    case TCalibrationCommand::SetPreset:
-        return {Context, SCALES_TR_NOOP("TCalibrationProcedure", "常用分度值/最大秤量")};
-    case TCalibrationCommand::SetFilter: return {Context, SCALES_TR_NOOP("TCalibrationProcedure", "滤波等级")};
-    case TCalibrationCommand::SetProtocol: return {Context, SCALES_TR_NOOP("TCalibrationProcedure", "通信协议")};
-    case TCalibrationCommand::CalibrateZero: return {Context, SCALES_TR_NOOP("TCalibrationProcedure", "零点校准")};
-    case TCalibrationCommand::CalibrateSpan: return {Context, SCALES_TR_NOOP("TCalibrationProcedure", "满重校准")};
+    return {CommandTextContext, CommandSpec(ModuleCommand(command)).Caption};
+}
+
+TModuleSettings SetupSettings(const TScaleRange& range, std::int32_t filter, std::int32_t protocol)
+{
+    TModuleSettings s;
+    if (range.IsPreset()) {
+        s.Preset = range.PresetIndex();
+    } else {
+        s.Division = range.FirstE();
+        s.Capacity = std::int32_t(range.Max());
     }
-    return {};
+    s.Filter = filter;
+    s.Protocol = protocol;
+    return s;
+}
+
+std::vector<TCommandRequest> SettingRequests(const TModuleSettings& settings)
+{
+    std::vector<TCommandRequest> out;
+    for (const TSetting& s : SettingsSequence(settings)) {
+        for (TCalibrationCommand c : AllCommands)
+            if (ModuleCommand(c) == s.Command)
+                out.push_back({c, s.Value});
+    }
+    return out;
 }
 
 const char* CommandKey(TCalibrationCommand command)

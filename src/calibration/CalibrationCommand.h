@@ -3,10 +3,14 @@
 
 #include "CalibrationMessage.h"
 #include "CommandFrame.h"
+#include "CommandTable.h"
+#include "ScaleRange.h"
+#include "SettingsOrder.h"
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace scales {
 
@@ -34,10 +38,17 @@ enum class TAckResult {
     NotSent,   // the host did not send it (the calibration lock refused, the port is closed)
 };
 
+// The module's command in the one command table.
+TModuleCommand ModuleCommand(TCalibrationCommand command);
 // The frame the main window's button for the same setting sends.
 CommandFrame FrameFor(const TCommandRequest& request);
 // The caption of that button: "分度值", "零点校准", ...
 TCalibrationMessage CommandName(TCalibrationCommand command);
+
+// The settings of a range, filter and protocol as the module takes them.
+TModuleSettings SetupSettings(const TScaleRange& range, std::int32_t filter, std::int32_t protocol);
+// The setting steps, in the order SettingsSequence gives.
+std::vector<TCommandRequest> SettingRequests(const TModuleSettings& settings);
 // Names in the record: "division", "capacity", "preset", "filter",
 // "protocol", "zero_calibration", "span_calibration"; and back.
 const char* CommandKey(TCalibrationCommand command);

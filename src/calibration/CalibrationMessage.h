@@ -10,12 +10,12 @@
 // QT_TRANSLATE_NOOP (lang/CMakeLists.txt passes the alias).
 #pragma once
 
+#include "TextId.h"
+
 #include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#define SCALES_TR_NOOP(context, text) text
 
 namespace scales {
 

@@ -1,6 +1,7 @@
 #include "CalibrationProfile.h"
 
 #include "Digest.h"
+#include "IntegerText.h"
 #include "TextField.h"
 
 // As in the settings file's reader: Debian's header carries the code only
@@ -94,18 +95,22 @@ public:
         return n;
     }
 
+    // The number rule of the operator's boxes, on the value without the
+    // blanks around it, then the range.
     static std::optional<std::int64_t> Parse(const std::string& text, std::int64_t low, std::int64_t high)
     {
-        if (text.empty())
+        const std::optional<std::int32_t> n = ParseIntegerTrimmed(text);
+        if (!n || *n < low || *n > high)
             return std::nullopt;
-        const std::size_t at = text[0] == '-' || text[0] == '+' ? 1 : 0;
-        if (at == text.size() || text.size() - at > 18 ||
-            !std::all_of(text.begin() + std::ptrdiff_t(at), text.end(), [](unsigned char c) { return std::isdigit(c); }))
-            return std::nullopt;
-        const std::int64_t n = std::stoll(text);
-        if (n < low || n > high)
-            return std::nullopt;
-        return n;
+        return *n;
+    }
+
+    // A module setting, in the range the command table gives it.
+    std::optional<std::int32_t> Setting(const char* key, TModuleCommand command) const
+    {
+        const TCommandSpec& spec = CommandSpec(command);
+        const auto n = Integer("PROFILE", key, spec.Low, spec.High, false);
+        return n ? std::optional<std::int32_t>(std::int32_t(*n)) : std::nullopt;
     }
 
     [[noreturn]] void Fail(const TCalibrationMessage& m) const { throw ECalibrationError(m); }
@@ -184,11 +189,13 @@ std::string TCalibrationProfile::IniText() const
 {
     std::ostringstream out;
     out << "[PROFILE]\nNAME=" << Name << "\n";
+    // A preset brings its own capacity; a CAPACITY line would tempt a
+    // reader to send it, which ends the preset.
     if (Range.IsPreset())
         out << "PRESET=" << Range.PresetIndex() << "\n";
     else
-        out << "DIVISION=" << Range.FirstE() << "\n";
-    out << "CAPACITY=" << Range.Max() << "\nFILTER=" << Filter << "\nPROTOCOL=" << Protocol
+        out << "DIVISION=" << Range.FirstE() << "\nCAPACITY=" << Range.Max() << "\n";
+    out << "FILTER=" << Filter << "\nPROTOCOL=" << Protocol
         << "\nCLASS=" << ClassName(Class) << "\nTESTWEIGHT=" << TestWeight << "\n";
     if (SpanBandPercent != TCalibrationGuards::DefaultSpanBandPercent)
         out << "SPANBAND=" << SpanBandPercent << "\n";
@@ -199,30 +206,76 @@ std::string TCalibrationProfile::IniText() const
     return out.str();
 }
 
+namespace {
+
+// The module settings of a profile, each in its command's range: DIVISION
+// or PRESET, CAPACITY (with a preset only its own Max, which is not sent),
+// FILTER, PROTOCOL. bFull: DIVISION or PRESET, and CAPACITY with DIVISION,
+// must be there.
+TModuleSettings ReadSettings(const TProfileReader& in, bool bFull)
+{
+    const std::string& name = in.Name();
+    TModuleSettings s;
+    s.Division = in.Setting("DIVISION", TModuleCommand::SetDivision);
+    s.Preset = in.Setting("PRESET", TModuleCommand::SetPreset);
+    if (s.Division && s.Preset)
+        in.Fail(Message(SCALES_TR_NOOP("TCalibrationProfile", "配置“%1”：DIVISION 与 PRESET 只能有一个"), {Plain(name)}));
+    if (bFull && !s.Division && !s.Preset)
+        in.Fail(Message(SCALES_TR_NOOP("TCalibrationProfile", "配置“%1”缺少 DIVISION 或 PRESET"), {Plain(name)}));
+    s.Capacity = in.Setting("CAPACITY", TModuleCommand::SetCapacity);
+    if (bFull && s.Division && !s.Capacity)
+        in.Fail(Message(SCALES_TR_NOOP("TCalibrationProfile", "配置“%1”缺少 %2"), {Plain(name), Plain("CAPACITY")}));
+    if (s.Preset) {
+        const std::int64_t max = TScaleRange::Preset(*s.Preset).Max();
+        if (s.Capacity && *s.Capacity != max)
+            in.Fail(Message(SCALES_TR_NOOP("TCalibrationProfile", "配置“%1”：CAPACITY=%2 不是 PRESET=%3 的最大秤量 %4"),
+                            {Plain(name), TCalibrationMessage::Number(*s.Capacity), TCalibrationMessage::Number(*s.Preset),
+                             TCalibrationMessage::Number(max)}));
+        s.Capacity.reset();
+    }
+    s.Filter = in.Setting("FILTER", TModuleCommand::SetFilter);
+    s.Protocol = in.Setting("PROTOCOL", TModuleCommand::SetProtocol);
+    return s;
+}
+
+}  // namespace
+
+TModuleSettings TCalibrationProfile::Settings() const
+{
+    return SetupSettings(Range, Filter, Protocol);
+}
+
+TModuleSettings TCalibrationProfile::SettingsFromIniText(const std::string& text, const std::string& name)
+{
+    const TProfileReader in(text, name);
+    try {
+        const TModuleSettings s = ReadSettings(in, false);
+        if (!s.Division && !s.Preset && !s.Capacity && !s.Filter && !s.Protocol)
+            in.Fail(Message(SCALES_TR_NOOP("TCalibrationProfile",
+                                           "配置“%1”没有设置 DIVISION、PRESET、CAPACITY、FILTER、PROTOCOL 中的任何一项"),
+                            {Plain(name)}));
+        return s;
+    } catch (const ECalibrationError& e) {
+        if (e.Message().Context() && std::string(e.Message().Context()) == Context)
+            throw;
+        in.Fail(e);
+    }
+}
+
 TCalibrationProfile TCalibrationProfile::FromIniText(const std::string& text, const std::string& name)
 {
     const TProfileReader in(text, name);
     TCalibrationProfile p;
     p.Name = name;
     try {
-        const auto division = in.Integer("PROFILE", "DIVISION", 1, 0xFFFF, false);
-        const auto preset = in.Integer("PROFILE", "PRESET", 0, TScaleRange::PresetCount - 1, false);
-        if (division && preset)
-            in.Fail(Message(SCALES_TR_NOOP("TCalibrationProfile", "配置“%1”：DIVISION 与 PRESET 只能有一个"), {Plain(name)}));
-        if (!division && !preset)
-            in.Fail(Message(SCALES_TR_NOOP("TCalibrationProfile", "配置“%1”缺少 DIVISION 或 PRESET"), {Plain(name)}));
-        const auto capacity = in.Integer("PROFILE", "CAPACITY", 1, 0x7FFFFFFF, !preset);
-        if (preset) {
-            p.Range = TScaleRange::Preset(*preset);
-            if (capacity && *capacity != p.Range.Max())
-                in.Fail(Message(SCALES_TR_NOOP("TCalibrationProfile", "配置“%1”：CAPACITY=%2 不是 PRESET=%3 的最大秤量 %4"),
-                                {Plain(name), TCalibrationMessage::Number(*capacity), TCalibrationMessage::Number(*preset),
-                                 TCalibrationMessage::Number(p.Range.Max())}));
-        } else {
-            p.Range = TScaleRange::Single(*division, *capacity);
-        }
-        p.Filter = std::int32_t(*in.Integer("PROFILE", "FILTER", 0, 9));
-        p.Protocol = std::int32_t(*in.Integer("PROFILE", "PROTOCOL", 0, 16));
+        const TModuleSettings s = ReadSettings(in, true);
+        p.Range = s.Preset ? TScaleRange::Preset(*s.Preset) : TScaleRange::Single(*s.Division, *s.Capacity);
+        if (!s.Filter)
+            in.Fail(Message(SCALES_TR_NOOP("TCalibrationProfile", "配置“%1”缺少 %2"), {Plain(name), Plain("FILTER")}));
+        if (!s.Protocol)
+            in.Fail(Message(SCALES_TR_NOOP("TCalibrationProfile", "配置“%1”缺少 %2"), {Plain(name), Plain("PROTOCOL")}));
+        p.Filter = *s.Filter;
+        p.Protocol = *s.Protocol;
         const std::optional<std::string> cls = in.Value("PROFILE", "CLASS");
         if (!cls)
             in.Fail(Message(SCALES_TR_NOOP("TCalibrationProfile", "配置“%1”缺少 %2"), {Plain(name), Plain("CLASS")}));
@@ -286,23 +339,54 @@ void TCalibrationProfile::Save(const fs::path& folder) const
         throw failed();
 }
 
-TCalibrationProfile TCalibrationProfile::Load(const fs::path& folder, const std::string& name)
+std::string TCalibrationProfile::ReadFileText(const fs::path& file)
 {
-    const fs::path file = FileFor(folder, name);
     std::error_code ec;
     const fs::file_status status = fs::status(file, ec);
     if (!fs::exists(status))
-        throw ECalibrationError(Message(SCALES_TR_NOOP("TCalibrationProfile", "没有名为“%1”的配置"), {Plain(name)}));
-    // A FIFO or a device would block the read or never end.
-    const std::uintmax_t size = fs::is_regular_file(status) ? fs::file_size(file, ec) : 0;
-    if (!fs::is_regular_file(status) || ec || size > MaxFileSize)
+        throw ECalibrationError(Message(SCALES_TR_NOOP("TCalibrationProfile", "没有配置文件 %1"), {PathText(file)}));
+    // A FIFO or a device would block the read or never end: refused by
+    // what it is, before it is opened.
+    switch (status.type()) {
+    case fs::file_type::regular:
+        break;
+    case fs::file_type::directory:
+        throw ECalibrationError(Message(SCALES_TR_NOOP("TCalibrationProfile", "%1 是文件夹，不是配置文件"), {PathText(file)}));
+    case fs::file_type::fifo:
+        throw ECalibrationError(Message(SCALES_TR_NOOP("TCalibrationProfile", "%1 是 FIFO，不是配置文件"), {PathText(file)}));
+    case fs::file_type::character:
+    case fs::file_type::block:
+        throw ECalibrationError(Message(SCALES_TR_NOOP("TCalibrationProfile", "%1 是设备，不是配置文件"), {PathText(file)}));
+    default:
         throw ECalibrationError(Message(SCALES_TR_NOOP("TCalibrationProfile", "%1 不是配置文件"), {PathText(file)}));
+    }
+    const std::uintmax_t size = fs::file_size(file, ec);
+    if (ec)
+        throw ECalibrationError(Message(SCALES_TR_NOOP("TCalibrationProfile", "无法读取配置文件 %1"), {PathText(file)}));
+    if (size > MaxFileSize)
+        throw ECalibrationError(Message(SCALES_TR_NOOP("TCalibrationProfile", "%1 大于 %2 KiB，不是配置文件"),
+                                        {PathText(file), TCalibrationMessage::Number(MaxFileSize / 1024)}));
     std::ifstream in(file, std::ios::binary);
     std::string text(std::size_t(size), '\0');
     in.read(text.data(), std::streamsize(size));
     if (!in)
         throw ECalibrationError(Message(SCALES_TR_NOOP("TCalibrationProfile", "无法读取配置文件 %1"), {PathText(file)}));
-    return FromIniText(text, name);
+    return text;
+}
+
+TCalibrationProfile TCalibrationProfile::Load(const fs::path& folder, const std::string& name)
+{
+    const fs::path file = FileFor(folder, name);
+    std::error_code ec;
+    if (!fs::exists(fs::status(file, ec)))
+        throw ECalibrationError(Message(SCALES_TR_NOOP("TCalibrationProfile", "没有名为“%1”的配置"), {Plain(name)}));
+    return FromIniText(ReadFileText(file), name);
+}
+
+std::string TCalibrationProfile::NameOfFile(const fs::path& file)
+{
+    const std::u8string stem = file.stem().u8string();
+    return std::string(stem.begin(), stem.end());
 }
 
 std::vector<std::string> TCalibrationProfile::List(const fs::path& folder)

@@ -1,11 +1,12 @@
 // A named set of settings a line applies to every module of a batch, kept
-// as a small INI file NAME.ini in a folder the caller gives (the console's
-// is $XDG_CONFIG_HOME/quorvane-scales/profiles/). scales-cli reads the
-// same files:
+// as a small INI file NAME.ini (the console's folder is
+// $XDG_CONFIG_HOME/quorvane-scales/profiles/). The one reader and writer:
+// the wizard and scales-cli apply both use it. The format, for operators,
+// is in doc/settings.md ("Calibration profiles"):
 //
 //   [PROFILE]
-//   NAME=Batch 2412
-//   DIVISION=5          ; or PRESET=0|1 (then CAPACITY, if given, is the preset's)
+//   NAME=Batch 2412     ; written for people; the file's name is the profile's
+//   DIVISION=5          ; or PRESET=0|1, which brings its own capacity
 //   CAPACITY=15000
 //   FILTER=3
 //   PROTOCOL=0
@@ -17,10 +18,13 @@
 //   REPEATABILITY=1
 //   ECCENTRICITY=1
 //
-// Sections and keys match without regard to case; a value may carry a
-// comment after " ;". LOADS empty or missing: the default plan.
+// Sections and keys match without regard to case; any value may carry a
+// comment after a blank and ";". Numbers follow the operator's number rule
+// (IntegerText.h), blanks around them dropped. LOADS empty or missing: the
+// default plan.
 #pragma once
 
+#include "CalibrationCommand.h"
 #include "CalibrationMessage.h"
 #include "CalibrationProcedure.h"
 #include "ScaleRange.h"
@@ -64,6 +68,12 @@ public:
     // Reads folder/NAME.ini; the name is the one asked for. Throws
     // ECalibrationError naming the file and what is wrong.
     static TCalibrationProfile Load(const std::filesystem::path& folder, const std::string& name);
+    // A profile file's text: a regular file of at most MaxFileSize bytes.
+    // Throws ECalibrationError naming what the file is instead (a folder, a
+    // FIFO, a device, too large).
+    static std::string ReadFileText(const std::filesystem::path& file);
+    // The profile name a file carries: its name without ".ini".
+    static std::string NameOfFile(const std::filesystem::path& file);
     // The names of the profiles in folder, sorted; none when it is missing.
     static std::vector<std::string> List(const std::filesystem::path& folder);
     static void Remove(const std::filesystem::path& folder, const std::string& name);
@@ -72,6 +82,13 @@ public:
     std::string IniText() const;
     // A profile from INI text; name is the profile's. Throws ECalibrationError.
     static TCalibrationProfile FromIniText(const std::string& text, const std::string& name);
+
+    // The module settings this profile sends, for SettingsSequence().
+    TModuleSettings Settings() const;
+    // Only the module settings of a profile's text, by the same reader and
+    // checks; each may be left out, but one must be there (scales-cli
+    // apply takes such a short profile too). Throws ECalibrationError.
+    static TModuleSettings SettingsFromIniText(const std::string& text, const std::string& name);
 
     bool operator==(const TCalibrationProfile&) const = default;
 

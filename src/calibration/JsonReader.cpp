@@ -1,6 +1,7 @@
 // TJsonValue::Parse: a recursive descent over RFC 8259, strict where the
 // canonical form needs it.
 #include "JsonValue.h"
+#include "Utf8.h"
 
 #include <algorithm>
 #include <limits>
@@ -182,25 +183,6 @@ private:
         return v;
     }
 
-    static void AppendUtf8(std::string& out, unsigned cp)
-    {
-        if (cp < 0x80) {
-            out += char(cp);
-        } else if (cp < 0x800) {
-            out += char(0xC0 | (cp >> 6));
-            out += char(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += char(0xE0 | (cp >> 12));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        } else {
-            out += char(0xF0 | (cp >> 18));
-            out += char(0x80 | ((cp >> 12) & 0x3F));
-            out += char(0x80 | ((cp >> 6) & 0x3F));
-            out += char(0x80 | (cp & 0x3F));
-        }
-    }
-
     std::string String()
     {
         Expect('"');
@@ -252,7 +234,7 @@ private:
                         Fail("lone surrogate");
                     cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
                 }
-                AppendUtf8(out, cp);
+                AppendCodePoint(out, cp);
                 break;
             }
             default:

@@ -1,5 +1,7 @@
 #include "TestPlan.h"
 
+#include "IntegerText.h"
+
 #include <algorithm>
 #include <cctype>
 #include <limits>
@@ -97,21 +99,18 @@ std::optional<TCalibrationMessage> TTestPlan::CheckLoad(const TScaleRange& range
 
 std::int64_t TTestPlan::ParseLoad(const TScaleRange& range, const std::string& text)
 {
+    if (const std::optional<std::int32_t> grams = ParseIntegerTrimmed(text)) {
+        if (auto refused = CheckLoad(range, *grams))
+            throw ECalibrationError(*refused);
+        return *grams;
+    }
+    // Digits past what the rule reads are a load out of range, not a typo.
     const std::size_t first = text.find_first_not_of(" \t");
     const std::size_t last = text.find_last_not_of(" \t");
     const std::string digits = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-    const bool allDigits = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](unsigned char ch) {
-        return std::isdigit(ch);
-    });
-    if (!allDigits)
-        throw ECalibrationError(Message(SCALES_TR_NOOP("TTestPlan", "“%1”不是整克数"), {TCalibrationMessage::Plain(text)}));
-    // Longer than any allowed load: out of range without reading it.
-    if (digits.size() > 18)
+    if (!digits.empty() && std::all_of(digits.begin(), digits.end(), [](unsigned char ch) { return std::isdigit(ch); }))
         throw ECalibrationError(*CheckLoad(range, std::numeric_limits<std::int64_t>::max()));
-    const std::int64_t grams = std::stoll(digits);
-    if (auto refused = CheckLoad(range, grams))
-        throw ECalibrationError(*refused);
-    return grams;
+    throw ECalibrationError(Message(SCALES_TR_NOOP("TTestPlan", "“%1”不是整克数"), {TCalibrationMessage::Plain(text)}));
 }
 
 std::optional<TCalibrationMessage> TTestPlan::SetLoad(const TScaleRange& range, std::size_t row, std::int64_t grams)

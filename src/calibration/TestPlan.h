@@ -54,7 +54,8 @@ public:
 
     // A load the range allows: whole grams, 0 to Max + 9 e.
     static std::optional<TCalibrationMessage> CheckLoad(const TScaleRange& range, std::int64_t grams);
-    // The text of a table cell: decimal digits, blanks around allowed.
+    // The text of a table cell by the operator's number rule (IntegerText.h),
+    // blanks around allowed.
     // Throws ECalibrationError with the reason.
     static std::int64_t ParseLoad(const TScaleRange& range, const std::string& text);
 

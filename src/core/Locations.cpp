@@ -1,5 +1,6 @@
 #include "Locations.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -25,6 +26,16 @@ QString FinalTarget(const QString& path)
     return info.absoluteFilePath();
 }
 
+// name in the program's own folder of the user's configuration or data
+// folder; empty without one.
+QString InFolder(QStandardPaths::StandardLocation location, const char* name)
+{
+    const QString base = QStandardPaths::writableLocation(location);
+    if (base.isEmpty())
+        return {};
+    return base + QStringLiteral("/quorvane-scales/") + QLatin1String(name);
+}
+
 }  // namespace
 
 bool SystemAccess(const QString& path, int mode)
@@ -47,10 +58,37 @@ TSettingsFile LocateSettingsFile(const QString& beside, const QString& user, con
 
 QString UserSettingsPath()
 {
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
-    if (config.isEmpty())
-        return {};
-    return config + QStringLiteral("/quorvane-scales/iap.ini");
+    return InFolder(QStandardPaths::GenericConfigLocation, "iap.ini");
+}
+
+QString SettingsBesideExecutable()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/iap.ini");
+}
+
+TSettingsFile ProgramSettingsFile()
+{
+    return LocateSettingsFile(SettingsBesideExecutable(), UserSettingsPath());
+}
+
+QString ProfilesFolder()
+{
+    return InFolder(QStandardPaths::GenericConfigLocation, "profiles");
+}
+
+QString WeightSetsFolder()
+{
+    return InFolder(QStandardPaths::GenericConfigLocation, "weights");
+}
+
+QString RecordsPath()
+{
+    return InFolder(QStandardPaths::GenericDataLocation, "records.sqlite");
+}
+
+QString StationKeyPath()
+{
+    return InFolder(QStandardPaths::GenericDataLocation, "station.key");
 }
 
 QString InstalledModuleStem(const QString& exePath)

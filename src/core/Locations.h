@@ -1,6 +1,8 @@
-// Where the program finds its files: iap.ini beside the executable where it
-// can be kept there, else in the user's own configuration folder; language
-// modules beside the executable, then in the installed data folder.
+// Every file the program keeps, decided here once: iap.ini beside the
+// executable where it can be kept there, else in the user's own
+// configuration folder; calibration profiles and weight sets in that
+// folder; the records and the station's key in the user's data folder;
+// language modules beside the executable, then in the installed data folder.
 #pragma once
 
 #include <QLoggingCategory>
@@ -38,6 +40,24 @@ TSettingsFile LocateSettingsFile(const QString& beside, const QString& user,
 // $XDG_CONFIG_HOME/quorvane-scales/iap.ini ($HOME/.config/... without it);
 // empty when there is neither.
 QString UserSettingsPath();
+
+// iap.ini beside the executable.
+QString SettingsBesideExecutable();
+// The settings file of this run, by LocateSettingsFile from the two above:
+// the window, the records and scales-cli all read this one.
+TSettingsFile ProgramSettingsFile();
+
+// $XDG_CONFIG_HOME/quorvane-scales/profiles, the calibration profiles.
+QString ProfilesFolder();
+// $XDG_CONFIG_HOME/quorvane-scales/weights, the weight sets' files.
+QString WeightSetsFolder();
+// $XDG_DATA_HOME/quorvane-scales/records.sqlite ($HOME/.local/share/...
+// without it), the station's records.
+QString RecordsPath();
+// $XDG_DATA_HOME/quorvane-scales/station.key, the station's secret
+// signing key (mode 0600).
+QString StationKeyPath();
+// Each of these four is empty when there is no home folder.
 
 // The executable's path moved into the installed data folder
 // (<prefix>/share/quorvane-scales/ for <prefix>/bin/quorvane-scales): the

@@ -272,6 +272,7 @@ std::optional<TStartupSettings> SettingsFromText(const QByteArray& text)
         s.bLanguageSet = true;
     }
     s.CalPassword = QString::fromUtf8(ini.GetValue("PARA", "CALPASSWORD", ""));
+    s.RecordsDatabase = QString::fromUtf8(ini.GetValue("RECORDS", "DATABASE", "")).trimmed();
     return s;
 }
 

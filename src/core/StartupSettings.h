@@ -1,4 +1,5 @@
-// What the program takes from iap.ini at start-up.
+// What the program takes from iap.ini: the one reader (Settings.h) gives
+// the window, the records and scales-cli the same values.
 #pragma once
 
 #include <QString>
@@ -11,4 +12,7 @@ struct TStartupSettings {
     std::uint32_t Language = 1033;  // [PARA] LANGUAGE
     bool bLanguageSet = false;      // the file names a LANGUAGE (else the shell may ask the environment)
     QString CalPassword;         // [PARA] CALPASSWORD
+    // [RECORDS] DATABASE: the shared database's libpq connection string,
+    // blanks around it dropped; empty: the records stay on the station.
+    QString RecordsDatabase;
 };

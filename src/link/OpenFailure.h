@@ -11,7 +11,8 @@ enum class TOpenCause { Other, NoPermission, NoDevice, InUse };
 
 struct TOpenFailure {
     TOpenCause Cause = TOpenCause::Other;
-    std::int64_t Pid = 0;  // InUse: the holder named by its lock file, 0 when none does
+    std::int64_t Pid = 0;  // InUse: the holder named by its lock file or open files, 0 when none is found
+    QString Program{};     // InUse: the holder's process name, empty when unknown
     QString Group{};       // NoPermission: the group that may open the device
     QString SystemText{};  // Other: the system's own words
 
@@ -31,6 +32,10 @@ QString OpenFailureLine(const TOpenFailure& failure);
 std::int64_t LockTextPid(const QByteArray& text);
 // The same when that process still runs and is no zombie, else 0.
 std::int64_t LockTextHolder(const QByteArray& text);
+
+// The name of process pid as the system keeps it (/proc/PID/comm); empty
+// when it cannot be read.
+QString ProcessName(std::int64_t pid);
 
 // The lock file names the serial port library uses for location, in the
 // directories where such files live.

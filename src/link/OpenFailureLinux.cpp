@@ -2,6 +2,7 @@
 #include "OpenFailure.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -100,7 +101,37 @@ std::int64_t LockHolder(const QString& location)
     return 0;
 }
 
+// A process that has the device open though no lock file names it (one
+// that took it exclusively): the first whose open files include it.
+std::int64_t OpenFileHolder(const QString& location)
+{
+    const QString device = QFileInfo(location).canonicalFilePath();
+    if (device.isEmpty())
+        return 0;
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& name : processes) {
+        bool ok = false;
+        const std::int64_t pid = name.toLongLong(&ok);
+        if (!ok || pid == QCoreApplication::applicationPid())
+            continue;
+        const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+        for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+            if (QFileInfo(fds.filePath(fd)).symLinkTarget() == device)
+                return pid;
+        }
+    }
+    return 0;
+}
+
 }  // namespace
+
+QString ProcessName(std::int64_t pid)
+{
+    QFile file(QStringLiteral("/proc/%1/comm").arg(pid));
+    if (pid <= 0 || !file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromLocal8Bit(file.readLine(64)).trimmed();
+}
 
 QStringList LockFilePaths(const QString& location)
 {
@@ -132,6 +163,7 @@ TOpenFailure ProbeOpenFailure(const QString& location)
     }
     if ((failure.Pid = LockHolder(location)) != 0) {
         failure.Cause = TOpenCause::InUse;
+        failure.Program = ProcessName(failure.Pid);
         return failure;
     }
     const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -148,6 +180,8 @@ TOpenFailure ProbeOpenFailure(const QString& location)
         break;
     case EBUSY:
         failure.Cause = TOpenCause::InUse;
+        failure.Pid = OpenFileHolder(location);
+        failure.Program = ProcessName(failure.Pid);
         break;
     case ENOENT:
     case ENODEV:
@@ -171,6 +205,10 @@ QString OpenFailureLine(const TOpenFailure& failure)
     case TOpenCause::NoDevice:
         return QCoreApplication::translate("TComm", "设备不存在");
     case TOpenCause::InUse:
+        if (failure.Pid > 0 && !failure.Program.isEmpty())
+            return QCoreApplication::translate("TComm", "已被另一个程序占用（%1，进程号 %2）")
+                .arg(failure.Program)
+                .arg(failure.Pid);
         if (failure.Pid > 0)
             return QCoreApplication::translate("TComm", "已被另一个程序占用（进程号 %1）").arg(failure.Pid);
         return QCoreApplication::translate("TComm", "已被另一个程序占用");

@@ -2,6 +2,8 @@
 // the hex byte strings an operator types to find bytes.
 #pragma once
 
+#include "Utf8.h"  // AppendUtf8, for the log's lines
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -17,7 +19,6 @@ std::u16string TimeStamp(std::int64_t ms);
 // A chunk's first line shown with its time: the stamp and one space.
 constexpr std::size_t TimeStampPrefix = 13;
 
-void AppendUtf8(std::string& out, std::u16string_view text);
 
 // Bytes typed as hex, "4F 4B" or "4f4b": pairs of digits, blanks between
 // pairs; nothing if anything else is in it or it is empty.

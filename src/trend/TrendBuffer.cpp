@@ -5,37 +5,6 @@
 
 namespace scales {
 
-void TTrendBuffer::TMoments::Add(std::int32_t x)
-{
-    if (Count == 0) {
-        Min = Max = x;
-    } else {
-        Min = std::min(Min, x);
-        Max = std::max(Max, x);
-    }
-    ++Count;
-    const double delta = x - Mean;
-    Mean += delta / double(Count);
-    M2 += delta * (x - Mean);
-}
-
-void TTrendBuffer::TMoments::Merge(const TMoments& other)
-{
-    if (other.Count == 0)
-        return;
-    if (Count == 0) {
-        *this = other;
-        return;
-    }
-    const double n = double(Count + other.Count);
-    const double delta = other.Mean - Mean;
-    Mean += delta * double(other.Count) / n;
-    M2 += other.M2 + delta * delta * double(Count) * double(other.Count) / n;
-    Min = std::min(Min, other.Min);
-    Max = std::max(Max, other.Max);
-    Count += other.Count;
-}
-
 TTrendBuffer::TTrendBuffer(std::size_t capacity) : FCapacity(std::max<std::size_t>(capacity, 1)) {}
 
 void TTrendBuffer::Append(const TReading& reading, TTrendTime received)
@@ -147,7 +116,7 @@ TTrendStats TTrendBuffer::Statistics(TTrendTime from, TTrendTime to, std::option
         const TMoments m = Moments(FFirstIndex + i0, FFirstIndex + i1);
         s.Count = m.Count;
         s.Mean = m.Mean;
-        s.StdDev = m.Count > 1 ? std::sqrt(std::max(0.0, m.M2) / double(m.Count - 1)) : 0.0;
+        s.StdDev = m.StdDev();
         s.Min = m.Min;
         s.Max = m.Max;
         s.PeakToPeak = std::int64_t(m.Max) - m.Min;

@@ -2,6 +2,8 @@
 // statistics of any part of it. Plain C++: the trend window draws from it.
 #pragma once
 
+#include "RunningStats.h"
+
 #include "ReplyParser.h"
 
 #include <chrono>
@@ -72,17 +74,7 @@ public:
     TTrendStats Statistics(TTrendTime from, TTrendTime to, std::optional<double> divisionValue = std::nullopt) const;
 
 private:
-    // Welford's running moments; merged with Chan's formula, which keeps
-    // the deviation exact to rounding whatever the readings' offset.
-    struct TMoments {
-        std::size_t Count = 0;
-        double Mean = 0;
-        double M2 = 0;  // sum of squared deviations from Mean
-        std::int32_t Min = 0;
-        std::int32_t Max = 0;
-        void Add(std::int32_t x);
-        void Merge(const TMoments& other);
-    };
+    using TMoments = TRunningStats;
     static constexpr std::size_t BlockSize = 1024;
 
     TMoments Moments(std::uint64_t first, std::uint64_t last) const;  // absolute indexes [first, last)

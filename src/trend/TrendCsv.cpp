@@ -1,5 +1,8 @@
 #include "TrendCsv.h"
 
+#include "CsvField.h"
+#include "Utf8.h"
+
 #include <chrono>
 #include <ctime>
 #include <mutex>
@@ -33,12 +36,6 @@ std::int64_t AsUtcSeconds(const std::tm& t)
     using namespace std::chrono;
     const sys_days date = year_month_day(year(t.tm_year + 1900), month(unsigned(t.tm_mon + 1)), day(unsigned(t.tm_mday)));
     return std::int64_t(date.time_since_epoch().count()) * 86400 + t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec;
-}
-
-// A control character (C0, DEL or C1) or what would split the field.
-bool NeedsQuotes(char16_t c)
-{
-    return c <= u' ' || c == u'"' || c == u',' || (c >= 0x7F && c <= 0x9F);
 }
 
 }  // namespace
@@ -88,18 +85,10 @@ void TCsvTimeText::Append(std::string& out, TTrendTime t)
 
 void AppendStatusUtf8(std::string& out, char16_t status)
 {
-    if (status < 0x80) {
-        out += char(status);
-    } else if (status < 0x800) {
-        out += char(0xC0 | (status >> 6));
-        out += char(0x80 | (status & 0x3F));
-    } else if (status >= 0xD800 && status <= 0xDFFF) {
+    if (status >= 0xD800 && status <= 0xDFFF)
         out += '?';  // half a surrogate pair is no character
-    } else {
-        out += char(0xE0 | (status >> 12));
-        out += char(0x80 | ((status >> 6) & 0x3F));
-        out += char(0x80 | (status & 0x3F));
-    }
+    else
+        AppendCodePoint(out, status);
 }
 
 void AppendTrendCsvLine(std::string& out, TCsvTimeText& time, const TReading& reading, TTrendTime received)
@@ -107,23 +96,10 @@ void AppendTrendCsvLine(std::string& out, TCsvTimeText& time, const TReading& re
     time.Append(out, received);
     out += ',';
     const char16_t status = reading.Status;
-    if (status != 0) {
-        if (!NeedsQuotes(status)) {
-            AppendStatusUtf8(out, status);
-        } else {
-            // One line a reading: CR and LF stand as C escapes in the quotes.
-            out += '"';
-            if (status == u'"')
-                out += "\"\"";
-            else if (status == u'\n')
-                out += "\\n";
-            else if (status == u'\r')
-                out += "\\r";
-            else
-                AppendStatusUtf8(out, status);
-            out += '"';
-        }
-    }
+    if (status >= 0xD800 && status <= 0xDFFF)
+        AppendStatusUtf8(out, status);
+    else if (status != 0)
+        AppendCsvField(out, std::u16string_view(&status, 1));
     out += ',';
     out += std::to_string(reading.Weight);
     out += reading.bStable ? ",1\n" : ",0\n";

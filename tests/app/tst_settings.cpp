@@ -122,6 +122,8 @@ class TestSettings : public QObject {
     Q_OBJECT
 
 private slots:
+    void recordsDatabase_data();
+    void recordsDatabase();
     void read_data();
     void read();
     void readUnreadable_data();
@@ -140,6 +142,35 @@ private slots:
     void killedWhileWriting();
     void restartRestoresPortAndBaud();
 };
+
+// [RECORDS] DATABASE= comes from the same reader as the window's settings.
+void TestSettings::recordsDatabase_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QString>("database");
+    QTest::newRow("none") << QByteArray("[COMMUNICATION]\nCOM=COM3\n") << QString();
+    QTest::newRow("service") << QByteArray("[COMMUNICATION]\nCOM=COM3\n[RECORDS]\nDATABASE=service=factory\n")
+                             << QStringLiteral("service=factory");
+    QTest::newRow("names in any case") << QByteArray("[records]\r\ndatabase = host=db.line3 dbname=scales \r\n")
+                                       << QStringLiteral("host=db.line3 dbname=scales");
+    QTest::newRow("other section") << QByteArray("[PARA]\nDATABASE=service=factory\n") << QString();
+    QTest::newRow("empty") << QByteArray("[RECORDS]\nDATABASE=\n") << QString();
+}
+
+void TestSettings::recordsDatabase()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, database);
+    QCOMPARE(SettingsFromText(ini)->RecordsDatabase, database);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("iap.ini"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(ini);
+    file.close();
+    QCOMPARE(ReadSettingsFile(path).RecordsDatabase, database);
+}
 
 void TestSettings::read_data()
 {

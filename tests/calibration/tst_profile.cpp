@@ -70,6 +70,10 @@ private slots:
     void saveAndLoad();
     void layout();
     void readsTheDocumentedExample();
+    void commentsAndNumbers_data();
+    void commentsAndNumbers();
+    void moduleSettings_data();
+    void moduleSettings();
     void names_data();
     void names();
     void badContents_data();
@@ -135,7 +139,9 @@ void TestProfile::layout()
     p.Range = TScaleRange::Preset(0);
     p.Loads.clear();
     p.bRepeatability = p.bEccentricity = false;
-    QVERIFY(QByteArray::fromStdString(p.IniText()).contains("\nPRESET=0\nCAPACITY=15000\n"));
+    // A preset brings its own capacity: a CAPACITY line after it would end it.
+    QVERIFY(QByteArray::fromStdString(p.IniText()).contains("\nPRESET=0\nFILTER=3\n"));
+    QVERIFY(!QByteArray::fromStdString(p.IniText()).contains("CAPACITY"));
     QVERIFY(QByteArray::fromStdString(p.IniText()).contains("\nLOADS=\nREPEATABILITY=0\nECCENTRICITY=0\n"));
 }
 
@@ -149,6 +155,64 @@ void TestProfile::readsTheDocumentedExample()
         c = char(std::tolower(static_cast<unsigned char>(c)));
     QVERIFY(TCalibrationProfile::FromIniText(lower.replace(lower.find("class=iii"), 9, "class=III"), "Batch 2412") ==
             Batch());
+}
+
+// A trailing "; comment" on any value, and numbers by the operator's rule.
+void TestProfile::commentsAndNumbers_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("a comment on every value")
+        << QByteArray("[PROFILE]\nNAME=Batch 2412 ; the name the file has counts\nDIVISION=5 ; e\nCAPACITY=15000\t; Max\n"
+                      "FILTER=3 ;\nPROTOCOL=0 ; continuous\nCLASS=III ; class\nTESTWEIGHT=15000 ; 15 kg\n"
+                      "[PLAN]\nLOADS=0,100,2500,7500,15000,7500,2500,0 ; up and down\nREPEATABILITY=1 ; yes\n"
+                      "ECCENTRICITY=1 ; yes\n");
+    QTest::newRow("hexadecimal and signs")
+        << QByteArray("[PROFILE]\nDIVISION=$5\nCAPACITY=0x3A98\nFILTER=+3\nPROTOCOL=0\nCLASS=III\nTESTWEIGHT=15000\n"
+                      "[PLAN]\nLOADS=0, 100 ,$9C4,7500,15000,7500,2500,0\nREPEATABILITY=1\nECCENTRICITY=$1\n");
+    QTest::newRow("another NAME than the file's")
+        << QByteArray(Example).replace("NAME=Batch 2412", "NAME=something else");
+}
+
+void TestProfile::commentsAndNumbers()
+{
+    QFETCH(QByteArray, text);
+    QVERIFY(TCalibrationProfile::FromIniText(text.toStdString(), "Batch 2412") == Batch());
+}
+
+// The module settings alone, as scales-cli apply reads them: by the same
+// reader, each may be missing, and the preset's own capacity is not sent.
+void TestProfile::moduleSettings_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("sequence");  // or the refusal
+    QTest::newRow("the example") << QByteArray(Example) << "24:5 25:15000 35:3 31:0";
+    QTest::newRow("only a filter") << QByteArray("[PROFILE]\nFILTER=6 ; quieter\n") << "35:6";
+    QTest::newRow("a preset and its capacity") << QByteArray("[profile]\npreset=1\ncapacity=30000\nfilter=6\n")
+                                               << "29:1 35:6";
+    QTest::newRow("a division without capacity") << QByteArray("[PROFILE]\nDIVISION=$A\n") << "24:10";
+    QTest::newRow("another preset's capacity") << QByteArray("[PROFILE]\nPRESET=0\nCAPACITY=30000\n")
+                                               << "配置“b”：CAPACITY=30000 不是 PRESET=0 的最大秤量 15000";
+    QTest::newRow("division and preset") << QByteArray("[PROFILE]\nDIVISION=10\nPRESET=1\n")
+                                         << "配置“b”：DIVISION 与 PRESET 只能有一个";
+    QTest::newRow("protocol 17") << QByteArray("[PROFILE]\nPROTOCOL=17\n") << "配置“b”：PROTOCOL=17 不是 0 到 16 之间的整数";
+    QTest::newRow("nothing to send") << QByteArray("[PROFILE]\nNAME=empty\nCLASS=III\n")
+                                     << "配置“b”没有设置 DIVISION、PRESET、CAPACITY、FILTER、PROTOCOL 中的任何一项";
+}
+
+void TestProfile::moduleSettings()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, sequence);
+    QString got;
+    try {
+        QStringList steps;
+        for (const TSetting& s : SettingsSequence(TCalibrationProfile::SettingsFromIniText(text.toStdString(), "b")))
+            steps << QStringLiteral("%1:%2").arg(CommandSpec(s.Command).Code, 0, 16).arg(s.Value);
+        got = steps.join(' ');
+    } catch (const ECalibrationError& e) {
+        got = Text(e.Message());
+    }
+    QCOMPARE(got, sequence);
 }
 
 void TestProfile::names_data()
@@ -263,15 +327,19 @@ void TestProfile::notAProfileFile()
     };
     QCOMPARE(refusal("missing"), QString("没有名为“missing”的配置"));
 
+    // Each named for what it is.
     fs::create_directories(folder / "a folder.ini");
-    QVERIFY(refusal("a folder").endsWith("a folder.ini 不是配置文件"));
+    QVERIFY(refusal("a folder").endsWith("a folder.ini 是文件夹，不是配置文件"));
 
     // A FIFO would block the read: refused without opening it.
     QCOMPARE(::mkfifo((folder / "fifo.ini").c_str(), 0600), 0);
-    QVERIFY(refusal("fifo").endsWith("fifo.ini 不是配置文件"));
+    QVERIFY(refusal("fifo").endsWith("fifo.ini 是 FIFO，不是配置文件"));
+
+    fs::create_symlink("/dev/zero", folder / "zero.ini");
+    QVERIFY(refusal("zero").endsWith("zero.ini 是设备，不是配置文件"));
 
     Write(folder / "huge.ini", std::string(TCalibrationProfile::MaxFileSize + 1, ';'));
-    QVERIFY(refusal("huge").endsWith("huge.ini 不是配置文件"));
+    QVERIFY(refusal("huge").endsWith("huge.ini 大于 64 KiB，不是配置文件"));
 
     Write(folder / "binary.ini", std::string("\0\xFF\xFE\x01", 4));
     QCOMPARE(refusal("binary"), QString("配置“binary”缺少 DIVISION 或 PRESET"));

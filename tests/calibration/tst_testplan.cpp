@@ -103,8 +103,12 @@ void TestTestPlan::parseLoad_data()
     QTest::newRow("Max + 9 e") << "5/15000" << "15045" << 15045LL << "";
     QTest::newRow("Max + 9 e + 1 g") << "5/15000" << "15046" << -1LL << "砝码 15046 g 不在 0 到 15045 g（最大秤量加 9 个分度值）之间";
     QTest::newRow("preset: Max + 9 e2") << "preset 1" << "30091" << -1LL << "砝码 30091 g 不在 0 到 30090 g";
-    QTest::newRow("negative") << "5/15000" << "-5" << -1LL << "“-5”不是整克数";
-    QTest::newRow("plus sign") << "5/15000" << "+5" << -1LL << "“+5”不是整克数";
+    // The operator's number rule, as in the window's boxes: a sign and "$" are
+    // taken, the range then refuses what lies below zero.
+    QTest::newRow("negative") << "5/15000" << "-5" << -1LL << "砝码 -5 g 不在 0 到 15045 g";
+    QTest::newRow("plus sign") << "5/15000" << "+5" << 5LL << "";
+    QTest::newRow("hexadecimal") << "5/15000" << "$1D4C" << 7500LL << "";
+    QTest::newRow("hexadecimal past Max") << "5/15000" << "0x7FFFFFFF" << -1LL << "不在 0 到 15045 g";
     QTest::newRow("fraction") << "5/15000" << "7500.5" << -1LL << "“7500.5”不是整克数";
     QTest::newRow("exponent") << "5/15000" << "1e4" << -1LL << "“1e4”不是整克数";
     QTest::newRow("a word") << "5/15000" << "heavy" << -1LL << "“heavy”不是整克数";

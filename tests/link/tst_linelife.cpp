@@ -224,7 +224,9 @@ void TestLineLife::failedReopenSaysWhyOnce()
     QCOMPARE(FView->Events.size(), before + 1);
     QCOMPARE(FView->Last(), TLineState::Lost);
     QCOMPARE(FView->Events.back().Cause,
-             QString::fromUtf8("已被另一个程序占用（进程号 %1）").arg(QCoreApplication::applicationPid()));
+             QString::fromUtf8("已被另一个程序占用（%1，进程号 %2）")
+                 .arg(ProcessName(QCoreApplication::applicationPid()))
+                 .arg(QCoreApplication::applicationPid()));
 
     holder.StopComm();
     FLink->PollReopen();

@@ -1,5 +1,6 @@
 // TComm, the serial port, against pseudo-terminals: bytes both ways, the
 // receive chunks, and the opens that fail.
+#include "OpenFailure.h"
 #include "BackgroundWriter.h"
 #include "EventLoop.h"
 #include "Exceptions.h"
@@ -35,7 +36,8 @@ QString OpenFailed(const QString& cause)
 
 QString InUseBy(qint64 pid)
 {
-    return QString::fromUtf8("已被另一个程序占用（进程号 %1）").arg(pid);
+    // The holder named by its process name too.
+    return QString::fromUtf8("已被另一个程序占用（%1，进程号 %2）").arg(ProcessName(pid)).arg(pid);
 }
 
 QByteArray AllByteValues()

@@ -1,4 +1,5 @@
-// The way to the shared database: iap.ini's [RECORDS] DATABASE=, the libpq
+// The way to the shared database (iap.ini's [RECORDS] DATABASE= is read by
+// the one settings reader, tests/app/tst_settings recordsDatabase): the libpq
 // connection string taken apart and handed to Qt's driver, a server's
 // message made short for the status bar; and that what the string says
 // reaches libpq, against the test's own server.
@@ -6,7 +7,6 @@
 #include "PgConnInfo.h"
 #include "PgServer.h"
 #include "RecordSamples.h"
-#include "RecordsSettings.h"
 #include "TPostgresRecordStore.h"
 #include "TestRunner.h"
 #include "UploadStatus.h"
@@ -20,8 +20,6 @@ class TestConnInfo : public QObject {
 
 private slots:
     void initTestCase();
-    void settings_data();
-    void settings();
     void parse_data();
     void parse();
     void forDriver_data();
@@ -40,34 +38,6 @@ private:
 void TestConnInfo::initTestCase()
 {
     QVERIFY2(FServer.Start(), qPrintable(FServer.Error()));
-}
-
-void TestConnInfo::settings_data()
-{
-    QTest::addColumn<QByteArray>("ini");
-    QTest::addColumn<QString>("database");
-    QTest::newRow("none") << QByteArray("[COMMUNICATION]\nCOM=COM3\n") << QString();
-    QTest::newRow("service") << QByteArray("[COMMUNICATION]\nCOM=COM3\n[RECORDS]\nDATABASE=service=factory\n")
-                             << QStringLiteral("service=factory");
-    QTest::newRow("names in any case") << QByteArray("[records]\r\ndatabase = host=db.line3 dbname=scales \r\n")
-                                       << QStringLiteral("host=db.line3 dbname=scales");
-    QTest::newRow("other section") << QByteArray("[PARA]\nDATABASE=service=factory\n") << QString();
-    QTest::newRow("empty") << QByteArray("[RECORDS]\nDATABASE=\n") << QString();
-}
-
-void TestConnInfo::settings()
-{
-    QFETCH(QByteArray, ini);
-    QFETCH(QString, database);
-    QCOMPARE(RecordsDatabaseFromText(ini), database);
-
-    QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("iap.ini"));
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(ini);
-    file.close();
-    QCOMPARE(ReadRecordsDatabase(path), database);
 }
 
 void TestConnInfo::parse_data()

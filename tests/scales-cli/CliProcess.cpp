@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <sys/stat.h>
+
 TCliStation::TCliStation()
 {
     if (!FDir.isValid() || !QDir().mkpath(BinDir()) || !QDir().mkpath(ConfigDir()) ||
@@ -84,6 +86,22 @@ QList<QByteArray> TCliResult::OutLines() const
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
+}
+
+bool MakeOddFile(const QString& path, const QString& kind, const QByteArray& large)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (kind == QLatin1String("fifo"))
+        return ::mkfifo(name.constData(), 0600) == 0;
+    if (kind == QLatin1String("device"))
+        return QFile::link(QStringLiteral("/dev/zero"), path);
+    if (kind == QLatin1String("folder"))
+        return ::mkdir(name.constData(), 0700) == 0;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(large) != large.size())
+        return false;
+    f.close();
+    return ::chmod(name.constData(), 0600) == 0;
 }
 
 QByteArray Hex(const char* spaced)

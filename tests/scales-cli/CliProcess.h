@@ -58,5 +58,9 @@ private:
 // Waits for the process to end, the event loop running; the result.
 TCliResult Finish(QProcess& process, int timeoutMs = 30000);
 
+// A file that is not what a program asked for: "fifo", "device" (a link to
+// /dev/zero), "folder", or "large" (large's bytes, mode 0600). True when made.
+bool MakeOddFile(const QString& path, const QString& kind, const QByteArray& large);
+
 // The frame's bytes from "01 22 00 00 00 00 23".
 QByteArray Hex(const char* spaced);

@@ -10,6 +10,8 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QByteArray Division10 = Hex("01 24 0A 00 00 00 2F");
@@ -33,6 +35,8 @@ private slots:
     void refusedProfiles_data();
     void refusedProfiles();
     void againstModuleSim();
+    void notAProfile_data();
+    void notAProfile();
 
 private:
     TCliStation FStation;
@@ -55,10 +59,14 @@ void TestApply::apply_data()
     QTest::newRow("all taken") << Batch << 0 << QList<QByteArray>{Division10, Capacity30000, Filter6, Protocol15}
                                << QByteArray("DIVISION=10 OK\nCAPACITY=30000 OK\nFILTER=6 OK\nPROTOCOL=15 OK\n") << 0
                                << "";
+    // The preset's own capacity is not sent: sent after it, it ends the preset.
     QTest::newRow("a preset instead of a division")
         << QByteArray("[profile]\npreset=1\ncapacity=30000\nFilter=6\nprotocol=15\n") << 0
-        << QList<QByteArray>{Preset1, Capacity30000, Filter6, Protocol15}
-        << QByteArray("PRESET=1 OK\nCAPACITY=30000 OK\nFILTER=6 OK\nPROTOCOL=15 OK\n") << 0 << "";
+        << QList<QByteArray>{Preset1, Filter6, Protocol15}
+        << QByteArray("PRESET=1 OK\nFILTER=6 OK\nPROTOCOL=15 OK\n") << 0 << "";
+    QTest::newRow("values with comments") << QByteArray("[PROFILE]\nFILTER=6 ; quieter\nPROTOCOL=$F ; on request\n") << 0
+                                          << QList<QByteArray>{Filter6, Protocol15}
+                                          << QByteArray("FILTER=6 OK\nPROTOCOL=15 OK\n") << 0 << "";
     QTest::newRow("only some set") << QByteArray("[PROFILE]\nFILTER=6\n") << 0 << QList<QByteArray>{Filter6}
                                    << QByteArray("FILTER=6 OK\n") << 0 << "";
     QTest::newRow("filter refused") << Batch << 0x35 << QList<QByteArray>{Division10, Capacity30000, Filter6}
@@ -101,19 +109,23 @@ void TestApply::refusedProfiles_data()
     QTest::addColumn<QByteArray>("profile");  // empty: none written
     QTest::addColumn<QString>("error");       // %1: the profile's path
 
-    QTest::newRow("a value the window refuses")
+    // The console's own reader and its messages.
+    QTest::newRow("a value out of range")
         << "batch" << QByteArray("[PROFILE]\nDIVISION=10\nCAPACITY=30000\nPROTOCOL=17\n")
-        << "scales-cli: %1: PROTOCOL=17: Please choose a communication protocol\n";
+        << "scales-cli: Profile “batch”: PROTOCOL=17 is not a whole number from 0 to 16\n";
     QTest::newRow("no number") << "batch" << QByteArray("[PROFILE]\nFILTER=six\n")
-                               << "scales-cli: %1: FILTER=six: 'six' is not a valid integer value\n";
+                               << "scales-cli: Profile “batch”: FILTER=six is not a whole number from 0 to 9\n";
     QTest::newRow("division and preset") << "batch" << QByteArray("[PROFILE]\nDIVISION=10\nPRESET=1\n")
-                                         << "scales-cli: the profile %1 sets both DIVISION and PRESET; it may set "
-                                            "one of them\n";
+                                         << "scales-cli: Profile “batch”: DIVISION and PRESET cannot both be given\n";
+    QTest::newRow("another preset's capacity")
+        << "batch" << QByteArray("[PROFILE]\nPRESET=0\nCAPACITY=30000\n")
+        << "scales-cli: Profile “batch”: CAPACITY=30000 is not the capacity 15000 of PRESET=0\n";
     QTest::newRow("nothing to send") << "batch" << QByteArray("[PROFILE]\nNAME=empty\nCLASS=III\n")
-                                     << "scales-cli: the profile %1 sets none of DIVISION, PRESET, CAPACITY, "
+                                     << "scales-cli: Profile “batch” sets none of DIVISION, PRESET, CAPACITY, "
                                         "FILTER, PROTOCOL\n";
-    QTest::newRow("no such profile") << "missing" << QByteArray() << "scales-cli: no profile %1\n";
-    QTest::newRow("a hidden name") << "..secret" << QByteArray() << "scales-cli: '..secret' is no profile name\n";
+    QTest::newRow("no such profile") << "missing" << QByteArray() << "scales-cli: There is no profile file %1\n";
+    QTest::newRow("a hidden name") << "..secret" << QByteArray()
+                                   << "scales-cli: The profile name cannot start with “.”\n";
 }
 
 void TestApply::refusedProfiles()
@@ -153,6 +165,30 @@ void TestApply::againstModuleSim()
         settings << o.value("setting").toString() + "=" + QString::number(o.value("value").toInt());
     }
     QCOMPARE(settings, (QStringList{"DIVISION=10", "CAPACITY=30000", "FILTER=6", "PROTOCOL=15"}));
+}
+
+// A file that is not a profile is named for what it is.
+void TestApply::notAProfile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error");  // %1: the path
+    QTest::newRow("FIFO") << "fifo" << "scales-cli: %1 is a FIFO, not a profile file\n";
+    QTest::newRow("device") << "device" << "scales-cli: %1 is a device, not a profile file\n";
+    QTest::newRow("folder") << "folder" << "scales-cli: %1 is a folder, not a profile file\n";
+    QTest::newRow("too large") << "large" << "scales-cli: %1 is larger than 64 KiB, not a profile file\n";
+}
+
+void TestApply::notAProfile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    const QString path = FStation.FilePath(kind + ".ini");
+    QVERIFY(MakeOddFile(path, kind, "[PROFILE]\nFILTER=6\n" + QByteArray(64 * 1024, ';')));
+    TAnsweringModule module;
+    const TCliResult r = FStation.Run({"--port", module.Path(), "apply", path});
+    QCOMPARE(r.ExitCode, 1);
+    QCOMPARE(r.ErrText(), error.arg(path));
+    QCOMPARE(module.Received, QByteArray());
 }
 
 SCALES_TEST_CLASS("apply", TestApply);

@@ -1,6 +1,7 @@
 // Each command as one frame on the wire and its exit status for "OK", "ER"
 // and silence; the window's value checks with its messages and nothing
 // sent; port names, the console's saved port and a busy port.
+#include "OpenFailure.h"
 #include "AnsweringModule.h"
 #include "CliProcess.h"
 #include "EventLoop.h"
@@ -173,7 +174,7 @@ void TestCommands::portNames_data()
 {
     QTest::addColumn<QString>("form");  // how the pty's path is written
     QTest::addColumn<int>("status");
-    QTest::addColumn<QString>("cause");  // the open error's third line
+    QTest::addColumn<QString>("cause");  // why it did not open
 
     QTest::newRow("path") << "path" << 0 << "";
     QTest::newRow("bare device name") << "bare" << 0 << "";
@@ -201,7 +202,9 @@ void TestCommands::portNames()
         QCOMPARE(module.Received, Hex("01 22 00 00 00 00 23"));
         return;
     }
-    QCOMPARE(r.ErrText(), "scales-cli: Error opening the port\nThe port does not exist or is in use\n" + cause + "\n");
+    // One line, the cause alone: no "does not exist or is in use" to
+    // contradict it.
+    QCOMPARE(r.ErrText(), QString("scales-cli: cannot open the port %1: %2\n").arg(port, cause));
 }
 
 void TestCommands::savedPort_data()
@@ -256,8 +259,10 @@ void TestCommands::busyPort()
     holder.StartComm();
     const TCliResult r = FStation.Run({"--port", module.Path(), "zero"});
     QCOMPARE(r.ExitCode, 4);
-    QCOMPARE(r.ErrText(), QString("scales-cli: Error opening the port\nThe port does not exist or is in use\n"
-                                  "In use by another program (process %1)\n")
+    // The cause alone, with the holder's name: not the window's "does not
+    // exist or is in use" above it.
+    QCOMPARE(r.ErrText(), QString("scales-cli: cannot open the port %1: In use by another program (%2, process %3)\n")
+                              .arg(module.Path(), ProcessName(QCoreApplication::applicationPid()))
                               .arg(QCoreApplication::applicationPid()));
     QCOMPARE(module.Received, QByteArray());
 }

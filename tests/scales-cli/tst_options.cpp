@@ -16,7 +16,7 @@ namespace {
 const QStringList Commands{"zero",     "tare",     "reset", "division", "capacity", "preset", "filter", "protocol",
                            "cal-zero", "cal-span", "read",  "watch",    "apply",    "ports"};
 const QStringList Options{"--port",    "--baud",    "--json",          "--csv",  "--password-file",
-                          "--verbose", "--help",    "--version",       "--count", "--timeout",
+                          "--verbose", "--help",    "--version",       "--count", "--timeout", "--force",
                           "--seconds"};
 
 QString ReadSource(const char* relative)
@@ -66,6 +66,18 @@ void TestOptions::helpAndVersion()
         QVERIFY2(help.Out.contains("\n  " + QByteArray::number(status) + "  "), "exit status missing");
     QCOMPARE(FStation.Run({"help"}).Out, help.Out);
     QCOMPARE(FStation.Run({"zero", "-h"}).Out, help.Out);
+
+    // In the user's language, as the errors are.
+    const TCliResult chinese = FStation.Run({"--help"}, QStringLiteral("zh_CN.UTF-8"));
+    QCOMPARE(chinese.ExitCode, 0);
+    QVERIFY2(chinese.Out.startsWith(QString("用法：scales-cli ").toUtf8()), chinese.Out.constData());
+    QVERIFY(chinese.Out.contains(QString("退出状态").toUtf8()));
+
+    // The man page's synopsis names every option, the password file included.
+    const QString man = ReadSource("data/man/scales-cli.1.in");
+    const QString synopsis = man.section(".SH SYNOPSIS", 1).section(".SH ", 0, 0);
+    for (const char* option : {"port", "baud", "json", "csv", "password\\-file", "force", "count", "timeout", "seconds"})
+        QVERIFY2(synopsis.contains(QString("\\-\\-") + option), option);
 }
 
 void TestOptions::usageErrors_data()

@@ -5,6 +5,7 @@
 #include "CliProcess.h"
 #include "EventLoop.h"
 #include "TestRunner.h"
+#include "WeightRecord.h"
 
 #include <QDeadlineTimer>
 #include <QFile>
@@ -97,6 +98,10 @@ private slots:
     void fromTerminal_data();
     void fromTerminal();
     void withoutTerminal();
+    void platformGuard_data();
+    void platformGuard();
+    void fileKinds_data();
+    void fileKinds();
 
 private:
     bool Configure(const QByteArray& setting);
@@ -187,7 +192,9 @@ void TestPassword::fromFile()
         QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(mode)), 0);
     }
     TAnsweringModule module;
-    const TCliResult r = FStation.Run(QStringList{"--port", module.Path(), "--password-file", path} + command);
+    // --force: the lock is under test here, the platform in platformGuard.
+    const TCliResult r =
+        FStation.Run(QStringList{"--force", "--port", module.Path(), "--password-file", path} + command);
     QCOMPARE(r.ExitCode, status);
     QCOMPARE(r.ErrText(), error.contains("%1") ? error.arg(path) : error);
     Idle(50);
@@ -220,7 +227,7 @@ void TestPassword::fromTerminal()
     QVERIFY(terminal.IsValid());
     QVERIFY(terminal.Echoes());
     TAnsweringModule module;
-    const std::unique_ptr<QProcess> p = FStation.Process({"--port", module.Path(), "cal-zero"});
+    const std::unique_ptr<QProcess> p = FStation.Process({"--force", "--port", module.Path(), "cal-zero"});
     terminal.Attach(*p);
     p->start();
 
@@ -249,6 +256,85 @@ void TestPassword::withoutTerminal()
     QCOMPARE(r.ExitCode, 1);
     QCOMPARE(r.ErrText(),
              QString("scales-cli: no terminal to ask for the calibration password on: give --password-file FILE\n"));
+    QCOMPARE(module.Received, QByteArray());
+}
+
+// As the window's calibration guard: no calibration on a moving,
+// overloaded or wrongly loaded platform unless --force says so.
+void TestPassword::platformGuard_data()
+{
+    QTest::addColumn<QStringList>("command");
+    QTest::addColumn<QByteArray>("record");  // the answer to read weight
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("error");
+    const QStringList zero{"cal-zero"};
+    const QStringList span{"cal-span", "15000"};
+    QTest::newRow("zero, empty and stable") << zero << WeightRecord('S', 0) << 0 << "";
+    QTest::newRow("zero, a few grams of drift") << zero << WeightRecord('S', -40) << 0 << "";
+    QTest::newRow("zero, loaded") << zero << WeightRecord('S', 5390) << 7
+                                  << "scales-cli: cal-zero: The platform holds 5390 g; a zero calibration needs it "
+                                     "empty; nothing sent (--force calibrates anyway)\n";
+    QTest::newRow("zero, unstable") << zero << WeightRecord('U', 0) << 7
+                                    << "scales-cli: cal-zero: The platform is not stable (U); nothing sent (--force "
+                                       "calibrates anyway)\n";
+    QTest::newRow("zero, overload") << zero << WeightRecord('O', 0) << 7
+                                    << "scales-cli: cal-zero: Over range (O); nothing sent (--force calibrates anyway)\n";
+    QTest::newRow("zero, no reading") << zero << QByteArray("OK") << 7
+                                      << "scales-cli: cal-zero: No fresh weight data; nothing sent (--force calibrates "
+                                         "anyway)\n";
+    QTest::newRow("span, the weight on") << span << WeightRecord('S', 14400) << 0 << "";
+    QTest::newRow("span, nothing on") << span << WeightRecord('S', 0) << 7
+                                      << "scales-cli: cal-span: The reading 0 g is more than 5% off the test weight "
+                                         "15000 g; nothing sent (--force calibrates anyway)\n";
+    QTest::newRow("forced, loaded") << (QStringList{"--force"} + zero) << WeightRecord('S', 5390) << 0 << "";
+}
+
+void TestPassword::platformGuard()
+{
+    QFETCH(QStringList, command);
+    QFETCH(QByteArray, record);
+    QFETCH(int, status);
+    QFETCH(QString, error);
+
+    QVERIFY(Configure("digest"));
+    const QString path = FStation.FilePath("password");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(QString("s3cret 标定\n").toUtf8());
+    f.close();
+    QCOMPARE(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    const QByteArray readWeight = Hex("01 36 00 00 00 00 37");
+    TAnsweringModule module;
+    module.Answer = [&](const QByteArray& request) { return request == readWeight ? record : QByteArray("OK"); };
+    const TCliResult r = FStation.Run(QStringList{"--port", module.Path(), "--password-file", path} + command);
+    QCOMPARE(r.ErrText(), error);
+    QCOMPARE(r.ExitCode, status);
+    const bool bSent = module.Requests.contains(CalZeroFrame) || module.Requests.contains(CalSpanFrame);
+    QCOMPARE(bSent, status == 0);
+}
+
+// A password file that is not one is named for what it is.
+void TestPassword::fileKinds_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("error");  // %1: the path
+    QTest::newRow("FIFO") << "fifo" << "scales-cli: the password file %1 is a FIFO, not a regular file\n";
+    QTest::newRow("device") << "device" << "scales-cli: the password file %1 is a device, not a regular file\n";
+    QTest::newRow("folder") << "folder" << "scales-cli: the password file %1 is a folder, not a regular file\n";
+    QTest::newRow("too large") << "large" << "scales-cli: the password file %1 is larger than 4096 bytes\n";
+}
+
+void TestPassword::fileKinds()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, error);
+    QVERIFY(Configure("digest"));
+    const QString path = FStation.FilePath("password-" + kind);
+    QVERIFY(MakeOddFile(path, kind, QByteArray(4097, 'x')));
+    TAnsweringModule module;
+    const TCliResult r = FStation.Run({"--force", "--port", module.Path(), "--password-file", path, "cal-zero"});
+    QCOMPARE(r.ExitCode, 1);
+    QCOMPARE(r.ErrText(), error.arg(path));
     QCOMPARE(module.Received, QByteArray());
 }
 

@@ -6,6 +6,7 @@
 #include "CliProcess.h"
 #include "CommandFrame.h"
 #include "EventLoop.h"
+#include "ModuleSim.h"
 #include "TestRunner.h"
 #include "WeightRecord.h"
 
@@ -103,6 +104,8 @@ private slots:
     void readAsksWhenNotStreaming();
     void readTimeout_data();
     void readTimeout();
+    void readCountAtModuleRate();
+    void defaultTimeoutSays();
     void watch_data();
     void watch();
     void signalEndsWatch_data();
@@ -188,6 +191,29 @@ void TestReadings::readTimeout()
     QCOMPARE(r.Out, records > 0 ? QByteArray("S 7\n") : QByteArray());
     QVERIFY(!module.Requests.isEmpty());
     QVERIFY(module.Requests.count(ReadWeight) == module.Requests.size());
+}
+
+// The default time-out grows with the count at the module's own rate: the
+// documented 200 readings at 10 a second take 20 s and must all come.
+void TestReadings::readCountAtModuleRate()
+{
+    TModuleSim sim({"--load", "1500", "--rate", "10"});
+    QVERIFY(sim.IsValid());
+    const TCliResult r = FStation.Run({"--port", sim.Port, "read", "--count", "200"}, QStringLiteral("C"), 60000);
+    QCOMPARE(r.ErrText(), QString());
+    QCOMPARE(r.ExitCode, 0);
+    QCOMPARE(r.OutLines().size(), 200);
+}
+
+// Without --timeout, the message says what the wait allowed for.
+void TestReadings::defaultTimeoutSays()
+{
+    TAnsweringModule module;
+    module.Answer = [](const QByteArray&) { return QByteArray(); };
+    const TCliResult r = FStation.Run({"--port", module.Path(), "read", "--count", "10"});
+    QCOMPARE(r.ExitCode, 3);
+    QCOMPARE(r.ErrText(), QString("scales-cli: 0 of 10 readings within 6 s, the time a module sending 10 readings a "
+                                  "second takes and 5 s more; give --timeout S for a slower one\n"));
 }
 
 void TestReadings::watch_data()

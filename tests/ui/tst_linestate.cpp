@@ -1,6 +1,7 @@
 // The window through a port's life: a pulled cable shown at once, the wait
 // in the status bar, the return by itself, the close that ends the wait,
 // and the weight label that never shows an old reading as live.
+#include "OpenFailure.h"
 #include "Child.h"
 #include "PtyModule.h"
 #include "TestRunner.h"
@@ -207,7 +208,9 @@ void TestLineState::failureWhileWaitingInStatusBarOnly()
     holder.StartComm();
     QVERIFY(PointLink(FName, FPty->SlavePath()));
     const QString busy = Waiting + FName +
-                         QString::fromUtf8("（已被另一个程序占用（进程号 %1））").arg(QCoreApplication::applicationPid());
+                         QString::fromUtf8("（已被另一个程序占用（%1，进程号 %2））")
+                             .arg(ProcessName(QCoreApplication::applicationPid()))
+                             .arg(QCoreApplication::applicationPid());
     QVERIFY(IdleUntil([&] { return Status() == busy; }, 3 * TCommThread::ReopenPollMs));
     Idle(2 * TCommThread::ReopenPollMs);
     QVERIFY(F->Dialogs->Messages.isEmpty());

@@ -265,6 +265,9 @@ void TestRecords::csvField_data()
     QTest::newRow("tab") << "a\tb" << QByteArray("\"a\tb\"");
     QTest::newRow("C1 control") << QString(QChar(u'a')) + QChar(0x85) + QChar(u'b') << QByteArray("\"a\xc2\x85" "b\"");
     QTest::newRow("Chinese, UTF-8") << QStringLiteral("王军") << QByteArray("\xe7\x8e\x8b\xe5\x86\x9b");
+    // The trend's rule too: a blank at either end would be lost to a
+    // spreadsheet that trims fields.
+    QTest::newRow("blank at the end") << "Li Wei " << QByteArray("\"Li Wei \"");
 }
 
 void TestRecords::csvField()

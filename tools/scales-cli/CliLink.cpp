@@ -2,10 +2,12 @@
 
 #include "CliOutput.h"
 #include "CliText.h"
+#include "CommandTable.h"
 #include "ExitStatus.h"
 #include "TrafficRendering.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 namespace {
@@ -39,7 +41,11 @@ void TCliLink::Open(const QString& portName, std::int32_t baudRate)
     try {
         FLink->StartComm(portName, baudRate);
     } catch (const ECommsError& e) {
-        throw ECliFailure(TExitStatus::OpenFailed, e.Message());
+        // The window's two fixed lines say "does not exist or is in use"
+        // before the cause; a script is told the cause alone.
+        if (e.Cause().isEmpty())
+            throw ECliFailure(TExitStatus::OpenFailed, e.Message());
+        throw ECliFailure(TExitStatus::OpenFailed, TCliText::tr("cannot open the port %1: %2").arg(portName, e.Cause()));
     }
 }
 
@@ -73,6 +79,28 @@ TAnswer TCliLink::SendAndWait(const scales::CommandFrame& frame)
             return TAnswer::Lost;
     }
     return TAnswer::None;
+}
+
+std::optional<scales::TReading> TCliLink::FreshReading(int ms)
+{
+    std::optional<scales::TReading> got;
+    QEventLoop loop;
+    const std::uint64_t listener = FLink->AddReadingListener([&](const scales::TReading& r, auto) {
+        if (!got) {
+            got = r;
+            loop.quit();
+        }
+    });
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, &loop, &QEventLoop::quit);
+    const scales::CommandFrame readWeight = scales::CommandFrameFor(scales::TModuleCommand::ReadWeight);
+    Send(readWeight.data(), scales::FrameSize);
+    deadline.start(ms);
+    if (!FLost)
+        loop.exec();
+    FLink->RemoveReadingListener(listener);
+    return got;
 }
 
 void TCliLink::ShowBuffer(const std::uint8_t* buffer, std::uint16_t len, bool bHex)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
 enum class TAnswer { OK, ER, None, Lost };
 
@@ -29,6 +30,9 @@ public:
     // Sends without waiting (read weight).
     void Send(const std::uint8_t* data, std::uint16_t size);
     bool IsLost() const { return FLost; }
+    // The first reading within ms, asked for with read weight in case the
+    // module sends only on request; nothing when none comes.
+    std::optional<scales::TReading> FreshReading(int ms);
     TCommThread& Link() { return *FLink; }
     // Called once when the port goes away.
     std::function<void()> OnLost;

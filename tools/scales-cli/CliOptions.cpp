@@ -4,7 +4,9 @@
 #include "ExitStatus.h"
 #include "TextToInt.h"
 
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QRegularExpression>
 #include <QLocale>
 
 #include <array>
@@ -80,63 +82,100 @@ bool IsCalibrationCommand(const QString& command)
     return command == QLatin1String("cal-zero") || command == QLatin1String("cal-span");
 }
 
+namespace {
+
+// QCommandLineParser reads the options; its own error texts are English
+// whatever the locale, so each is told again in the user's language.
+[[noreturn]] void RefuseParse(const QCommandLineParser& parser, const QStringList& given)
+{
+    const QString error = parser.errorText();
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        // The name as it was typed, dashes and all.
+        for (const QString& word : given) {
+            const QString name = word.section(u'=', 0, 0);
+            if (name == QLatin1String("--") + unknown.first() || name == QLatin1String("-") + unknown.first())
+                Usage(TCliText::tr("unknown option %1").arg(name));
+        }
+        Usage(TCliText::tr("unknown option %1").arg(unknown.first()));
+    }
+    static const QRegularExpression missing(QStringLiteral("^Missing value after '(.*)'\\.$"));
+    static const QRegularExpression unexpected(QStringLiteral("^Unexpected value after '(.*)'\\.$"));
+    if (const QRegularExpressionMatch m = missing.match(error); m.hasMatch())
+        Usage(TCliText::tr("%1 needs a value").arg(m.captured(1)));
+    if (const QRegularExpressionMatch m = unexpected.match(error); m.hasMatch())
+        Usage(TCliText::tr("%1 takes no value").arg(m.captured(1).section(u'=', 0, 0)));
+    Usage(error);
+}
+
+}  // namespace
+
 TCliOptions ParseCommandLine(const QStringList& arguments)
 {
     TCliOptions o;
-    QStringList words;
-    std::optional<QString> count, timeout, seconds;
-    bool bCsv = false, bJson = false;
-
-    const auto valueOf = [&](qsizetype& i, const QString& word, const QString& name, qsizetype eq) -> QString {
-        if (eq >= 0)
-            return word.mid(eq + 1);
-        if (i + 1 >= arguments.size())
-            Usage(TCliText::tr("%1 needs a value").arg(name));
-        return arguments[++i];
+    // A negative or hexadecimal number ("division -5") is a value, which
+    // QCommandLineParser would take for an option: it stands in as a
+    // placeholder while the parser runs.
+    QStringList given = arguments;
+    QStringList values;
+    const auto placeholder = [](qsizetype i) { return QStringLiteral("\x01%1").arg(i); };
+    for (qsizetype i = 1; i < given.size(); ++i) {
+        if (given[i] == QLatin1String("--"))
+            break;
+        if (LooksLikeValue(given[i])) {
+            values << given[i];
+            given[i] = placeholder(values.size() - 1);
+        }
+    }
+    const auto restore = [&](const QString& word) {
+        if (word.startsWith(u'\x01')) {
+            bool ok = false;
+            const qsizetype i = word.mid(1).toLongLong(&ok);
+            if (ok && i >= 0 && i < values.size())
+                return values[i];
+        }
+        return word;
     };
 
-    bool bOptionsEnded = false;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QString& word = arguments[i];
-        if (bOptionsEnded || !word.startsWith(u'-') || word == QLatin1String("-") || LooksLikeValue(word)) {
-            words << word;
-            continue;
-        }
-        if (word == QLatin1String("--")) {
-            bOptionsEnded = true;
-            continue;
-        }
-        const qsizetype eq = word.startsWith(QLatin1String("--")) ? word.indexOf(u'=') : -1;
-        const QString name = eq >= 0 ? word.left(eq) : word;
-        if (name == QLatin1String("-h") || name == QLatin1String("--help") || name == QLatin1String("-?"))
-            o.bHelp = true;
-        else if (name == QLatin1String("--version"))
-            o.bVersion = true;
-        else if (name == QLatin1String("-v") || name == QLatin1String("--verbose"))
-            o.bVerbose = true;
-        else if (name == QLatin1String("--json"))
-            bJson = true;
-        else if (name == QLatin1String("--csv"))
-            bCsv = true;
-        else if (name == QLatin1String("--port"))
-            o.Port = valueOf(i, word, name, eq);
-        else if (name == QLatin1String("--baud"))
-            o.Baud = valueOf(i, word, name, eq);
-        else if (name == QLatin1String("--password-file"))
-            o.PasswordFile = valueOf(i, word, name, eq);
-        else if (name == QLatin1String("--count"))
-            count = valueOf(i, word, name, eq);
-        else if (name == QLatin1String("--timeout"))
-            timeout = valueOf(i, word, name, eq);
-        else if (name == QLatin1String("--seconds"))
-            seconds = valueOf(i, word, name, eq);
-        else
-            Usage(TCliText::tr("unknown option %1").arg(name));
-        if (eq >= 0 && (name == QLatin1String("--help") || name == QLatin1String("--version") ||
-                        name == QLatin1String("--verbose") || name == QLatin1String("--json") ||
-                        name == QLatin1String("--csv")))
-            Usage(TCliText::tr("%1 takes no value").arg(name));
-    }
+    QCommandLineParser parser;
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("?"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption verbose(QStringList{QStringLiteral("v"), QStringLiteral("verbose")});
+    const QCommandLineOption json(QStringLiteral("json"));
+    const QCommandLineOption csv(QStringLiteral("csv"));
+    const QCommandLineOption force(QStringLiteral("force"));
+    const QCommandLineOption port(QStringLiteral("port"), QString(), QStringLiteral("PORT"));
+    const QCommandLineOption baud(QStringLiteral("baud"), QString(), QStringLiteral("RATE"));
+    const QCommandLineOption passwordFile(QStringLiteral("password-file"), QString(), QStringLiteral("FILE"));
+    const QCommandLineOption countOption(QStringLiteral("count"), QString(), QStringLiteral("N"));
+    const QCommandLineOption timeoutOption(QStringLiteral("timeout"), QString(), QStringLiteral("S"));
+    const QCommandLineOption secondsOption(QStringLiteral("seconds"), QString(), QStringLiteral("S"));
+    parser.addOptions({help, version, verbose, json, csv, force, port, baud, passwordFile, countOption, timeoutOption,
+                       secondsOption});
+    if (!parser.parse(given))
+        RefuseParse(parser, arguments);
+
+    const auto value = [&](const QCommandLineOption& option) -> std::optional<QString> {
+        if (!parser.isSet(option))
+            return std::nullopt;
+        return restore(parser.value(option));
+    };
+    o.bHelp = parser.isSet(help);
+    o.bVersion = parser.isSet(version);
+    o.bVerbose = parser.isSet(verbose);
+    o.bForce = parser.isSet(force);
+    const bool bJson = parser.isSet(json);
+    const bool bCsv = parser.isSet(csv);
+    o.Port = value(port);
+    o.Baud = value(baud);
+    o.PasswordFile = value(passwordFile);
+    const std::optional<QString> count = value(countOption);
+    const std::optional<QString> timeout = value(timeoutOption);
+    const std::optional<QString> seconds = value(secondsOption);
+    QStringList words;
+    for (const QString& word : parser.positionalArguments())
+        words << restore(word);
 
     if (o.bHelp || o.bVersion)
         return o;
@@ -171,6 +210,8 @@ TCliOptions ParseCommandLine(const QStringList& arguments)
         Usage(TCliText::tr("--seconds is an option of watch"));
     if (o.PasswordFile && !IsCalibrationCommand(o.Command))
         Usage(TCliText::tr("--password-file applies to cal-zero and cal-span"));
+    if (o.bForce && !IsCalibrationCommand(o.Command))
+        Usage(TCliText::tr("--force applies to cal-zero and cal-span"));
     if (count) {
         const std::optional<std::int32_t> n = TryStrToInt(*count);
         if (!n || *n <= 0)
@@ -189,54 +230,60 @@ QString VersionText()
     return QStringLiteral("scales-cli " SCALES_VERSION);
 }
 
+// Written in Chinese as the console's texts are; the English module (built
+// in, see CliLanguage) gives the English help.
 QString HelpText()
 {
     QString text = TCliText::tr(
-        "Usage: scales-cli [--port PORT] [--baud RATE] [--json|--csv] [-v] COMMAND [ARGUMENT]\n"
+        "用法：scales-cli [--port 串口] [--baud 波特率] [--json|--csv] [-v] 命令 [参数]\n"
         "\n"
-        "Sends the weighing module one command, or reads its weight, on a serial line.\n");
+        "在串口上向称重模块发送一条命令，或读取其重量。\n");
     text += QLatin1Char('\n') + TCliText::tr(
-        "Commands (each sends one frame and waits up to 5000 ms for \"OK\"):\n"
-        "  zero              set zero\n"
-        "  tare              tare\n"
-        "  reset             reset the module\n"
-        "  division N        division value in grams, 1 to 65535\n"
-        "  capacity N        maximum capacity in grams, above 0\n"
-        "  preset 0|1        common division/capacity: 0 is 6/15kg 2/5g, 1 is 15/30kg 5/10g\n"
-        "  filter 0-9        filter level\n"
-        "  protocol 0-16     output protocol (16: read on command)\n"
-        "  cal-zero          zero-point calibration (calibration password)\n"
-        "  cal-span GRAMS    full-span calibration with a test weight (calibration password)\n");
+        "命令（每条发送一帧，最多等待 5000 ms 的 \"OK\"）：\n"
+        "  zero              置零\n"
+        "  tare              去皮\n"
+        "  reset             复位模块\n"
+        "  division N        分度值（克），1 到 65535\n"
+        "  capacity N        最大秤量（克），大于 0\n"
+        "  preset 0|1        常用分度值/最大秤量：0 为 6/15kg 2/5g，1 为 15/30kg 5/10g\n"
+        "  filter 0-9        滤波等级\n"
+        "  protocol 0-16     通信协议（16：按命令读取）\n"
+        "  cal-zero          零点校准（需标定密码）\n"
+        "  cal-span GRAMS    用砝码进行满重校准（需标定密码）\n");
     text += QLatin1Char('\n') + TCliText::tr(
-        "Other commands:\n"
+        "其他命令：\n"
         "  read [--count N] [--timeout S]\n"
-        "                    print N readings (default 1) within S seconds (default 5)\n"
+        "                    在 S 秒内输出 N 个读数（默认 1 个；默认时限为 5 秒加每个\n"
+        "                    读数 0.1 秒，按模块每秒 10 个读数计）\n"
         "  watch [--seconds S]\n"
-        "                    print readings until S seconds pass or SIGINT (Ctrl+C), then\n"
-        "                    their count, mean, standard deviation, min, max, peak-to-peak\n"
-        "  apply PROFILE     send a calibration profile's settings in order\n"
-        "  ports             list the serial ports with COM names and USB identities\n");
+        "                    输出读数，直到 S 秒过去或收到 SIGINT（Ctrl+C），然后输出\n"
+        "                    个数、平均值、标准差、最小值、最大值、峰峰值\n"
+        "  apply PROFILE     按顺序发送校准配置中的设置\n"
+        "  ports             列出串口及其 COM 名称和 USB 标识\n");
     text += QLatin1Char('\n') + TCliText::tr(
-        "Options:\n"
-        "  --port PORT       a path, a device name (ttyUSB0) or a COM name (COM33);\n"
-        "                    default: the port saved by the console in iap.ini\n"
-        "  --baud RATE       1200, 4800, 9600, 19200, 38400, 57600 or 115200;\n"
-        "                    default: the console's, else 9600\n"
-        "  --json            one JSON object per line\n"
-        "  --csv             readings as the weight trend's CSV lines\n"
+        "选项：\n"
+        "  --port PORT       路径、设备名（ttyUSB0）或 COM 名称（COM33）；\n"
+        "                    默认：控制台保存在 iap.ini 中的串口\n"
+        "  --baud RATE       1200、4800、9600、19200、38400、57600 或 115200；\n"
+        "                    默认：控制台的波特率，否则 9600\n"
+        "  --json            每行一个 JSON 对象\n"
+        "  --csv             以重量趋势的 CSV 行输出读数\n"
         "  --password-file FILE\n"
-        "                    the calibration password from FILE (mode 0600), not the terminal\n"
-        "  -v, --verbose     every frame and every received chunk on standard error, in hex\n"
-        "  -h, --help        this text\n"
-        "  --version         the version\n");
+        "                    从 FILE（权限 0600）而不是终端读取标定密码\n"
+        "  --force           即使秤台不稳定、超载或载荷不对，\n"
+        "                    也执行 cal-zero 和 cal-span\n"
+        "  -v, --verbose     在标准错误上以十六进制显示每一帧和每一段收到的数据\n"
+        "  -h, --help        显示本帮助\n"
+        "  --version         显示版本\n");
     text += QLatin1Char('\n') + TCliText::tr(
-        "Exit status:\n"
-        "  0  done\n"
-        "  1  usage: a bad option, command or value; nothing was sent\n"
-        "  2  the module answered \"ER\"\n"
-        "  3  no answer within 5000 ms (read: not all readings in time)\n"
-        "  4  the port could not be opened\n"
-        "  5  the port was lost\n"
-        "  6  wrong calibration password, or none typed\n");
+        "退出状态：\n"
+        "  0  完成\n"
+        "  1  用法错误：选项、命令或数值有误；什么也没有发送\n"
+        "  2  模块应答 \"ER\"\n"
+        "  3  5000 ms 内无应答（read：未按时收到全部读数）\n"
+        "  4  无法打开串口\n"
+        "  5  串口已断开\n"
+        "  6  标定密码错误，或未输入\n"
+        "  7  秤台不适合校准；什么也没有发送\n");
     return text;
 }

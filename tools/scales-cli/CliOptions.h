@@ -12,6 +12,7 @@ struct TCliOptions {
     bool bHelp = false;
     bool bVersion = false;
     bool bVerbose = false;  // -v: every frame and chunk on standard error
+    bool bForce = false;    // --force: cal-zero and cal-span on any platform
     std::optional<QString> Port;  // as typed; the console's setting without it
     std::optional<QString> Baud;
     TOutputForm Output = TOutputForm::Plain;
@@ -19,7 +20,7 @@ struct TCliOptions {
     QString Command;
     QString Argument;  // the command's one argument, when it takes one
     int Count = 1;             // read --count
-    double TimeoutSeconds = 5;  // read --timeout
+    std::optional<double> TimeoutSeconds;  // read --timeout; none: as the count needs
     std::optional<double> Seconds;  // watch --seconds
 };
 

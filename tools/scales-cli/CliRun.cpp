@@ -9,7 +9,9 @@
 #include "Locations.h"
 #include "Password.h"
 #include "PortListing.h"
-#include "ProfileReader.h"
+#include "ReadingDoubt.h"
+#include "CalibrationProfile.h"
+#include "CliProfile.h"
 #include "ReadingOutput.h"
 #include "ReadingSession.h"
 #include "Settings.h"
@@ -43,9 +45,23 @@ QString FrameText(const scales::CommandFrame& frame)
 // A setting of a profile and the command that sends it.
 struct TStep {
     QString Key;    // "DIVISION"
-    QString Value;  // as the profile writes it
-    TCommandRequest Request;
+    TFrameRequest Request;
 };
+
+// The profile's key of a setting.
+const char* ProfileKey(scales::TModuleCommand command)
+{
+    using C = scales::TModuleCommand;
+    switch (command) {
+    case C::SetDivision: return "DIVISION";
+    case C::SetPreset: return "PRESET";
+    case C::SetCapacity: return "CAPACITY";
+    case C::SetFilter: return "FILTER";
+    case C::SetProtocol: return "PROTOCOL";
+    default: break;
+    }
+    return "";
+}
 
 class TRun {
 public:
@@ -59,6 +75,8 @@ private:
     void Unlock();
     void Open(TCliLink& link) { link.Open(PortName(), BaudRate()); }
     int Frame();
+    void CheckPlatform(TCliLink& link, const TFrameRequest& request);
+    static constexpr int PlatformWaitMs = 2000;
     int Apply();
     int Readings();
     void Report(const QJsonObject& object) const;
@@ -82,13 +100,12 @@ int TRun::Exec()
     return Frame();
 }
 
-// The console's iap.ini, found by its rule: beside the executable (both
-// are installed in one folder) or in the user's configuration folder.
+// The console's iap.ini, where the console finds it: scales-cli is
+// installed beside it.
 const TStartupSettings& TRun::Settings()
 {
     if (!FSettings) {
-        const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/iap.ini");
-        FSettingsPath = LocateSettingsFile(beside, UserSettingsPath()).ReadPath;
+        FSettingsPath = ProgramSettingsFile().ReadPath;
         try {
             FSettings = ReadSettingsFile(FSettingsPath);
         } catch (const Exception& e) {
@@ -145,7 +162,7 @@ void TRun::Report(const QJsonObject& object) const
 
 int TRun::Frame()
 {
-    const TCommandRequest request = CommandRequest(FOptions.Command, FOptions.Argument);
+    const TFrameRequest request = CommandRequest(FOptions.Command, FOptions.Argument);
     // Everything that can be refused is, before the port is touched.
     const QString port = PortName();
     const std::int32_t baud = BaudRate();
@@ -153,6 +170,8 @@ int TRun::Frame()
         Unlock();
     TCliLink link(FOptions.bVerbose);
     link.Open(port, baud);
+    if (request.bCalibration && !FOptions.bForce)
+        CheckPlatform(link, request);
     const TAnswer answer = link.SendAndWait(request.Frame);
     QJsonObject report{
         {QStringLiteral("command"), request.Command},
@@ -167,26 +186,34 @@ int TRun::Frame()
     return AnswerExitStatus(answer);
 }
 
+// The window's calibration guard: a calibration on a moving, overloaded or
+// wrongly loaded platform makes the module weigh wrong from then on.
+void TRun::CheckPlatform(TCliLink& link, const TFrameRequest& request)
+{
+    const std::optional<scales::TReading> reading = link.FreshReading(PlatformWaitMs);
+    const scales::TReading latest = reading.value_or(scales::TReading{});
+    const scales::TReadingDoubt doubt = request.Module == scales::TModuleCommand::CalibrateZero
+                                            ? scales::ZeroDoubt(latest, reading.has_value())
+                                            : scales::SpanDoubt(latest, reading.has_value(), request.Value);
+    const char* text = scales::ReadingDoubtText(doubt);
+    if (!text)
+        return;
+    QString why = QCoreApplication::translate(scales::ReadingDoubtContext, text);
+    if (doubt == scales::TReadingDoubt::Loaded)
+        why = why.arg(latest.Weight);
+    else if (doubt == scales::TReadingDoubt::NotTestWeight)
+        why = why.arg(latest.Weight).arg(request.Value);
+    throw ECliFailure(TExitStatus::NotSuited,
+                      TCliText::tr("%1: %2; nothing sent (--force calibrates anyway)").arg(request.Command, why));
+}
+
 int TRun::Apply()
 {
-    const TProfileSettings profile = ReadProfile(FOptions.Argument);
+    // Checked whole by the console's own reader before anything is sent,
+    // and sent in the one order the module takes settings in.
     std::vector<TStep> steps;
-    const auto add = [&](const char* key, const char* command, const std::optional<QString>& value) {
-        if (!value)
-            return;
-        try {
-            steps.push_back({QLatin1String(key), *value, CommandRequest(QLatin1String(command), *value)});
-        } catch (const ECliFailure& e) {
-            Usage(QStringLiteral("%1: %2=%3: %4").arg(profile.Path, QLatin1String(key), *value, e.Message()));
-        }
-    };
-    // The order a module takes them in: the division before the capacity
-    // it divides, the filter and the output protocol last.
-    add("DIVISION", "division", profile.Division);
-    add("PRESET", "preset", profile.Preset);
-    add("CAPACITY", "capacity", profile.Capacity);
-    add("FILTER", "filter", profile.Filter);
-    add("PROTOCOL", "protocol", profile.Protocol);
+    for (const scales::TSetting& s : scales::SettingsSequence(ReadProfileSettings(FOptions.Argument)))
+        steps.push_back({QLatin1String(ProfileKey(s.Command)), CommandRequest(s.Command, s.Value)});
 
     const QString port = PortName();
     const std::int32_t baud = BaudRate();
@@ -202,9 +229,9 @@ int TRun::Apply()
             {QStringLiteral("answer"), AnswerText(answer)},
         });
         if (FOptions.Output == TOutputForm::Plain)
-            PrintOut(QStringLiteral("%1=%2 %3").arg(step.Key, step.Value, AnswerText(answer)));
+            PrintOut(QStringLiteral("%1=%2 %3").arg(step.Key, step.Request.Argument, AnswerText(answer)));
         if (answer != TAnswer::OK) {
-            PrintError(TCliText::tr("apply stopped at %1=%2: %3").arg(step.Key, step.Value, AnswerFailure(answer)));
+            PrintError(TCliText::tr("apply stopped at %1=%2: %3").arg(step.Key, step.Request.Argument, AnswerFailure(answer)));
             return AnswerExitStatus(answer);
         }
     }

@@ -14,6 +14,7 @@ enum class TExitStatus : int {
     OpenFailed = 4,     // the port could not be opened
     PortLost = 5,       // the port went away
     WrongPassword = 6,  // the calibration lock stayed closed
+    NotSuited = 7,      // the platform does not suit the calibration (--force goes on)
 };
 
 class ECliFailure : public Exception {

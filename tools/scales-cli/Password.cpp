@@ -5,6 +5,8 @@
 
 #include <QFile>
 
+#include "NoEchoPrompt.h"
+
 #include <sodium.h>
 
 #include <fcntl.h>
@@ -13,9 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -23,34 +23,9 @@ namespace {
 
 constexpr std::size_t MaxFileBytes = 4096;
 
-// The terminal as it was before echo went off, put back even when a
-// signal ends the program at the prompt.
-int TerminalFd = -1;
-termios SavedTerminal;
-volatile std::sig_atomic_t EchoOff = 0;
-
-void RestoreEcho()
-{
-    if (EchoOff) {
-        tcsetattr(TerminalFd, TCSAFLUSH, &SavedTerminal);
-        EchoOff = 0;
-    }
-}
-
-void OnSignal(int sig)
-{
-    RestoreEcho();
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-}
-
-constexpr int PromptSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
-
 void Wipe(std::string& s)
 {
-    if (!s.empty())
-        sodium_memzero(s.data(), s.size());
-    s.clear();
+    scales::WipeText(s);
 }
 
 // The console's box takes no more; longer text is cut as it would be.
@@ -75,55 +50,18 @@ std::optional<QString> AskPassword(const QString& prompt)
     const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)
         Refuse(TCliText::tr("no terminal to ask for the calibration password on: give --password-file FILE"));
-    if (tcgetattr(fd, &SavedTerminal) != 0) {
+    const QByteArray shown = (prompt + QStringLiteral(": ")).toUtf8();
+    termios probe;
+    if (tcgetattr(fd, &probe) != 0) {
         ::close(fd);
         Refuse(TCliText::tr("no terminal to ask for the calibration password on: give --password-file FILE"));
     }
-    TerminalFd = fd;
-    struct sigaction previous[std::size(PromptSignals)];
-    struct sigaction restore {};
-    restore.sa_handler = OnSignal;
-    sigemptyset(&restore.sa_mask);
-    for (std::size_t i = 0; i < std::size(PromptSignals); ++i)
-        sigaction(PromptSignals[i], &restore, &previous[i]);
-
-    termios quiet = SavedTerminal;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    quiet.c_lflag |= ECHONL | ICANON;
-    EchoOff = 1;
-    tcsetattr(fd, TCSAFLUSH, &quiet);
-    const QByteArray shown = (prompt + QStringLiteral(": ")).toUtf8();
-    [[maybe_unused]] const ssize_t written = ::write(fd, shown.constData(), std::size_t(shown.size()));
-
-    std::string line;
-    bool bLine = false;
-    char c;
-    for (;;) {
-        const ssize_t n = ::read(fd, &c, 1);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n != 1)
-            break;
-        if (c == '\n') {
-            bLine = true;
-            break;
-        }
-        line.push_back(c);
-    }
-    c = 0;
-    RestoreEcho();
-    for (std::size_t i = 0; i < std::size(PromptSignals); ++i)
-        sigaction(PromptSignals[i], &previous[i], nullptr);
-    TerminalFd = -1;
-    if (!bLine) {
-        // End of input at the prompt: the password box's Cancel.
-        [[maybe_unused]] const ssize_t nl = ::write(fd, "\n", 1);
-        ::close(fd);
-        Wipe(line);
-        return std::nullopt;
-    }
+    std::optional<std::string> line = scales::ReadNoEchoLine(fd, fd, shown.toStdString());
     ::close(fd);
-    return AsTyped(line);
+    // End of input at the prompt: the password box's Cancel.
+    if (!line)
+        return std::nullopt;
+    return AsTyped(*line);
 }
 
 QString PasswordFromFile(const QString& path)
@@ -137,7 +75,18 @@ QString PasswordFromFile(const QString& path)
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
+        if (S_ISFIFO(st.st_mode))
+            Refuse(TCliText::tr("the password file %1 is a FIFO, not a regular file").arg(path));
+        if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+            Refuse(TCliText::tr("the password file %1 is a device, not a regular file").arg(path));
+        if (S_ISDIR(st.st_mode))
+            Refuse(TCliText::tr("the password file %1 is a folder, not a regular file").arg(path));
         Refuse(TCliText::tr("the password file %1 is not a regular file").arg(path));
+    }
+    // A password is a line; a larger file is some other file given by mistake.
+    if (st.st_size > off_t(MaxFileBytes)) {
+        ::close(fd);
+        Refuse(TCliText::tr("the password file %1 is larger than %2 bytes").arg(path).arg(MaxFileBytes));
     }
     if ((st.st_mode & 077) != 0) {
         ::close(fd);

@@ -64,17 +64,17 @@ void TReadingOutput::Reading(const scales::TReading& reading, scales::TTrendTime
     }
 }
 
-void TReadingOutput::Summary(const TReadingStats& stats)
+void TReadingOutput::Summary(const scales::TRunningStats& stats)
 {
-    const bool bAny = stats.Count() > 0;
+    const bool bAny = stats.Count > 0;
     if (FForm == TOutputForm::Json) {
         const auto orNull = [bAny](QJsonValue v) { return bAny ? v : QJsonValue(QJsonValue::Null); };
         const QJsonObject summary{
-            {QStringLiteral("count"), qint64(stats.Count())},
-            {QStringLiteral("mean"), orNull(stats.Mean())},
+            {QStringLiteral("count"), qint64(stats.Count)},
+            {QStringLiteral("mean"), orNull(stats.Mean)},
             {QStringLiteral("stddev"), orNull(stats.StdDev())},
-            {QStringLiteral("min"), orNull(stats.Min())},
-            {QStringLiteral("max"), orNull(stats.Max())},
+            {QStringLiteral("min"), orNull(stats.Min)},
+            {QStringLiteral("max"), orNull(stats.Max)},
             {QStringLiteral("peak_to_peak"), orNull(qint64(stats.PeakToPeak()))},
         };
         PrintOutBytes(QJsonDocument(QJsonObject{{QStringLiteral("summary"), summary}}).toJson(QJsonDocument::Compact) +
@@ -82,12 +82,12 @@ void TReadingOutput::Summary(const TReadingStats& stats)
         return;
     }
     const auto print = FForm == TOutputForm::Csv ? PrintErr : PrintOut;
-    print(TCliText::tr("count: %1").arg(stats.Count()));
+    print(TCliText::tr("count: %1").arg(stats.Count));
     if (!bAny)
         return;
-    print(TCliText::tr("mean: %1").arg(Fixed(stats.Mean())));
+    print(TCliText::tr("mean: %1").arg(Fixed(stats.Mean)));
     print(TCliText::tr("std dev: %1").arg(Fixed(stats.StdDev())));
-    print(TCliText::tr("min: %1").arg(stats.Min()));
-    print(TCliText::tr("max: %1").arg(stats.Max()));
+    print(TCliText::tr("min: %1").arg(stats.Min));
+    print(TCliText::tr("max: %1").arg(stats.Max));
     print(TCliText::tr("peak-to-peak: %1").arg(stats.PeakToPeak()));
 }

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "CliOptions.h"
-#include "ReadingStats.h"
+#include "RunningStats.h"
 #include "ReplyParser.h"
 #include "TrendCsv.h"
 
@@ -20,7 +20,7 @@ public:
     void Reading(const scales::TReading& reading, scales::TTrendTime received);
     // Plain and JSON on standard output after the readings; with CSV on
     // standard error, so that the output stays one CSV file.
-    void Summary(const TReadingStats& stats);
+    void Summary(const scales::TRunningStats& stats);
 
 private:
     QByteArray PlainLine(const scales::TReading& reading) const;

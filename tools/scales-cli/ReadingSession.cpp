@@ -3,10 +3,10 @@
 #include "CliLink.h"
 #include "CliOutput.h"
 #include "CliText.h"
-#include "CommandFrame.h"
+#include "CommandTable.h"
 #include "Interrupts.h"
 #include "ReadingOutput.h"
-#include "ReadingStats.h"
+#include "RunningStats.h"
 
 #include <QEventLoop>
 #include <QTimer>
@@ -44,7 +44,7 @@ TReadingSession::TEnd TReadingSession::Run(const std::function<bool()>& done, st
     QTimer request;
     request.setSingleShot(true);
     request.setInterval(RequestGapMs);
-    const scales::CommandFrame readWeight = scales::BuildFrame(scales::cmdReadWeight, scales::TParamWidth::None);
+    const scales::CommandFrame readWeight = scales::CommandFrameFor(scales::TModuleCommand::ReadWeight);
     QObject::connect(&request, &QTimer::timeout, &loop, [&] {
         FLink.Send(readWeight.data(), scales::FrameSize);
         request.start();
@@ -86,9 +86,10 @@ TReadingSession::TEnd TReadingSession::Run(const std::function<bool()>& done, st
     return end;
 }
 
-TExitStatus TReadingSession::Read(int count, double timeoutSeconds)
+TExitStatus TReadingSession::Read(int count, std::optional<double> timeout)
 {
     FReadings = 0;
+    const double timeoutSeconds = timeout.value_or(DefaultReadSeconds(count));
     const TEnd end = Run([&] { return FReadings >= count; }, timeoutSeconds, false);
     switch (end) {
     case TEnd::Done:
@@ -99,14 +100,23 @@ TExitStatus TReadingSession::Read(int count, double timeoutSeconds)
     default:
         break;
     }
-    PrintError(TCliText::tr("%1 of %2 readings within %3 s").arg(FReadings).arg(count).arg(timeoutSeconds));
+    if (timeout)
+        PrintError(TCliText::tr("%1 of %2 readings within %3 s").arg(FReadings).arg(count).arg(timeoutSeconds));
+    else
+        PrintError(TCliText::tr("%1 of %2 readings within %3 s, the time a module sending %4 readings a second takes "
+                                "and %5 s more; give --timeout S for a slower one")
+                       .arg(FReadings)
+                       .arg(count)
+                       .arg(timeoutSeconds)
+                       .arg(ReadingsPerSecond)
+                       .arg(ReadMarginSeconds));
     return TExitStatus::NoAnswer;
 }
 
 TExitStatus TReadingSession::Watch(std::optional<double> seconds)
 {
     FReadings = 0;
-    TReadingStats stats;
+    scales::TRunningStats stats;
     FOnReading = [&](const TReading& reading) { stats.Add(reading.Weight); };
     const TEnd end = Run({}, seconds, true);
     FOnReading = nullptr;

@@ -23,7 +23,15 @@ public:
 
     // count readings within timeoutSeconds; NoAnswer when fewer came (those
     // that did are printed), PortLost when the port went away.
-    TExitStatus Read(int count, double timeoutSeconds);
+    // count readings within timeoutSeconds; without one, within the time
+    // a module takes for them at its rate, and a margin (DefaultReadSeconds).
+    TExitStatus Read(int count, std::optional<double> timeoutSeconds);
+    // The module sends ReadingsPerSecond readings a second: count of them
+    // take count / ReadingsPerSecond seconds, and ReadMarginSeconds more are
+    // allowed for the first to come.
+    static constexpr double ReadingsPerSecond = 10;
+    static constexpr double ReadMarginSeconds = 5;
+    static double DefaultReadSeconds(int count) { return ReadMarginSeconds + count / ReadingsPerSecond; }
     // Until seconds pass (without them: until a signal), then the summary;
     // PortLost (after the summary) when the port went away.
     TExitStatus Watch(std::optional<double> seconds);

@@ -9,6 +9,8 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include "NoEchoPrompt.h"
+
 #include <sodium.h>
 
 #include <termios.h>
@@ -21,24 +23,6 @@
 namespace {
 
 constexpr std::size_t MaxCharacters = 255;  // UTF-16 code units: the console's password box takes no more
-
-termios SavedTerminal;
-volatile std::sig_atomic_t EchoOff = 0;
-
-void RestoreEcho()
-{
-    if (EchoOff) {
-        tcsetattr(STDIN_FILENO, TCSAFLUSH, &SavedTerminal);
-        EchoOff = 0;
-    }
-}
-
-void OnSignal(int sig)
-{
-    RestoreEcho();
-    std::signal(sig, SIG_DFL);
-    std::raise(sig);
-}
 
 // One line from standard input without its line end; false at end of input
 // with nothing read.
@@ -60,16 +44,12 @@ bool ReadLine(std::string& line)
 
 bool ReadHidden(const char* prompt, std::string& line)
 {
-    std::fputs(prompt, stderr);
-    std::fflush(stderr);
-    termios quiet = SavedTerminal;
-    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);
-    quiet.c_lflag |= ECHONL;
-    EchoOff = 1;
-    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
-    const bool ok = ReadLine(line);
-    RestoreEcho();
-    return ok;
+    // The prompt on standard error: standard output carries the setting.
+    std::optional<std::string> typed = scales::ReadNoEchoLine(STDIN_FILENO, STDERR_FILENO, prompt);
+    if (!typed)
+        return false;
+    line = std::move(*typed);
+    return true;
 }
 
 // The length the console's password box gives the text, in UTF-16 code
@@ -111,9 +91,7 @@ long Utf16Length(const std::string& s)
 
 void Wipe(std::string& s)
 {
-    if (!s.empty())
-        sodium_memzero(s.data(), s.size());
-    s.clear();
+    scales::WipeText(s);
 }
 
 int Fail(const char* message, std::string& a, std::string& b)
@@ -152,11 +130,9 @@ int main(int argc, char** argv)
     }
 
     std::string password, again;
-    const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &SavedTerminal) == 0;
+    termios probe;
+    const bool tty = isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &probe) == 0;
     if (tty) {
-        std::signal(SIGINT, OnSignal);
-        std::signal(SIGTERM, OnSignal);
-        std::signal(SIGHUP, OnSignal);
         if (!ReadHidden("Calibration password: ", password))
             return Fail("no password given", password, again);
         if (!ReadHidden("Again: ", again))

@@ -1,6 +1,7 @@
 #include "WizardHost.h"
 
 #include "Exceptions.h"
+#include "Locations.h"
 #include "PanelLayout.h"
 #include "UniWizard.h"
 
@@ -44,10 +45,7 @@ TWizardHost::~TWizardHost()
 
 std::filesystem::path TWizardHost::ProfilesFolder()
 {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty())
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return std::filesystem::path((base + QStringLiteral("/quorvane-scales/profiles")).toStdString());
+    return std::filesystem::path(::ProfilesFolder().toStdString());
 }
 
 void TWizardHost::Open()

@@ -36,7 +36,7 @@ public:
     void Retranslate();
 
     TfrmWizard* Window() const { return FWindow.get(); }  // nullptr until first opened
-    // $XDG_CONFIG_HOME/quorvane-scales/profiles (~/.config when unset).
+    // Locations' ProfilesFolder().
     static std::filesystem::path ProfilesFolder();
 
 protected:

@@ -1,11 +1,14 @@
 #include "WizardSettingsPage.h"
 
 #include "CalibrationText.h"
+#include "CommandTable.h"
+#include "TextToInt.h"
 #include "WizardControls.h"
 #include "WizardPlanTable.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -18,12 +21,11 @@ using namespace scales;
 
 namespace {
 
-// A whole number from a box, or nothing.
+// A whole number from a box by the operator's number rule, blanks around
+// dropped; or nothing.
 std::optional<std::int64_t> Whole(const QLineEdit* edit)
 {
-    bool ok = false;
-    const qlonglong value = edit->text().trimmed().toLongLong(&ok);
-    return ok ? std::optional<std::int64_t>(value) : std::nullopt;
+    return TryStrToInt(edit->text().trimmed());
 }
 
 }  // namespace
@@ -186,9 +188,14 @@ std::optional<TCalibrationSetup> TWizardSettingsPage::Setup(QString& problem)
         const auto weight = number(edtTestWeight, tr("砝码重量"));
         if (!weight)
             return std::nullopt;
-        if (*filter < 0 || *filter > 9 || *protocol < 0 || *protocol > 16) {
-            problem = tr("滤波等级为 0 到 9，通信协议为 0 到 16");
-            return std::nullopt;
+        // The ranges of the one command table, with the window's words.
+        for (const auto& [command, value] : {std::pair{TModuleCommand::SetFilter, *filter},
+                                             std::pair{TModuleCommand::SetProtocol, *protocol}}) {
+            const TCommandSpec& spec = CommandSpec(command);
+            if (const char* refusal = RefusalText(spec, CheckValue(spec, value))) {
+                problem = QCoreApplication::translate(CommandTextContext, refusal);
+                return std::nullopt;
+            }
         }
         setup.Filter = static_cast<std::int32_t>(*filter);
         setup.Protocol = static_cast<std::int32_t>(*protocol);

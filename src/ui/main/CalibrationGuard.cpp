@@ -1,16 +1,12 @@
 #include "CalibrationGuard.h"
 
 #include "Dialogs.h"
+#include "ReadingDoubt.h"
 
 QString TCalibrationGuard::ReadingDoubt(const scales::TReading& latest, bool bFresh)
 {
-    if (!bFresh)
-        return tr("没有新的重量数据");
-    if (latest.Status == u'O')
-        return tr("超出量程（O）");
-    if (!latest.bStable)
-        return tr("秤台不稳定（U）");
-    return {};
+    const char* text = scales::ReadingDoubtText(scales::ReadingDoubt(latest, bFresh));
+    return text ? QCoreApplication::translate(scales::ReadingDoubtContext, text) : QString();
 }
 
 bool TCalibrationGuard::ConfirmReading(IDialogs& dialogs, QWidget* parent, const scales::TReading& latest,

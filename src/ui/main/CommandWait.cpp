@@ -113,22 +113,34 @@ std::optional<TAckResult> TCommandWait::SendForResult(const CommandFrame& frame)
     return result;
 }
 
-void TCommandWait::SendPositive(const QComboBox* box, const QString& message, std::uint8_t code, TParamWidth width,
-                                const QString& tooLarge, const std::function<bool(std::int32_t)>& confirm)
+QString TCommandWait::Refusal(TModuleCommand command, std::int64_t value)
+{
+    const TCommandSpec& spec = CommandSpec(command);
+    const char* text = RefusalText(spec, CheckValue(spec, value));
+    return text ? QCoreApplication::translate(CommandTextContext, text) : QString();
+}
+
+void TCommandWait::SendValue(const QComboBox* box, TModuleCommand command,
+                             const std::function<bool(std::int32_t)>& confirm)
 {
     const std::int32_t value = StrToInt(box->currentText());
-    if (value <= 0) {
-        ShowMessage(message);
-        return;
-    }
-    // A 16-bit parameter would go out cut to its low bits.
-    if (width == TParamWidth::Bits16 && value > 0xFFFF) {
-        ShowMessage(tooLarge);
+    if (const QString refusal = Refusal(command, value); !refusal.isEmpty()) {
+        ShowMessage(refusal);
         return;
     }
     if (confirm && !confirm(value))
         return;
-    SendAndWait(BuildFrame(code, width, value));
+    SendAndWait(CommandFrameFor(command, value));
+}
+
+bool TCommandWait::SendPosition(int position, TModuleCommand command)
+{
+    if (const QString refusal = Refusal(command, position); !refusal.isEmpty()) {
+        ShowMessage(refusal);
+        return false;
+    }
+    SendAndWait(CommandFrameFor(command, position));
+    return true;
 }
 
 bool TCommandWait::Authorise()

@@ -5,6 +5,7 @@
 
 #include "CalibrationCommand.h"
 #include "CommandFrame.h"
+#include "CommandTable.h"
 
 #include <QCoreApplication>
 #include <QString>
@@ -56,12 +57,18 @@ public:
     // As SendAndWait, with the outcome handed back instead of a box:
     // nothing (and nothing sent) while a command waits.
     std::optional<scales::TAckResult> SendForResult(const scales::CommandFrame& frame);
-    // The box's text as a value above zero that fits the parameter;
-    // otherwise message (too small) or tooLarge, and nothing is sent.
-    // Nothing happens while a command waits.
-    // confirm, when given, sees the value last and may still refuse it.
-    void SendPositive(const QComboBox* box, const QString& message, std::uint8_t code, scales::TParamWidth width,
-                      const QString& tooLarge = {}, const std::function<bool(std::int32_t)>& confirm = {});
+    // The box's text as a value the command table accepts for command;
+    // otherwise the table's refusal, and nothing is sent. Nothing happens
+    // while a command waits. confirm, when given, sees the value last and
+    // may still refuse it.
+    void SendValue(const QComboBox* box, scales::TModuleCommand command,
+                   const std::function<bool(std::int32_t)>& confirm = {});
+    // A position picked from a list box (-1: none), checked by the table;
+    // true when it was sent.
+    bool SendPosition(int position, scales::TModuleCommand command);
+    // The table's refusal of value for command, translated; empty when it
+    // is accepted.
+    static QString Refusal(scales::TModuleCommand command, std::int64_t value);
 
     // The division and capacity the module last acknowledged since the port
     // was opened; forgotten when it is opened again.

@@ -271,41 +271,38 @@ void TfrmMain::resizeEvent(QResizeEvent* event)
 
 // ---- command actions ----
 
-void TfrmMain::btnZeroClick() { FCommands->SendAndWait(BuildFrame(cmdZero, TParamWidth::None)); }
-void TfrmMain::btnTareClick() { FCommands->SendAndWait(BuildFrame(cmdTare, TParamWidth::None)); }
-void TfrmMain::btnResetClick() { FCommands->SendAndWait(BuildFrame(cmdReset, TParamWidth::None)); }
-void TfrmMain::btnDebugClick() { FCommands->SendAndWait(BuildFrame(cmdDebug, TParamWidth::Bits16, DebugParameter)); }
+using C = TModuleCommand;
+
+void TfrmMain::btnZeroClick() { FCommands->SendAndWait(CommandFrameFor(C::Zero)); }
+void TfrmMain::btnTareClick() { FCommands->SendAndWait(CommandFrameFor(C::Tare)); }
+void TfrmMain::btnResetClick() { FCommands->SendAndWait(CommandFrameFor(C::Reset)); }
+void TfrmMain::btnDebugClick() { FCommands->SendAndWait(CommandFrameFor(C::Debug)); }
 
 void TfrmMain::btnEvalueClick()
 {
-    FCommands->SendPositive(ui->cbbEvalue, tr("分度值不能为小于等于零"), cmdSetDivision, TParamWidth::Bits16,
-                            tr("分度值不能大于65535"));
+    FCommands->SendValue(ui->cbbEvalue, C::SetDivision);
     FTrend->SetAckedDivision(FCommands->AckedDivision());
 }
 
-void TfrmMain::btnMaxWeightClick()
-{
-    FCommands->SendPositive(ui->cbbMaxWeight, tr("最大秤量不能小于等于0！"), cmdSetCapacity, TParamWidth::Bits32);
-}
+void TfrmMain::btnMaxWeightClick() { FCommands->SendValue(ui->cbbMaxWeight, C::SetCapacity); }
 
 void TfrmMain::btnStudyFullClick()
 {
-    FCommands->SendPositive(ui->cbbFullkg, tr("砝码重量不能小于等于0！！！"), cmdCalibrateSpan, TParamWidth::Bits32, {},
-                            [this](std::int32_t weight) {
-                                if (!ReadingSuitsCalibration())
-                                    return false;
-                                // What the module last took beats what the box says now.
-                                std::optional<std::int32_t> capacity = FCommands->AckedCapacity();
-                                if (!capacity)
-                                    capacity = TryStrToInt(ui->cbbMaxWeight->currentText());
-                                return TCalibrationGuard::ConfirmTestWeight(*FEnv.Dialogs, this, weight, capacity);
-                            });
+    FCommands->SendValue(ui->cbbFullkg, C::CalibrateSpan, [this](std::int32_t weight) {
+        if (!ReadingSuitsCalibration())
+            return false;
+        // What the module last took beats what the box says now.
+        std::optional<std::int32_t> capacity = FCommands->AckedCapacity();
+        if (!capacity)
+            capacity = TryStrToInt(ui->cbbMaxWeight->currentText());
+        return TCalibrationGuard::ConfirmTestWeight(*FEnv.Dialogs, this, weight, capacity);
+    });
 }
 
 void TfrmMain::btnStudyZeroClick()
 {
     if (FCommands->Authorise() && ReadingSuitsCalibration())
-        FCommands->SendAndWait(BuildFrame(cmdCalibrateZero, TParamWidth::None));
+        FCommands->SendAndWait(CommandFrameFor(C::CalibrateZero));
 }
 
 bool TfrmMain::ReadingSuitsCalibration()
@@ -315,32 +312,20 @@ bool TfrmMain::ReadingSuitsCalibration()
 
 void TfrmMain::btnCommonSpecClick()
 {
-    const int position = SelectedPosition(ui->cbbCommonSpec);
-    if (position < 0)
-        return ShowMessage(tr("未选择分度值与最大秤量!"));
-    FCommands->SendAndWait(BuildFrame(cmdSetPreset, TParamWidth::Bits16, position));
-    FTrend->SetAckedDivision(FCommands->AckedDivision());
+    if (FCommands->SendPosition(SelectedPosition(ui->cbbCommonSpec), C::SetPreset))
+        FTrend->SetAckedDivision(FCommands->AckedDivision());
 }
 
-void TfrmMain::btnProtocolClick()
-{
-    const int position = SelectedPosition(ui->cbbProtocol);
-    if (position < 0)
-        return ShowMessage(tr("请选择通信协议"));
-    FCommands->SendAndWait(BuildFrame(cmdSetProtocol, TParamWidth::Bits32, position));
-}
+void TfrmMain::btnProtocolClick() { FCommands->SendPosition(SelectedPosition(ui->cbbProtocol), C::SetProtocol); }
 
 void TfrmMain::btnFilterLevelClick()
 {
-    int position = SelectedPosition(ui->cbbFilterLevel);
-    if (position < 0) {
+    if (SelectedPosition(ui->cbbFilterLevel) < 0)
         ui->cbbFilterLevel->setCurrentIndex(1);
-        position = 1;
-    }
-    FCommands->SendAndWait(BuildFrame(cmdSetFilter, TParamWidth::Bits16, position));
+    FCommands->SendPosition(SelectedPosition(ui->cbbFilterLevel), C::SetFilter);
 }
 
-void TfrmMain::BtnJJWeightClick() { FCommands->Send(BuildFrame(cmdReadWeight, TParamWidth::None)); }
+void TfrmMain::BtnJJWeightClick() { FCommands->Send(CommandFrameFor(C::ReadWeight)); }
 
 void TfrmMain::btnDjGetWeightClick()
 {

@@ -1,6 +1,7 @@
 #include "RecordCsv.h"
 
 #include "CalibrationRecord.h"
+#include "CsvField.h"
 #include "ERecordStoreError.h"
 
 #include <QCoreApplication>
@@ -11,16 +12,6 @@
 #include <limits>
 
 namespace {
-
-bool NeedsQuotes(const QString& text)
-{
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x20 || u == u'"' || u == u',' || (u >= 0x7F && u <= 0x9F))
-            return true;
-    }
-    return false;
-}
 
 QString UtcText(qint64 ms)
 {
@@ -61,23 +52,9 @@ QByteArray RecordCsvHeader()
 
 QByteArray CsvField(const QString& text)
 {
-    if (!NeedsQuotes(text))
-        return text.toUtf8();
-    QString quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += u'"';
-    for (const QChar c : text) {
-        if (c == u'"')
-            quoted += QStringLiteral("\"\"");
-        else if (c == u'\r')
-            quoted += QStringLiteral("\\r");
-        else if (c == u'\n')
-            quoted += QStringLiteral("\\n");
-        else
-            quoted += c;
-    }
-    quoted += u'"';
-    return quoted.toUtf8();
+    std::string out;
+    scales::AppendCsvField(out, std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), std::size_t(text.size())));
+    return QByteArray::fromStdString(out);
 }
 
 QByteArray RecordCsvLines(const TFoundRecord& found)
