@@ -3,6 +3,7 @@
 #include "ERecordStoreError.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -44,7 +45,37 @@ constexpr qint64 FullBelowBytes = 1 << 20;
 
 }  // namespace
 
-TSqliteRecordStore::TSqliteRecordStore(QString path) : TSqlRecordStore(TSqlDialect::Sqlite), FPath(std::move(path)) {}
+TSqliteRecordStore::TSqliteRecordStore(QString path, QString keyPath)
+    : TSqlRecordStore(TSqlDialect::Sqlite),
+      FPath(std::move(path)),
+      FKeyPath(keyPath.isEmpty() ? StationKeyPathFor(FPath) : std::move(keyPath))
+{
+}
+
+const TStationKey& TSqliteRecordStore::Key()
+{
+    if (!FKey)
+        FKey = TStationKey::LoadOrCreate(FKeyPath);
+    return *FKey;
+}
+
+void TSqliteRecordStore::Sign(TStoredRecord& record)
+{
+    record.PublicKey = Key().PublicKeyHex();
+    record.Signature = Key().SignHex(record.CanonicalJson);
+}
+
+// The station's own records carry its own key; one that cannot be read
+// vouches for none.
+TKeyTrust TSqliteRecordStore::KeyTrust()
+{
+    QString own;
+    try {
+        own = Key().PublicKeyHex();
+    } catch (const ERecordStoreError&) {
+    }
+    return [own](const TStoredRecord& record) { return !own.isEmpty() && record.PublicKey == own; };
+}
 
 QSqlError TSqliteRecordStore::OpenDatabase(QSqlDatabase& db)
 {
@@ -106,14 +137,15 @@ QString TSqliteRecordStore::FailureMessage(TStoreOperation op, const QSqlError& 
     return QCoreApplication::translate("Records", "无法读取记录文件 %1：%2").arg(shown, why);
 }
 
-QList<TRecordRow> TSqliteRecordStore::Waiting(int limit)
+QList<TRecordRow> TSqliteRecordStore::Waiting(int limit, int serverRules)
 {
     QSqlDatabase& db = Database(TStoreOperation::Read);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT %1 FROM calibration_outbox o JOIN calibration_records r ON r.id = o.id "
-                                 "ORDER BY o.rowid LIMIT ?")
+                                 "WHERE o.refused IS NULL OR o.refused_rules < ? ORDER BY o.rowid LIMIT ?")
                       .arg(RowColumns(true, QStringLiteral("r"))));
+    query.addBindValue(serverRules);
     query.addBindValue(limit);
     if (!query.exec())
         Fail(TStoreOperation::Read, query.lastError());
@@ -150,4 +182,42 @@ void TSqliteRecordStore::MarkPushed(const QStringList& ids)
     }
     if (!db.commit())
         FailRolledBack(TStoreOperation::Push, db.lastError());
+}
+
+void TSqliteRecordStore::SetAside(const QString& id, const QString& reason, int serverRules)
+{
+    QSqlDatabase& db = Database(TStoreOperation::Push);
+    QSqlQuery update(db);
+    update.prepare(QStringLiteral("UPDATE calibration_outbox SET refused = ?, refused_rules = ?, refused_ms = ? WHERE id = ?"));
+    update.addBindValue(reason);
+    update.addBindValue(serverRules);
+    update.addBindValue(QDateTime::currentMSecsSinceEpoch());
+    update.addBindValue(id);
+    if (!update.exec())
+        Fail(TStoreOperation::Push, update.lastError());
+}
+
+QList<TSqliteRecordStore::TSetAside> TSqliteRecordStore::SetAsideRecords(int limit)
+{
+    QSqlDatabase& db = Database(TStoreOperation::Read);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT id, refused, refused_ms FROM calibration_outbox WHERE refused IS NOT NULL "
+                                 "ORDER BY refused_ms DESC, rowid DESC LIMIT ?"));
+    query.addBindValue(limit);
+    if (!query.exec())
+        Fail(TStoreOperation::Read, query.lastError());
+    QList<TSetAside> out;
+    while (query.next())
+        out.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toLongLong()});
+    return out;
+}
+
+qint64 TSqliteRecordStore::SetAsideCount()
+{
+    QSqlDatabase& db = Database(TStoreOperation::Read);
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM calibration_outbox WHERE refused IS NOT NULL")) || !query.next())
+        Fail(TStoreOperation::Read, query.lastError());
+    return query.value(0).toLongLong();
 }
