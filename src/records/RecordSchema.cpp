@@ -191,23 +191,27 @@ BEGIN
         RAISE EXCEPTION 'record refused: it ends before it starts or later than the server''s clock allows'
             USING ERRCODE = 'check_violation';
     END IF;
-    IF NOT EXISTS (SELECT FROM station_logins s WHERE s.login = session_user AND s.station = NEW.station) THEN
-        RAISE EXCEPTION 'record refused: station "%" is not registered for login "%"', NEW.station, session_user
-            USING ERRCODE = 'check_violation';
-    END IF;
-    IF NOT EXISTS (SELECT FROM station_logins s WHERE s.login = session_user AND s.station = NEW.station
-                   AND s.public_key = NEW.public_key) THEN
-        RAISE EXCEPTION 'record refused: key % is not registered for station "%" and login "%"',
-            NEW.public_key, NEW.station, session_user USING ERRCODE = 'check_violation';
-    END IF;
-    IF NEW.supersedes IS NOT NULL AND NOT EXISTS (
-           SELECT FROM calibration_records r
-           WHERE r.id = NEW.supersedes AND r.serial_number = NEW.serial_number
-             AND (r.inserted_by = session_user
-                  OR (r.inserted_by IS NULL AND EXISTS (SELECT FROM station_logins s
-                                                        WHERE s.login = session_user AND s.station = r.station)))) THEN
-        RAISE EXCEPTION 'record refused: it corrects %, which is no record of serial number % inserted by login "%"',
-            NEW.supersedes, NEW.serial_number, session_user USING ERRCODE = 'check_violation';
+    -- A superuser can turn this trigger off at will: who may sign for which
+    -- station binds the logins that cannot.
+    IF NOT (SELECT rolsuper FROM pg_roles WHERE rolname = session_user) THEN
+        IF NOT EXISTS (SELECT FROM station_logins s WHERE s.login = session_user AND s.station = NEW.station) THEN
+            RAISE EXCEPTION 'record refused: station "%" is not registered for login "%"', NEW.station, session_user
+                USING ERRCODE = 'check_violation';
+        END IF;
+        IF NOT EXISTS (SELECT FROM station_logins s WHERE s.login = session_user AND s.station = NEW.station
+                       AND s.public_key = NEW.public_key) THEN
+            RAISE EXCEPTION 'record refused: key % is not registered for station "%" and login "%"',
+                NEW.public_key, NEW.station, session_user USING ERRCODE = 'check_violation';
+        END IF;
+        IF NEW.supersedes IS NOT NULL AND NOT EXISTS (
+               SELECT FROM calibration_records r
+               WHERE r.id = NEW.supersedes AND r.serial_number = NEW.serial_number
+                 AND (r.inserted_by = session_user
+                      OR (r.inserted_by IS NULL AND EXISTS (SELECT FROM station_logins s
+                                                            WHERE s.login = session_user AND s.station = r.station)))) THEN
+            RAISE EXCEPTION 'record refused: it corrects %, which is no record of serial number % inserted by login "%"',
+                NEW.supersedes, NEW.serial_number, session_user USING ERRCODE = 'check_violation';
+        END IF;
     END IF;
     RETURN NEW;
 END

@@ -24,8 +24,6 @@ QString WholeText(const TUploadStatus& status)
             //: how many records wait, and why
             waiting = QCoreApplication::translate("Records", "%1（%2）").arg(waiting, status.Problem);
         parts << waiting;
-    } else if (status.bServer && !status.Problem.isEmpty() && status.LocalProblem.isEmpty()) {
-        parts << status.Problem;
     }
     return parts.join(QStringLiteral("；"));
 }

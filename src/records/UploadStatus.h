@@ -9,14 +9,14 @@
 struct TUploadStatus {
     bool bServer = false;  // a shared database is set in iap.ini
     qint64 Waiting = 0;    // records saved here and not yet on the server, set aside ones included
+    // Why they wait: the last attempt's failure, shortened (the server's own
+    // message where it gave one); empty while pushing goes through.
+    QString Problem;
     qint64 SetAside = 0;   // of them, those the server refused or holds another record under their id
     QString LastSetAside;  // the reason of the last one set aside
     // The station's own file cannot be read ("记录文件无法读取：..."); shown
     // with or without a shared database.
     QString LocalProblem;
-    // Why they wait: the last attempt's failure, shortened (the server's own
-    // message where it gave one); empty while pushing goes through.
-    QString Problem;
 
     bool operator==(const TUploadStatus&) const = default;
 };

@@ -25,7 +25,7 @@ QString TStoreFixture::NewName()
     return QStringLiteral("store_%1").arg(++FCount);
 }
 
-std::unique_ptr<TSqlRecordStore> TStoreFixture::NewStore(const QString& backEnd, QString* where)
+std::unique_ptr<TSqlRecordStore> TStoreFixture::NewStore(const QString& backEnd, QString* where, bool bAudited)
 {
     const QString name = NewName();
     if (backEnd == Sqlite) {
@@ -38,7 +38,16 @@ std::unique_ptr<TSqlRecordStore> TStoreFixture::NewStore(const QString& backEnd,
         return nullptr;
     if (where)
         *where = name;
-    return std::make_unique<TPostgresRecordStore>(FServer.ConnInfo(name));
+    auto store = std::make_unique<TPostgresRecordStore>(FServer.ConnInfo(name));
+    store->SetSigningKey(TStationKey::LoadOrCreate(FFolder.filePath(QStringLiteral("postgres-station-key"))));
+    if (!bAudited) {
+        // The store's own behaviour with any bytes: without the insert
+        // check, which tst_audit tries.
+        store->Count({});
+        if (!Exec(Postgres, name, QStringLiteral("DROP TRIGGER calibration_records_check ON calibration_records")))
+            return nullptr;
+    }
+    return store;
 }
 
 bool TStoreFixture::Exec(const QString& backEnd, const QString& where, const QString& sql, const QVariantList& values)
