@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include "ERecordStoreError.h"
 #include "TPostgresRecordStore.h"
 #include "TSqliteRecordStore.h"
 
@@ -43,9 +44,18 @@ std::unique_ptr<TSqlRecordStore> TStoreFixture::NewStore(const QString& backEnd,
     if (!bAudited) {
         // The store's own behaviour with any bytes: without the insert
         // check, which tst_audit tries.
-        store->Count({});
-        if (!Exec(Postgres, name, QStringLiteral("DROP TRIGGER calibration_records_check ON calibration_records")))
+        try {
+            store->Count({});
+        } catch (const ERecordStoreError& e) {
+            FError = e.Message();
+            qWarning("%s", qPrintable(FError));
             return nullptr;
+        }
+        if (!FServer.Psql(name, QStringLiteral("DROP TRIGGER calibration_records_check ON calibration_records"))) {
+            FError = FServer.Error();
+            qWarning("%s", qPrintable(FError));
+            return nullptr;
+        }
     }
     return store;
 }

@@ -8,6 +8,7 @@
 #include "StoreFixture.h"
 #include "TPostgresRecordStore.h"
 #include "TSqliteRecordStore.h"
+#include "TStationKey.h"
 #include "TestRunner.h"
 
 #include <QJsonDocument>
@@ -31,6 +32,14 @@ const QStringList BackEnds = {Sqlite, Postgres};
 TStoredRecord Listed(TStoredRecord r)
 {
     r.CanonicalJson.clear();
+    return r;
+}
+
+// A record as it was given to the store, before the store signed it.
+TStoredRecord Unsigned(TStoredRecord r)
+{
+    r.Signature.clear();
+    r.PublicKey.clear();
     return r;
 }
 
@@ -121,8 +130,14 @@ void TestStore::roundTrip()
 
     const std::optional<TFoundRecord> back = store->Fetch(r.Id);
     QVERIFY(back);
+    // Signed by the store's key as it was saved.
+    QVERIFY(TStationKey::Verify(back->Record.PublicKey, r.CanonicalJson, back->Record.Signature));
+    r.PublicKey = back->Record.PublicKey;
+    r.Signature = back->Record.Signature;
     QCOMPARE(back->Record, r);
-    QCOMPARE(back->Integrity, TRecordIntegrity::Intact);
+    // The bytes and the columns as stored (these texts are mostly no
+    // record's: the columns against the JSON are tst_audit's).
+    QCOMPARE(back->Check.Digest, TCheckPart::Holds);
     // The note, inside the JSON, exactly.
     QCOMPARE(QJsonDocument::fromJson(back->Record.CanonicalJson)[QStringLiteral("note")].toString(), text);
 
@@ -141,7 +156,7 @@ void TestStore::roundTrip()
     const QList<TFoundRecord> full = store->Find(byPeople, withJson);
     QCOMPARE(full.size(), 1);
     QCOMPARE(full[0].Record, r);
-    QCOMPARE(full[0].Integrity, TRecordIntegrity::Intact);
+    QCOMPARE(full[0].Check.Digest, TCheckPart::Holds);
 
     // Still one table with one record in it.
     QCOMPARE(store->Count({}), 1);
@@ -189,7 +204,8 @@ void TestStore::changedBehindBack()
     r.CanonicalJson = SampleJson(r, QStringLiteral("failed at 75 %"));
     r.Sha256 = Sha256Hex(r.CanonicalJson);
     store->Save(r);
-    QCOMPARE(store->Fetch(r.Id)->Integrity, TRecordIntegrity::Intact);
+    QCOMPARE(store->Fetch(r.Id)->Check.Digest, TCheckPart::Holds);
+    QCOMPARE(store->Fetch(r.Id)->Check.Columns, TCheckPart::Holds);
 
     QVERIFY2(FFixture.Exec(backEnd, where, sql, values), qPrintable(FFixture.Error()));
 
@@ -220,7 +236,7 @@ void TestStore::savedAgain()
     TStoredRecord other = r;
     other.Verdict = QStringLiteral("fail");
     QVERIFY(ThrownMessage<ERecordStoreError>([&] { store->Save(other); }).contains(r.Id));
-    QCOMPARE(store->Fetch(r.Id)->Record, r);
+    QCOMPARE(Unsigned(store->Fetch(r.Id)->Record), r);
     QCOMPARE(store->Count({}), 1);
 }
 
@@ -282,13 +298,15 @@ void TestStore::newerSchemaRefused()
     const auto again = backEnd == Sqlite ? std::unique_ptr<TSqlRecordStore>(new TSqliteRecordStore(where))
                                          : std::unique_ptr<TSqlRecordStore>(new TPostgresRecordStore(
                                                FFixture.Server().ConnInfo(where)));
-    QCOMPARE(again->Fetch(r.Id)->Record, r);
+    QCOMPARE(Unsigned(again->Fetch(r.Id)->Record), r);
     again->Close();
 
-    QVERIFY2(FFixture.Exec(backEnd, where, QStringLiteral("INSERT INTO calibration_schema_version VALUES (2, 0)")),
+    QVERIFY2(FFixture.Exec(backEnd, where, QStringLiteral("INSERT INTO calibration_schema_version VALUES (?, 0)"),
+                           {RecordsSchemaVersion + 1}),
              qPrintable(FFixture.Error()));
     const QString message = ThrownMessage<ERecordStoreError>([&] { again->Save(SampleRecord(QStringLiteral("V"), 2)); });
-    QVERIFY2(message.contains(QLatin1String("2")) && message.contains(QStringLiteral("新")), qPrintable(message));
+    QVERIFY2(message.contains(QString::number(RecordsSchemaVersion + 1)) && message.contains(QStringLiteral("新")),
+             qPrintable(message));
 }
 
 // A station's new file opened while another connection writes it (the push
