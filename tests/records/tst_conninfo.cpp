@@ -8,6 +8,7 @@
 #include "RecordSamples.h"
 #include "RecordsSettings.h"
 #include "TPostgresRecordStore.h"
+#include "TStationKey.h"
 #include "TestRunner.h"
 #include "UploadStatus.h"
 
@@ -184,9 +185,16 @@ void TestConnInfo::reachesLibpq()
     }
     {
         TPostgresRecordStore store(connInfo);
+        store.SetSigningKey(TStationKey::LoadOrCreate(dir.filePath(QStringLiteral("station-key"))));
         const TStoredRecord r = SampleRecord(QStringLiteral("L"), 1);
         store.Save(r);
-        QCOMPARE(store.Fetch(r.Id)->Record, r);
+        TStoredRecord back = store.Fetch(r.Id)->Record;
+        QVERIFY(TStationKey::Verify(back.PublicKey, r.CanonicalJson, back.Signature));
+        back.Signature.clear();
+        back.PublicKey.clear();
+        back.InsertedBy.clear();
+        back.ReceivedMs = 0;
+        QCOMPARE(back, r);
     }
     qunsetenv("PGSERVICEFILE");
 }
