@@ -131,13 +131,13 @@ BEGIN
     END IF;
     BEGIN
         j := convert_from(NEW.canonical_json, 'UTF8')::jsonb;
-        IF jsonb_typeof(j) <> 'object' OR j->>'format' NOT IN ('1', '2')
+        IF coalesce(jsonb_typeof(j) <> 'object' OR j->>'format' NOT IN ('1', '2')
            OR jsonb_typeof(j->'id') <> 'string' OR jsonb_typeof(j->'supersedes') <> 'string'
            OR jsonb_typeof(j->'serial') <> 'string' OR jsonb_typeof(j->'operator') <> 'string'
            OR jsonb_typeof(j->'station') <> 'string' OR jsonb_typeof(j->'class') <> 'string'
            OR jsonb_typeof(j->'verdict') <> 'string' OR jsonb_typeof(j->'complete') <> 'boolean'
            OR jsonb_typeof(j->'rows') <> 'array' OR jsonb_typeof(j->'zero') <> 'object'
-           OR jsonb_typeof(j->'span') <> 'object' OR j->>'verdict' NOT IN ('pass', 'fail', 'none') THEN
+           OR jsonb_typeof(j->'span') <> 'object' OR j->>'verdict' NOT IN ('pass', 'fail', 'none'), true) THEN
             RAISE EXCEPTION 'not a record';
         END IF;
         started := (j->>'start_utc_ms')::bigint;
@@ -147,7 +147,7 @@ BEGIN
     END;
     verdict := CASE WHEN NOT (j->'complete')::boolean OR j->>'verdict' = 'none' THEN 'incomplete'
                     ELSE j->>'verdict' END;
-    IF NEW.id IS DISTINCT FROM j->>'id' OR coalesce(NEW.supersedes, '') <> j->>'supersedes'
+    IF NEW.id IS DISTINCT FROM j->>'id' OR coalesce(NEW.supersedes, '') IS DISTINCT FROM j->>'supersedes'
        OR NEW.serial_number IS DISTINCT FROM replace(j->>'serial', '', '\')
        OR NEW.operator IS DISTINCT FROM replace(j->>'operator', '', '\')
        OR NEW.station IS DISTINCT FROM replace(j->>'station', '', '\')
@@ -158,7 +158,7 @@ BEGIN
     IF char_length(j->>'serial') > 64 OR char_length(j->>'operator') > 64 OR char_length(j->>'station') > 255 THEN
         RAISE EXCEPTION 'record refused: a text of the record is longer than a record''s' USING ERRCODE = 'check_violation';
     END IF;
-    IF ended < started OR started < 946684800000 OR ended > NEW.received_ms + 86400000 THEN
+    IF coalesce(ended < started OR started < 946684800000 OR ended > NEW.received_ms + 86400000, true) THEN
         RAISE EXCEPTION 'record refused: it ends before it starts or later than the server''s clock allows'
             USING ERRCODE = 'check_violation';
     END IF;

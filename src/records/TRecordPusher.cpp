@@ -6,6 +6,7 @@
 #include "TSqliteRecordStore.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QThread>
 #include <QTimer>
 
@@ -14,7 +15,8 @@ TRecordPusher::TRecordPusher(QString localPath, QString connInfo, TPushTiming ti
       FConnInfo(std::move(connInfo)),
       FTiming(timing),
       FRetry(new QTimer(this)),
-      FRetryMs(timing.FirstRetryMs)
+      FRetryMs(timing.FirstRetryMs),
+      FStartedMs(QDateTime::currentMSecsSinceEpoch())
 {
     FStatus.bServer = true;
     FRetry->setSingleShot(true);
@@ -51,7 +53,10 @@ void TRecordPusher::Push()
         for (;;) {
             if (QThread::currentThread()->isInterruptionRequested())
                 return;
-            QList<TRecordRow> rows = FLocal->Waiting(FTiming.BatchSize, rules);
+            // What was set aside goes once more at each start (an
+            // administrator may have registered a station or changed the
+            // check since), and whenever the server's schema is newer.
+            QList<TRecordRow> rows = FLocal->Waiting(FTiming.BatchSize, rules, FStartedMs);
             if (rows.isEmpty())
                 break;
             // A record kept before signatures goes out signed by its station.

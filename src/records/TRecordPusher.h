@@ -56,4 +56,5 @@ private:
     int FRetryMs;
     TUploadStatus FStatus;
     std::atomic<bool> FNudged{false};
+    const qint64 FStartedMs;  // set aside before this: tried again once in this run
 };

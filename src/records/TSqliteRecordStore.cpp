@@ -137,15 +137,16 @@ QString TSqliteRecordStore::FailureMessage(TStoreOperation op, const QSqlError& 
     return QCoreApplication::translate("Records", "无法读取记录文件 %1：%2").arg(shown, why);
 }
 
-QList<TRecordRow> TSqliteRecordStore::Waiting(int limit, int serverRules)
+QList<TRecordRow> TSqliteRecordStore::Waiting(int limit, int serverRules, qint64 refusedBeforeMs)
 {
     QSqlDatabase& db = Database(TStoreOperation::Read);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT %1 FROM calibration_outbox o JOIN calibration_records r ON r.id = o.id "
-                                 "WHERE o.refused IS NULL OR o.refused_rules < ? ORDER BY o.rowid LIMIT ?")
+                                 "WHERE o.refused IS NULL OR o.refused_rules < ? OR o.refused_ms < ? ORDER BY o.rowid LIMIT ?")
                       .arg(RowColumns(true, QStringLiteral("r"))));
     query.addBindValue(serverRules);
+    query.addBindValue(refusedBeforeMs);
     query.addBindValue(limit);
     if (!query.exec())
         Fail(TStoreOperation::Read, query.lastError());

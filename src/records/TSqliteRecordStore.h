@@ -23,8 +23,8 @@ public:
 
     // Records still to go to the shared database, oldest first: those not
     // set aside, and those set aside under rules older than `serverRules`
-    // (the server's schema version), tried again.
-    QList<TRecordRow> Waiting(int limit, int serverRules = 0);
+    // (the server's schema version) or before `refusedBeforeMs`, tried again.
+    QList<TRecordRow> Waiting(int limit, int serverRules = 0, qint64 refusedBeforeMs = 0);
     // Every record in the outbox, set aside or not.
     qint64 WaitingCount();
     // Takes records out of the outbox once the server has them.
