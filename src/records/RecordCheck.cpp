@@ -13,11 +13,6 @@ QString Q(const std::string& s)
     return QString::fromStdString(s);
 }
 
-QString Tr(const char* text)
-{
-    return QCoreApplication::translate("Records", text);
-}
-
 // The verdict column: an early end keeps what was measured, but no verdict
 // stands for it.
 QString VerdictColumn(const scales::TCalibrationRecord& r)
@@ -59,12 +54,12 @@ std::optional<TStoredRecord> ColumnsOfJson(const QByteArray& json, QString* prob
         // from what any other tool recomputes.
         if (r.CanonicalJson() != text) {
             if (problem)
-                *problem = Tr("记录的 JSON 不是规范形式");
+                *problem = QCoreApplication::translate("Records", "记录的 JSON 不是规范形式");
             return std::nullopt;
         }
     } catch (const scales::ECalibrationError& e) {
         if (problem)
-            *problem = Tr("记录的 JSON 不是有效的校准记录：%1").arg(Q(e.Message().Text()));
+            *problem = QCoreApplication::translate("Records", "记录的 JSON 不是有效的校准记录：%1").arg(Q(e.Message().Text()));
         return std::nullopt;
     }
     TStoredRecord c;
@@ -87,7 +82,7 @@ TRecordCheck CheckListed(const TStoredRecord& record, const QString& rowSha256)
     TRecordCheck check;
     if (RowDigest(record) != rowSha256) {
         check.Digest = TCheckPart::Fails;
-        check.Problem = Tr("记录的列与其摘要不符");
+        check.Problem = QCoreApplication::translate("Records", "记录的列与其摘要不符");
     }
     return check;
 }
@@ -103,16 +98,16 @@ TRecordCheck CheckRecord(const TStoredRecord& record, const QString& rowSha256, 
 
     check.Digest = TCheckPart::Holds;
     if (Sha256Hex(record.CanonicalJson) != record.Sha256)
-        fail(check.Digest, Tr("记录的 SHA-256 与其 JSON 不符"));
+        fail(check.Digest, QCoreApplication::translate("Records", "记录的 SHA-256 与其 JSON 不符"));
     else if (RowDigest(record) != rowSha256)
-        fail(check.Digest, Tr("记录的列与其摘要不符"));
+        fail(check.Digest, QCoreApplication::translate("Records", "记录的列与其摘要不符"));
 
     if (record.Signature.isEmpty() && record.PublicKey.isEmpty()) {
         check.Signature = TCheckPart::Missing;
     } else if (!TStationKey::Verify(record.PublicKey, record.CanonicalJson, record.Signature)) {
-        fail(check.Signature, Tr("记录的签名无效"));
+        fail(check.Signature, QCoreApplication::translate("Records", "记录的签名无效"));
     } else if (!trusted || !trusted(record)) {
-        fail(check.Signature, Tr("记录的签名密钥未登记给该工位"));
+        fail(check.Signature, QCoreApplication::translate("Records", "记录的签名密钥未登记给该工位"));
     } else {
         check.Signature = TCheckPart::Holds;
     }
@@ -122,7 +117,7 @@ TRecordCheck CheckRecord(const TStoredRecord& record, const QString& rowSha256, 
     if (!columns) {
         fail(check.Columns, why);
     } else if (const QString column = DifferingColumn(record, *columns); !column.isEmpty()) {
-        fail(check.Columns, Tr("记录的列“%1”与其 JSON 不符").arg(column));
+        fail(check.Columns, QCoreApplication::translate("Records", "记录的列“%1”与其 JSON 不符").arg(column));
     } else {
         check.Columns = TCheckPart::Holds;
     }
@@ -154,9 +149,9 @@ QString CheckMark(const TRecordCheck& check)
 QString CheckWord(const TRecordCheck& check)
 {
     switch (IntegrityOf(check)) {
-    case TRecordIntegrity::Intact: return Tr("已校验");
-    case TRecordIntegrity::Changed: return Tr("已被改动");
+    case TRecordIntegrity::Intact: return QCoreApplication::translate("Records", "已校验");
+    case TRecordIntegrity::Changed: return QCoreApplication::translate("Records", "已被改动");
     case TRecordIntegrity::Unchecked: break;
     }
-    return check.Signature == TCheckPart::Missing ? Tr("未签名") : Tr("未校验");
+    return check.Signature == TCheckPart::Missing ? QCoreApplication::translate("Records", "未签名") : QCoreApplication::translate("Records", "未校验");
 }

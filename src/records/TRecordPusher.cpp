@@ -48,6 +48,13 @@ void TRecordPusher::Push()
         FServer = std::make_unique<TPostgresRecordStore>(FConnInfo);
     }
     TUploadStatus status = FStatus;
+    status.LocalProblem = FLocal->Probe();
+    if (!status.LocalProblem.isEmpty()) {
+        Report(status);
+        FRetry->start(FRetryMs);
+        FRetryMs = qMin(FRetryMs * 2, FTiming.MaxRetryMs);
+        return;
+    }
     try {
         const int rules = FServer->ServerRules();
         for (;;) {

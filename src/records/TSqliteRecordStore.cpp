@@ -14,6 +14,7 @@
 #include <QVariant>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +43,25 @@ bool Writable(const QString& path)
 
 // Less than this left on the volume, a failed write counts as a full disk.
 constexpr qint64 FullBelowBytes = 1 << 20;
+
+// What the records file is when it is no regular file (a link followed),
+// translated; empty for a regular file or none. SQLite would block on a
+// FIFO and read a device, then call either "disk I/O error".
+QString NotARegularFile(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return QCoreApplication::translate("Records", "是一个文件夹");
+    if (S_ISFIFO(st.st_mode))
+        return QCoreApplication::translate("Records", "是一个管道（FIFO）");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return QCoreApplication::translate("Records", "是一个设备文件");
+    if (S_ISSOCK(st.st_mode))
+        return QCoreApplication::translate("Records", "是一个套接字");
+    return QCoreApplication::translate("Records", "不是普通文件");
+}
 
 }  // namespace
 
@@ -81,6 +101,9 @@ QSqlError TSqliteRecordStore::OpenDatabase(QSqlDatabase& db)
 {
     if (FPath.isEmpty())
         throw ERecordStoreError(QCoreApplication::translate("Records", "记录未保存：找不到用户的数据文件夹"));
+    if (const QString kind = NotARegularFile(FPath); !kind.isEmpty())
+        throw ERecordStoreError(QCoreApplication::translate("Records", "记录文件无法读取：%1 %2")
+                                    .arg(QDir::toNativeSeparators(QFileInfo(FPath).absoluteFilePath()), kind));
     QDir().mkpath(QFileInfo(FPath).absolutePath());
     db.setDatabaseName(FPath);
     // Another connection (the push, another console) may hold the write
@@ -134,7 +157,7 @@ QString TSqliteRecordStore::FailureMessage(TStoreOperation op, const QSqlError& 
     }
     if (op == TStoreOperation::Push)
         return QCoreApplication::translate("Records", "无法写入记录文件 %1：%2").arg(shown, why);
-    return QCoreApplication::translate("Records", "无法读取记录文件 %1：%2").arg(shown, why);
+    return QCoreApplication::translate("Records", "记录文件无法读取：%1（%2）").arg(why, shown);
 }
 
 QList<TRecordRow> TSqliteRecordStore::Waiting(int limit, int serverRules, qint64 refusedBeforeMs)
@@ -221,4 +244,14 @@ qint64 TSqliteRecordStore::SetAsideCount()
     if (!query.exec(QStringLiteral("SELECT count(*) FROM calibration_outbox WHERE refused IS NOT NULL")) || !query.next())
         Fail(TStoreOperation::Read, query.lastError());
     return query.value(0).toLongLong();
+}
+
+QString TSqliteRecordStore::Probe()
+{
+    try {
+        WaitingCount();
+        return {};
+    } catch (const ERecordStoreError& e) {
+        return e.Message();
+    }
 }

@@ -41,6 +41,10 @@ public:
     QList<TSetAside> SetAsideRecords(int limit = 100);
     qint64 SetAsideCount();
 
+    // Empty when the file can be read (or is not there yet), else why not
+    // ("记录文件无法读取：..."): for the status bar at start.
+    QString Probe();
+
     // The station's key, made at the first call; throws ERecordStoreError.
     const TStationKey& Key();
 

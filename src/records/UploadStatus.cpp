@@ -8,7 +8,7 @@ QString WholeText(const TUploadStatus& status)
 {
     QStringList parts;
     if (!status.LocalProblem.isEmpty())
-        parts << QCoreApplication::translate("Records", "记录文件无法读取：%1").arg(status.LocalProblem);
+        parts << status.LocalProblem;
     if (status.bServer && status.Waiting > 0) {
         const int n = int(qMin<qint64>(status.Waiting, std::numeric_limits<int>::max()));
         QString waiting = QCoreApplication::translate("Records", "%n 条记录待上传", nullptr, n);

@@ -14,8 +14,9 @@ struct TUploadStatus {
     QString Problem;
     qint64 SetAside = 0;   // of them, those the server refused or holds another record under their id
     QString LastSetAside;  // the reason of the last one set aside
-    // The station's own file cannot be read ("记录文件无法读取：..."); shown
-    // with or without a shared database.
+    // Why the station's own file cannot be read ("记录文件无法读取：...", as
+    // TSqliteRecordStore::Probe gives it); shown with or without a shared
+    // database.
     QString LocalProblem;
 
     bool operator==(const TUploadStatus&) const = default;

@@ -349,6 +349,16 @@ void TestRecord::textRules_data()
     QTest::newRow("scanner's CR") << QByteArray("QS-1\r") << "序列号在第 5 个字符处含有控制字符";
     QTest::newRow("C1 after Chinese") << QByteArray("号\xC2\x9B") << "序列号在第 2 个字符处含有控制字符";
     QTest::newRow("right-to-left mark") << QByteArray("\u200FQS-1") << "";
+    QTest::newRow("U+FFFE") << QByteArray("QS-3\xEF\xBF\xBE") << "序列号在第 5 个字符处含有非字符（U+FFFE）";
+    QTest::newRow("U+FFFF") << QByteArray("\xEF\xBF\xBFQS") << "序列号在第 1 个字符处含有非字符（U+FFFF）";
+    QTest::newRow("U+FDD0") << QByteArray("Q\xEF\xB7\x90") << "序列号在第 2 个字符处含有非字符（U+FDD0）";
+    QTest::newRow("U+FDEF") << QByteArray("Q\xEF\xB7\xAF") << "序列号在第 2 个字符处含有非字符（U+FDEF）";
+    QTest::newRow("U+FDF0 is a character") << QByteArray("Q\xEF\xB7\xB0") << "";
+    QTest::newRow("U+1FFFE") << QByteArray("\xF0\x9F\xBF\xBE") << "序列号在第 1 个字符处含有非字符（U+1FFFE）";
+    QTest::newRow("U+10FFFF") << QByteArray("\xF4\x8F\xBF\xBF") << "序列号在第 1 个字符处含有非字符（U+10FFFF）";
+    QTest::newRow("a leading byte-order mark") << QByteArray("\xEF\xBB\xBFQS-3")
+                                               << "序列号在第 1 个字符处含有字节顺序标记（U+FEFF）";
+    QTest::newRow("U+FFFD is a character") << QByteArray("QS\xEF\xBF\xBD") << "";
     QTest::newRow("broken UTF-8") << QByteArray("QS\xE5\x8F") << "序列号不是有效的 UTF-8 文本";
     QTest::newRow("surrogate in UTF-8") << QByteArray("\xED\xA0\x80") << "序列号不是有效的 UTF-8 文本";
 }

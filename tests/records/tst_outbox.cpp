@@ -181,11 +181,22 @@ void TestOutbox::pushesWhatIsSaved()
     }
     TPostgresRecordStore server(FServer.ConnInfo(db));
     QCOMPARE(server.Count({}), 5);
+    // Registered, the station's key vouches for its records on the server.
+    const QString key = TSqliteRecordStore(local).Key().PublicKeyHex();
+    QVERIFY2(FServer.Psql(db, QStringLiteral("INSERT INTO station_logins VALUES ('postgres', 'K', '%1');").arg(key)),
+             qPrintable(FServer.Error()));
     for (const TStoredRecord& r : saved) {
         const std::optional<TFoundRecord> there = server.Fetch(r.Id);
         QVERIFY(there);
-        QCOMPARE(there->Record, r);
-        QCOMPARE(there->Integrity, TRecordIntegrity::Intact);
+        QCOMPARE(there->Record.InsertedBy, QStringLiteral("postgres"));
+        TStoredRecord sent = there->Record;
+        QCOMPARE(sent.PublicKey, key);
+        sent.Signature.clear();
+        sent.PublicKey.clear();
+        sent.InsertedBy.clear();
+        sent.ReceivedMs = 0;
+        QCOMPARE(sent, r);
+        QVERIFY2(there->Integrity == TRecordIntegrity::Intact, qPrintable(there->Check.Problem));
     }
     QCOMPARE(TSqliteRecordStore(local).WaitingCount(), 0);
 }

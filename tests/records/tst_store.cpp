@@ -19,6 +19,8 @@
 #include <functional>
 #include <thread>
 
+#include <sys/stat.h>
+
 using TSpoil = std::function<void(TStoredRecord&)>;
 Q_DECLARE_METATYPE(TSpoil)
 
@@ -75,6 +77,8 @@ private slots:
     void newerSchemaRefused_data();
     void newerSchemaRefused();
     void newFileOpenedAtOnce();
+    void notARegularFile_data();
+    void notARegularFile();
 
 private:
     std::unique_ptr<TSqlRecordStore> NewStore(QString* where = nullptr);
@@ -340,6 +344,35 @@ void TestStore::newFileOpenedAtOnce()
     }
     QSqlDatabase::removeDatabase(name);
     QCOMPARE(TSqliteRecordStore(path).Count({}), 1);
+}
+
+void TestStore::notARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("FIFO") << "fifo" << "是一个管道（FIFO）";
+    QTest::newRow("link to /dev/zero") << "zero" << "是一个设备文件";
+    QTest::newRow("folder") << "folder" << "是一个文件夹";
+}
+
+// Named for what it is, at once (SQLite would block on the FIFO, and call
+// the others "disk I/O error"), on a save and in the status bar's probe.
+void TestStore::notARegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, named);
+    const QString path = FFixture.Folder() + QStringLiteral("/odd-%1.sqlite").arg(kind);
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QLatin1String("zero"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    else
+        QVERIFY(QDir().mkpath(path));
+    TSqliteRecordStore store(path);
+    const QString message = ThrownMessage<ERecordStoreError>([&] { store.Save(SampleRecord(QStringLiteral("F"), 1)); });
+    QVERIFY2(message.startsWith(QStringLiteral("记录文件无法读取：")) && message.contains(named), qPrintable(message));
+    QVERIFY(!message.contains(QLatin1String("disk I/O")));
+    QCOMPARE(store.Probe(), message);
 }
 
 SCALES_TEST_CLASS("store", TestStore);
