@@ -262,7 +262,10 @@ void TestConnInfo::statusText()
     // The tooltip holds the whole, up to its own limit.
     const QString tip = UploadStatusToolTip(status);
     QVERIFY(tip.size() <= MaxToolTipChars);
-    QVERIFY(tip.startsWith(text.chopped(text.endsWith(QChar(0x2026)) ? 1 : 0)));
+    if (!text.isEmpty())
+        QVERIFY(tip.startsWith(text.chopped(text.endsWith(QChar(0x2026)) ? 1 : 0)));
+    else
+        QVERIFY(tip.isEmpty());
 }
 
 // A string of a megabyte, 116,000 keywords: read once, in time linear in

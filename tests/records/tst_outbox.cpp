@@ -352,6 +352,14 @@ void TestOutbox::serverUnreachable()
         QVERIFY(silent.Listen(dir.filePath(QStringLiteral(".s.PGSQL.5432"))));
 
     const QString local = NewLocalPath();
+    if (why.isEmpty()) {
+        // The login makes the tables (it owns the database); the
+        // administrator registers the station and its key for it.
+        QCOMPARE(TPostgresRecordStore(connInfo).Count({}), 0);
+        QVERIFY2(FServer.Psql(db, QStringLiteral("INSERT INTO station_logins VALUES ('pwuser', 'U', '%1');")
+                                      .arg(TSqliteRecordStore(local).Key().PublicKeyHex())),
+                 qPrintable(FServer.Error()));
+    }
     TRecordKeeper keeper(local, connInfo, Fast);
     for (int i = 0; i < 3; ++i)
         keeper.Save(SampleRecord(QStringLiteral("U"), i));
