@@ -118,7 +118,9 @@ TSqlRecordStore& Big(bool postgres)
         }
     } else {
         const QString db = NewDatabase();
+        // Rows of the list's shape only: the insert check is not what is measured.
         Server->Psql(db, QStringLiteral(
+                             "ALTER TABLE calibration_records DISABLE TRIGGER calibration_records_check; "
                              "INSERT INTO calibration_records SELECT md5(i::text)::uuid::text, NULL, "
                              "'M-' || lpad((i % %1)::text, 6, '0'), '操作员 ' || (i % 20), 'S' || (i % 8), 'III', "
                              "'pass', %2 + i * 30000::bigint, %2 + i * 30000::bigint + 95000, "

@@ -15,10 +15,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
         const scales::TJsonValue v = scales::TJsonValue::Parse(text);
-        const std::string canonical = v.Canonical();  // what was read is always writable
+        // What was read is always writable in the first form; in JCS unless
+        // an integer is beyond 2^53 - 1.
+        const std::string canonical = v.Canonical(scales::TJsonForm::Version1);
         const scales::TJsonValue again = scales::TJsonValue::Parse(canonical);
         FUZZ_CHECK(again == v);
-        FUZZ_CHECK(again.Canonical() == canonical);
+        FUZZ_CHECK(again.Canonical(scales::TJsonForm::Version1) == canonical);
+        std::string jcs;
+        try {
+            jcs = v.Canonical(scales::TJsonForm::Jcs);
+        } catch (const scales::EJsonError&) {
+        }
+        if (!jcs.empty()) {
+            FUZZ_CHECK(scales::TJsonValue::Parse(jcs) == v);
+            FUZZ_CHECK(scales::TJsonValue::Parse(jcs).Canonical(scales::TJsonForm::Jcs) == jcs);
+        }
     } catch (const scales::EJsonError& e) {
         FUZZ_CHECK(e.Offset() <= size);
     }

@@ -241,7 +241,124 @@ Verification: kind, corner, load g, indication g, error g, MPE mg, result
         <source>记录未保存：没有记录库</source>
         <translation>Record not saved: no records database</translation>
     </message>
-    </context>
+    <message>
+        <source>内存不足</source>
+        <translation>out of memory</translation>
+    </message>
+    <message>
+        <source>数据库连接字符串无法解析：%1</source>
+        <translation>The database connection string cannot be read: %1</translation>
+    </message>
+    <message>
+        <source>记录编号冲突：%1</source>
+        <translation>Record id conflict: %1</translation>
+    </message>
+    <message>
+        <source>是一个文件夹</source>
+        <translation>is a folder</translation>
+    </message>
+    <message>
+        <source>是一个管道（FIFO）</source>
+        <translation>is a pipe (FIFO)</translation>
+    </message>
+    <message>
+        <source>是一个设备文件</source>
+        <translation>is a device file</translation>
+    </message>
+    <message>
+        <source>是一个套接字</source>
+        <translation>is a socket</translation>
+    </message>
+    <message>
+        <source>不是普通文件</source>
+        <translation>is not a regular file</translation>
+    </message>
+    <message>
+        <source>记录文件无法读取：%1 %2</source>
+        <translation>The records file cannot be read: %1 %2</translation>
+    </message>
+    <message>
+        <source>记录文件无法读取：%1（%2）</source>
+        <translation>The records file cannot be read: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>libsodium 无法初始化</source>
+        <translation>libsodium could not be initialised</translation>
+    </message>
+    <message>
+        <source>工位密钥文件 %1 无法使用：%2</source>
+        <translation>The station key file %1 cannot be used: %2</translation>
+    </message>
+    <message>
+        <source>无法创建文件夹</source>
+        <translation>the folder cannot be made</translation>
+    </message>
+    <message>
+        <source>找不到用户的数据文件夹，无法保存工位密钥</source>
+        <translation>No user data folder: the station key cannot be kept</translation>
+    </message>
+    <message>
+        <source>文件过大</source>
+        <translation>the file is too large</translation>
+    </message>
+    <message>
+        <source>不是工位密钥</source>
+        <translation>it is not a station key</translation>
+    </message>
+    <message numerus="yes">
+        <source>，其中 %n 条被服务器拒绝</source>
+        <extracomment>of the waiting records, those the server did not take</extracomment>
+        <translation>
+            <numerusform>, %n of them refused by the server</numerusform>
+            <numerusform>, %n of them refused by the server</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>：%1</source>
+        <extracomment>the last refused record's reason</extracomment>
+        <translation>: %1</translation>
+    </message>
+    <message>
+        <source>记录的 JSON 不是规范形式</source>
+        <translation>The record's JSON is not in its canonical form</translation>
+    </message>
+    <message>
+        <source>记录的 JSON 不是有效的校准记录：%1</source>
+        <translation>The record's JSON is not a valid calibration record: %1</translation>
+    </message>
+    <message>
+        <source>记录的列与其摘要不符</source>
+        <translation>The record's columns do not match their digest</translation>
+    </message>
+    <message>
+        <source>记录的签名无效</source>
+        <translation>The record's signature is not valid</translation>
+    </message>
+    <message>
+        <source>记录的签名密钥未登记给该工位</source>
+        <translation>The record's signing key is not registered for its station</translation>
+    </message>
+    <message>
+        <source>记录的列“%1”与其 JSON 不符</source>
+        <translation>The record's column “%1” does not match its JSON</translation>
+    </message>
+    <message>
+        <source>已校验</source>
+        <translation>Verified</translation>
+    </message>
+    <message>
+        <source>已被改动</source>
+        <translation>Altered</translation>
+    </message>
+    <message>
+        <source>未签名</source>
+        <translation>Unsigned</translation>
+    </message>
+    <message>
+        <source>未校验</source>
+        <translation>Not checked</translation>
+    </message>
+</context>
 <context>
     <name>Reinit</name>
     <message>
@@ -1089,6 +1206,18 @@ Sends the weighing module one command, or reads its weight, on a serial line.
     <message>
         <source>%1 g：超载（读数 %2 g）</source>
         <translation>%1 g: overload (reading %2 g)</translation>
+    </message>
+<message>
+        <source>记录中的整数超出 ±(2^53 - 1)，JSON 工具无法准确读取</source>
+        <translation>The record holds an integer beyond ±(2^53 - 1), which JSON tools cannot read exactly</translation>
+    </message>
+    <message>
+        <source>%1在第 %2 个字符处含有字节顺序标记（U+FEFF）</source>
+        <translation>%1 has a byte-order mark (U+FEFF) at character %2</translation>
+    </message>
+    <message>
+        <source>%1在第 %2 个字符处含有非字符（%3）</source>
+        <translation>%1 has a noncharacter (%3) at character %2</translation>
     </message>
 </context>
 <context>
@@ -2528,6 +2657,10 @@ Start the next module anyway?</translation>
     <message>
         <source>称量</source>
         <translation>Weighing</translation>
+    </message>
+    <message>
+        <source>滤波等级为 0 到 9，通信协议为 0 到 16</source>
+        <translation>The filter level is 0 to 9, the protocol 0 to 16</translation>
     </message>
     </context>
 <context>

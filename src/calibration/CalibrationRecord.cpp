@@ -53,6 +53,9 @@ std::string TCalibrationRecord::Sha256() const
 
 std::optional<TCalibrationMessage> TCalibrationRecord::Check() const
 {
+    if (Format < FirstFormatVersion || Format > FormatVersion)
+        return Message(SCALES_TR_NOOP("TCalibrationRecord", "记录格式版本 %1 不受支持"),
+                       {TCalibrationMessage::Number(Format)});
     if (!IsUuid(Id))
         return Message(SCALES_TR_NOOP("TCalibrationRecord", "记录编号“%1”不是 UUID"), {TCalibrationMessage::Plain(Id)});
     if (!Supersedes.empty() && (!IsUuid(Supersedes) || Supersedes == Id))
@@ -109,6 +112,7 @@ TCalibrationRecord TCalibrationRecord::Correction(std::string note) const
 {
     TCalibrationRecord r = *this;
     r.Id = NewUuid();
+    r.Format = FormatVersion;
     r.Supersedes = Id;
     r.Note = std::move(note);
     r.bOldIncompleteWord = false;  // written now, in today's words

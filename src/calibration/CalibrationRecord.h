@@ -99,7 +99,12 @@ struct TRepeatability {
 
 class TCalibrationRecord {
 public:
-    static constexpr int FormatVersion = 1;
+    // The format records are written in: 2, whose canonical JSON is RFC 8785
+    // (JCS). A record of format 1, read back, keeps its own canonical form.
+    static constexpr int FormatVersion = 2;
+    static constexpr int FirstFormatVersion = 1;
+
+    int Format = FormatVersion;
 
     std::string Id;  // random UUID
     std::string Serial;
@@ -132,8 +137,8 @@ public:
     std::string Note;
     std::string Supersedes;  // id of the record this one corrects, or empty
 
-    // Sorted keys, UTF-8, no blanks, integers only. Throws ECalibrationError
-    // when Check() finds a fault.
+    // The canonical form of Format (JCS from format 2). Throws
+    // ECalibrationError when Check() finds a fault.
     std::string CanonicalJson() const;
     // SHA-256 of CanonicalJson(), lowercase hex.
     std::string Sha256() const;
@@ -150,7 +155,8 @@ public:
     std::size_t PlanRowOf(std::size_t i) const;
 
     // A kept record is never changed: a later note goes into a new record,
-    // the same measurements under a new id, naming this one.
+    // the same measurements under a new id, naming this one, in the format
+    // written now.
     TCalibrationRecord Correction(std::string note) const;
 
     bool operator==(const TCalibrationRecord&) const = default;

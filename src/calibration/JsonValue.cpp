@@ -45,7 +45,20 @@ std::size_t SequenceLength(std::string_view text, std::size_t i)
     return n;
 }
 
-void WriteString(const std::string& s, std::string& out)
+// The short escapes RFC 8785 writes (those of ECMAScript's JSON.stringify).
+char ShortEscape(unsigned char b)
+{
+    switch (b) {
+    case '\b': return 'b';
+    case '\t': return 't';
+    case '\n': return 'n';
+    case '\f': return 'f';
+    case '\r': return 'r';
+    default: return 0;
+    }
+}
+
+void WriteString(const std::string& s, std::string& out, TJsonForm form)
 {
     if (!IsValidUtf8(s))
         throw EJsonError("string is not UTF-8", 0);
@@ -56,6 +69,9 @@ void WriteString(const std::string& s, std::string& out)
         if (c == '"' || c == '\\') {
             out += '\\';
             out += c;
+        } else if (form == TJsonForm::Jcs && ShortEscape(b)) {
+            out += '\\';
+            out += ShortEscape(b);
         } else if (b < 0x20) {
             out += "\\u00";
             out += Hex[b >> 4];
@@ -65,6 +81,45 @@ void WriteString(const std::string& s, std::string& out)
         }
     }
     out += '"';
+}
+
+// The code point of valid UTF-8 at text[i], and its length.
+char32_t CodePointAt(std::string_view text, std::size_t i, std::size_t& n)
+{
+    const auto b = static_cast<unsigned char>(text[i]);
+    n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+    char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+    for (std::size_t k = 1; k < n; ++k)
+        c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    return c;
+}
+
+// Where a code point sorts among UTF-16 code units: a character beyond
+// U+FFFF is written as a surrogate pair, which sorts below U+E000.
+std::uint32_t Utf16Rank(char32_t c)
+{
+    return c >= 0x10000 ? 0xD800 + ((c - 0x10000) >> 10) : c;
+}
+
+// RFC 8785's order of keys: their UTF-16 code units. UTF-8's byte order is
+// that of code points, which differs only for characters beyond U+FFFF
+// against U+E000 to U+FFFF; the low surrogate decides a tie of high ones.
+bool Utf16Less(std::string_view a, std::string_view b)
+{
+    std::size_t i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        std::size_t n = 0, m = 0;
+        const char32_t x = CodePointAt(a, i, n), y = CodePointAt(b, j, m);
+        if (x != y) {
+            const std::uint32_t rx = Utf16Rank(x), ry = Utf16Rank(y);
+            if (rx != ry)
+                return rx < ry;
+            return x < y;  // the same high surrogate: the low one, in code point order
+        }
+        i += n;
+        j += m;
+    }
+    return a.size() - i < b.size() - j;
 }
 
 }  // namespace
@@ -144,41 +199,51 @@ const TJsonValue* TJsonValue::Find(std::string_view key) const
     return at != members.end() && at->first == key ? &at->second : nullptr;
 }
 
-std::string TJsonValue::Canonical() const
+std::string TJsonValue::Canonical(TJsonForm form) const
 {
     std::string out;
-    Write(out);
+    Write(out, form);
     return out;
 }
 
-void TJsonValue::Write(std::string& out) const
+void TJsonValue::Write(std::string& out, TJsonForm form) const
 {
     if (IsNull()) {
         out += "null";
     } else if (IsBool()) {
         out += Bool() ? "true" : "false";
     } else if (IsInteger()) {
+        if (form == TJsonForm::Jcs && (Integer() > MaxJcsInteger || Integer() < -MaxJcsInteger))
+            throw EJsonError("integer beyond 2^53 - 1 in a JCS text", 0);
         out += std::to_string(Integer());
     } else if (IsString()) {
-        WriteString(String(), out);
+        WriteString(String(), out, form);
     } else if (IsArray()) {
         out += '[';
         for (std::size_t i = 0; i < Array().size(); ++i) {
             if (i)
                 out += ',';
-            Array()[i].Write(out);
+            Array()[i].Write(out, form);
         }
         out += ']';
     } else {
+        // Members are kept in byte order; JCS may want another.
+        std::vector<const TMember*> members;
+        members.reserve(Members().size());
+        for (const TMember& m : Members())
+            members.push_back(&m);
+        if (form == TJsonForm::Jcs)
+            std::stable_sort(members.begin(), members.end(),
+                             [](const TMember* a, const TMember* b) { return Utf16Less(a->first, b->first); });
         out += '{';
         bool first = true;
-        for (const auto& [key, value] : Members()) {
+        for (const TMember* m : members) {
             if (!first)
                 out += ',';
             first = false;
-            WriteString(key, out);
+            WriteString(m->first, out, form);
             out += ':';
-            value.Write(out);
+            m->second.Write(out, form);
         }
         out += '}';
     }

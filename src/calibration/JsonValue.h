@@ -1,9 +1,8 @@
 // A small JSON value for the calibration record: null, Booleans, integers
 // (no fractions: the record keeps grams and milliseconds whole), UTF-8
-// strings, arrays and objects. Written only in the canonical form: keys
-// sorted by their bytes, no insignificant blanks, strings escaped as
-// RFC 8259 requires with control characters as \u00XX and everything else
-// as it is. The reader takes any RFC 8259 text of such values.
+// strings, arrays and objects. Written only in a canonical form: RFC 8785
+// (JCS), or the records' first form (see TJsonForm). The reader takes any
+// RFC 8259 text of such values.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +15,18 @@
 #include <vector>
 
 namespace scales {
+
+// The canonical forms. Both write no insignificant blanks and every
+// character but '"', '\\' and C0 controls as it is.
+enum class TJsonForm {
+    // RFC 8785: keys sorted by their UTF-16 code units, \b \t \n \f \r for
+    // those controls and \u00xx for the others; integers only within
+    // +/-(2^53 - 1), which every JCS tool reads as the same number.
+    Jcs,
+    // Records of format 1: keys sorted by their UTF-8 bytes, every control as
+    // \u00xx, any 64-bit integer.
+    Version1,
+};
 
 class TJsonValue {
 public:
@@ -62,8 +73,10 @@ public:
     // The member, or nullptr.
     const TJsonValue* Find(std::string_view key) const;
 
-    // The canonical text; throws EJsonError for a string that is not UTF-8.
-    std::string Canonical() const;
+    // The canonical text; throws EJsonError for a string that is not UTF-8,
+    // and in the JCS form for an integer beyond +/-MaxJcsInteger.
+    std::string Canonical(TJsonForm form = TJsonForm::Jcs) const;
+    static constexpr std::int64_t MaxJcsInteger = (std::int64_t(1) << 53) - 1;
     // Strict: one value, blanks around it, nothing else; integers that fit
     // 64 bits only, no duplicate keys, nesting at most MaxDepth, strings of
     // valid UTF-8 with no lone surrogate. Throws EJsonError.
@@ -73,7 +86,7 @@ public:
     bool operator==(const TJsonValue&) const = default;
 
 private:
-    void Write(std::string& out) const;
+    void Write(std::string& out, TJsonForm form) const;
 
     std::variant<std::nullptr_t, bool, std::int64_t, std::string, TArray, TObject> FValue;
 };

@@ -152,6 +152,17 @@ std::optional<TRowKind> RowKindFromKey(std::string_view key)
     return std::nullopt;
 }
 
+// The canonical text of a record of `format`: its first form for format 1,
+// RFC 8785 from format 2.
+std::string Canonical(const TJsonValue& v, int format)
+{
+    try {
+        return v.Canonical(format == 1 ? TJsonForm::Version1 : TJsonForm::Jcs);
+    } catch (const EJsonError&) {
+        Refuse(SCALES_TR_NOOP("TCalibrationRecord", "记录中的整数超出 ±(2^53 - 1)，JSON 工具无法准确读取"));
+    }
+}
+
 template <typename T>
 std::optional<T> NamedValue(std::string_view key, std::initializer_list<T> values, const char* (*name)(T))
 {
@@ -174,7 +185,7 @@ std::string TCalibrationRecord::CanonicalJson() const
                                       .Set("indication_g", EmptyAfterSpan.Indication)
                                       .Set("pass", EmptyAfterSpan.bPass)
                                       .Set("utc_ms", (long long)EmptyAfterSpan.UtcMs));
-    v.Set("end_utc_ms", (long long)EndUtcMs).Set("filter", Filter).Set("format", FormatVersion).Set("id", Id);
+    v.Set("end_utc_ms", (long long)EndUtcMs).Set("filter", Filter).Set("format", Format).Set("id", Id);
     TJsonValue::TArray intervals;
     for (const TInterval& i : Range.Intervals())
         intervals.push_back(TJsonValue::Object().Set("e_g", i.E).Set("max_g", (long long)i.Max));
@@ -224,7 +235,7 @@ std::string TCalibrationRecord::CanonicalJson() const
         v.Set("usb", nullptr);
     v.Set("verdict", Verdict == TVerdict::None && bOldIncompleteWord ? "none" : VerdictKey(Verdict));
     v.Set("zero", StepJson(Zero));
-    return v.Canonical();
+    return Canonical(v, Format);
 }
 
 TCalibrationRecord TCalibrationRecord::FromJson(std::string_view json)
@@ -238,10 +249,14 @@ TCalibrationRecord TCalibrationRecord::FromJson(std::string_view json)
     TFields f(doc, "");
     const std::int64_t format = f.Integer("format", std::numeric_limits<std::int64_t>::min(),
                                           std::numeric_limits<std::int64_t>::max());
-    if (format != FormatVersion)
+    if (format < FirstFormatVersion || format > FormatVersion)
         Refuse(SCALES_TR_NOOP("TCalibrationRecord", "记录格式版本 %1 不受支持"), {TCalibrationMessage::Number(format)});
+    // What a JCS tool cannot read as the same number is no record of format 2.
+    if (format >= 2)
+        Canonical(doc, int(format));
 
     TCalibrationRecord r;
+    r.Format = int(format);
     r.Class = f.Enum<TAccuracyClass>("class", [](std::string_view k) {
         return NamedValue(k, {TAccuracyClass::III, TAccuracyClass::IIII}, ClassName);
     });

@@ -13,6 +13,18 @@ TCalibrationMessage Message(const char* source, std::vector<TCalibrationMessage>
     return TCalibrationMessage(Context, source, std::move(args));
 }
 
+// "U+FFFE".
+std::string CodePointName(char32_t c)
+{
+    static const char Hex[] = "0123456789ABCDEF";
+    std::string digits;
+    for (char32_t v = c; v; v >>= 4)
+        digits.insert(digits.begin(), Hex[v & 0xF]);
+    while (digits.size() < 4)
+        digits.insert(digits.begin(), '0');
+    return "U+" + digits;
+}
+
 }  // namespace
 
 std::optional<TCalibrationMessage> CheckText(std::string_view text, const TTextRule& rule)
@@ -26,6 +38,26 @@ std::optional<TCalibrationMessage> CheckText(std::string_view text, const TTextR
         return Message(SCALES_TR_NOOP("TCalibrationRecord", "%1最多 %2 个字符，现有 %3 个"),
                        {rule.Name, TCalibrationMessage::Number((long long)rule.MaxChars),
                         TCalibrationMessage::Number((long long)chars)});
+    // Noncharacters and the byte-order mark are no text: SQLite's and Qt's
+    // UTF-16 conversions change or drop them, so a record holding one would
+    // not read back as it was signed.
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto b = static_cast<unsigned char>(text[i]);
+        const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
+        char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
+        for (std::size_t k = 1; k < n; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        ++at;
+        i += n;
+        if (c == 0xFEFF)
+            return Message(SCALES_TR_NOOP("TCalibrationRecord", "%1在第 %2 个字符处含有字节顺序标记（U+FEFF）"),
+                           {rule.Name, TCalibrationMessage::Number((long long)at)});
+        if ((c >= 0xFDD0 && c <= 0xFDEF) || (c & 0xFFFE) == 0xFFFE)
+            return Message(SCALES_TR_NOOP("TCalibrationRecord", "%1在第 %2 个字符处含有非字符（%3）"),
+                           {rule.Name, TCalibrationMessage::Number((long long)at),
+                            TCalibrationMessage::Plain(CodePointName(c))});
+    }
     std::size_t position = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto b = static_cast<unsigned char>(text[i]);

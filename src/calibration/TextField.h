@@ -19,7 +19,9 @@ struct TTextRule {
 };
 
 // The reason text breaks the rule: not UTF-8, empty when required, too
-// long, or with a control character (C0, DEL or C1). Nothing when it is fine.
+// long, with a noncharacter (U+FDD0 to U+FDEF, U+xFFFE, U+xFFFF) or a
+// byte-order mark (U+FEFF), or with a control character (C0, DEL or C1).
+// Nothing when it is fine.
 std::optional<TCalibrationMessage> CheckText(std::string_view text, const TTextRule& rule);
 
 // The record's own fields.

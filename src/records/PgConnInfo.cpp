@@ -2,77 +2,32 @@
 
 #include <QCoreApplication>
 
-namespace {
-
-bool IsSpace(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r') ||
-           c == QLatin1Char('\f') || c == QLatin1Char('\v');
-}
-
-}  // namespace
+#include <libpq-fe.h>
 
 TPgConnInfo ParseConnInfo(const QString& s)
 {
     TPgConnInfo info;
-    const qsizetype n = s.size();
-    qsizetype i = 0;
-    const auto skipSpace = [&] {
-        while (i < n && IsSpace(s[i]))
-            ++i;
-    };
-    if (s.trimmed().startsWith(QLatin1String("postgresql://")) || s.trimmed().startsWith(QLatin1String("postgres://"))) {
+    const QString trimmed = s.trimmed();
+    if (trimmed.startsWith(QLatin1String("postgresql://")) || trimmed.startsWith(QLatin1String("postgres://"))) {
         info.Problem = QCoreApplication::translate("Records", "数据库连接字符串请写成“关键字=值”的形式，不支持 URI");
         return info;
     }
-    for (;;) {
-        skipSpace();
-        if (i >= n)
-            break;
-        const qsizetype keyStart = i;
-        while (i < n && !IsSpace(s[i]) && s[i] != QLatin1Char('='))
-            ++i;
-        const QString key = s.mid(keyStart, i - keyStart);
-        if (key.isEmpty()) {
-            info.Problem = QCoreApplication::translate("Records", "数据库连接字符串中“=”前缺少关键字");
-            return info;
-        }
-        skipSpace();
-        if (i >= n || s[i] != QLatin1Char('=')) {
-            info.Problem = QCoreApplication::translate("Records", "数据库连接字符串中“%1”后缺少“=”").arg(key);
-            return info;
-        }
-        ++i;
-        skipSpace();
-        QString value;
-        if (i < n && s[i] == QLatin1Char('\'')) {
-            ++i;
-            bool closed = false;
-            while (i < n) {
-                if (s[i] == QLatin1Char('\\') && i + 1 < n) {
-                    value += s[i + 1];
-                    i += 2;
-                } else if (s[i] == QLatin1Char('\'')) {
-                    ++i;
-                    closed = true;
-                    break;
-                } else {
-                    value += s[i++];
-                }
-            }
-            if (!closed) {
-                info.Problem = QCoreApplication::translate("Records", "数据库连接字符串中“%1”的值缺少结尾的单引号").arg(key);
-                return info;
-            }
-        } else {
-            while (i < n && !IsSpace(s[i])) {
-                if (s[i] == QLatin1Char('\\') && i + 1 < n)
-                    ++i;
-                value += s[i++];
-            }
-        }
-        info.Options.append({key, value});
+    // libpq's own reading, so that what is checked is what libpq connects
+    // with: its quoting, its escapes, its keywords (an unknown one is an
+    // error), the last of a repeated keyword.
+    char* error = nullptr;
+    PQconninfoOption* options = PQconninfoParse(s.toUtf8().constData(), &error);
+    if (!options) {
+        const QString why = error ? QString::fromUtf8(error).trimmed()
+                                  : QCoreApplication::translate("Records", "内存不足");
+        PQfreemem(error);
+        info.Problem = QCoreApplication::translate("Records", "数据库连接字符串无法解析：%1").arg(why);
+        return info;
     }
+    for (const PQconninfoOption* o = options; o->keyword; ++o)
+        if (o->val)
+            info.Options.append({QString::fromUtf8(o->keyword), QString::fromUtf8(o->val)});
+    PQconninfoFree(options);
     return info;
 }
 
@@ -92,13 +47,8 @@ TQpsqlConnection QpsqlConnection(const QString& connInfo)
         out.Problem = info.Problem;
         return out;
     }
-    // libpq takes the last of a repeated keyword; so do we, and each keyword
-    // goes once.
-    QList<TPgOption> options;
-    for (const TPgOption& o : info.Options) {
-        options.removeIf([&](const TPgOption& held) { return held.Key == o.Key; });
-        options.append(o);
-    }
+    // Each keyword once, as libpq read it.
+    const QList<TPgOption>& options = info.Options;
     QStringList parts;
     bool timeout = false;
     for (const TPgOption& o : options) {

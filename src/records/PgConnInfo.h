@@ -12,9 +12,10 @@ struct TPgOption {
     bool operator==(const TPgOption&) const = default;
 };
 
-// The keyword = value pairs of a libpq connection string, in order; libpq's
-// quoting (single quotes, backslash escapes). On a syntax error, Problem
-// says where (translated).
+// The keyword = value pairs of a libpq connection string as libpq's own
+// PQconninfoParse reads them: each keyword once (the last given), in libpq's
+// order of its options. On an error (syntax, an unknown keyword, a URI),
+// Problem says why (translated, with libpq's text).
 struct TPgConnInfo {
     QList<TPgOption> Options;
     QString Problem;

@@ -96,7 +96,126 @@ QStringList MigrationStatements(TSqlDialect dialect, int version)
         if (dialect == TSqlDialect::Sqlite)
             steps << QStringLiteral("CREATE TABLE calibration_outbox (id TEXT PRIMARY KEY)");
     }
+    if (version == 2) {
+        // Rows of version 1 keep NULL: they were never signed, and nobody
+        // knows who inserted them when.
+        for (const char* column : {"signature", "public_key", "inserted_by"})
+            steps << QStringLiteral("ALTER TABLE calibration_records ADD COLUMN %1 %2")
+                         .arg(QLatin1String(column), QLatin1String(t.Text));
+        steps << QStringLiteral("ALTER TABLE calibration_records ADD COLUMN received_ms %1").arg(QLatin1String(t.Integer));
+        if (dialect == TSqlDialect::Sqlite) {
+            // A record the server refused (or holds another record under its
+            // id) waits set aside with the reason, until the server's rules
+            // change (its schema version).
+            steps << QStringLiteral("ALTER TABLE calibration_outbox ADD COLUMN refused TEXT");
+            steps << QStringLiteral("ALTER TABLE calibration_outbox ADD COLUMN refused_rules INTEGER");
+            steps << QStringLiteral("ALTER TABLE calibration_outbox ADD COLUMN refused_ms INTEGER");
+        } else {
+            steps << QStringLiteral("CREATE TABLE station_logins ("
+                                    "login TEXT COLLATE \"C\" NOT NULL, "
+                                    "station TEXT COLLATE \"C\" NOT NULL, "
+                                    "public_key TEXT COLLATE \"C\" NOT NULL CHECK (public_key ~ '^[0-9a-f]{64}$'), "
+                                    "PRIMARY KEY (login, station, public_key))");
+            steps << InsertCheckFunction();
+            steps << QStringLiteral("CREATE TRIGGER calibration_records_check BEFORE INSERT ON calibration_records "
+                                    "FOR EACH ROW EXECUTE FUNCTION calibration_records_check()");
+        }
+    }
     return steps;
+}
+
+QString InsertCheckFunction()
+{
+    // Whatever the station sends: who and when come from the server; the
+    // columns must be the JSON's; the station and key those registered for
+    // the login. session_user is the login even inside SECURITY DEFINER.
+    return QStringLiteral(R"SQL(CREATE OR REPLACE FUNCTION calibration_records_check() RETURNS trigger
+LANGUAGE plpgsql SECURITY DEFINER SET search_path = pg_catalog, public AS $check$
+DECLARE
+    j jsonb;
+    verdict text;
+    started bigint;
+    ended bigint;
+BEGIN
+    NEW.inserted_by := session_user;
+    NEW.received_ms := (extract(epoch FROM clock_timestamp()) * 1000)::bigint;
+    IF octet_length(NEW.canonical_json) > 1048576 THEN
+        RAISE EXCEPTION 'record refused: its JSON has % bytes, more than 1048576', octet_length(NEW.canonical_json)
+            USING ERRCODE = 'check_violation';
+    END IF;
+    IF char_length(NEW.id) > 36 OR char_length(NEW.supersedes) > 36 OR char_length(NEW.serial_number) > 128
+       OR char_length(NEW.operator) > 128 OR char_length(NEW.station) > 510 OR char_length(NEW.json_sha256) > 64
+       OR char_length(NEW.row_sha256) > 64 OR char_length(NEW.signature) > 128 OR char_length(NEW.public_key) > 64 THEN
+        RAISE EXCEPTION 'record refused: a column is longer than a record''s' USING ERRCODE = 'check_violation';
+    END IF;
+    IF NEW.json_sha256 IS DISTINCT FROM encode(sha256(NEW.canonical_json), 'hex') THEN
+        RAISE EXCEPTION 'record refused: json_sha256 is not the SHA-256 of its JSON' USING ERRCODE = 'check_violation';
+    END IF;
+    IF NEW.row_sha256 !~ '^[0-9a-f]{64}$' THEN
+        RAISE EXCEPTION 'record refused: row_sha256 is not a SHA-256' USING ERRCODE = 'check_violation';
+    END IF;
+    IF NEW.signature IS NULL OR NEW.signature !~ '^[0-9a-f]{128}$' OR NEW.public_key IS NULL
+       OR NEW.public_key !~ '^[0-9a-f]{64}$' THEN
+        RAISE EXCEPTION 'record refused: it is not signed' USING ERRCODE = 'check_violation';
+    END IF;
+    BEGIN
+        j := convert_from(NEW.canonical_json, 'UTF8')::jsonb;
+        IF coalesce(jsonb_typeof(j) <> 'object' OR j->>'format' NOT IN ('1', '2')
+           OR jsonb_typeof(j->'id') <> 'string' OR jsonb_typeof(j->'supersedes') <> 'string'
+           OR jsonb_typeof(j->'serial') <> 'string' OR jsonb_typeof(j->'operator') <> 'string'
+           OR jsonb_typeof(j->'station') <> 'string' OR jsonb_typeof(j->'class') <> 'string'
+           OR jsonb_typeof(j->'verdict') <> 'string' OR jsonb_typeof(j->'complete') <> 'boolean'
+           OR jsonb_typeof(j->'rows') <> 'array' OR jsonb_typeof(j->'zero') <> 'object'
+           OR jsonb_typeof(j->'span') <> 'object' OR j->>'verdict' NOT IN ('pass', 'fail', 'none'), true) THEN
+            RAISE EXCEPTION 'not a record';
+        END IF;
+        started := (j->>'start_utc_ms')::bigint;
+        ended := (j->>'end_utc_ms')::bigint;
+    EXCEPTION WHEN others THEN
+        RAISE EXCEPTION 'record refused: its JSON is not a calibration record' USING ERRCODE = 'check_violation';
+    END;
+    verdict := CASE WHEN NOT (j->'complete')::boolean OR j->>'verdict' = 'none' THEN 'incomplete'
+                    ELSE j->>'verdict' END;
+    IF NEW.id IS DISTINCT FROM j->>'id' OR coalesce(NEW.supersedes, '') IS DISTINCT FROM j->>'supersedes'
+       OR NEW.serial_number IS DISTINCT FROM replace(j->>'serial', '', '\')
+       OR NEW.operator IS DISTINCT FROM replace(j->>'operator', '', '\')
+       OR NEW.station IS DISTINCT FROM replace(j->>'station', '', '\')
+       OR NEW.accuracy_class IS DISTINCT FROM j->>'class' OR NEW.verdict IS DISTINCT FROM verdict
+       OR NEW.started_ms IS DISTINCT FROM started OR NEW.ended_ms IS DISTINCT FROM ended THEN
+        RAISE EXCEPTION 'record refused: its columns are not those of its JSON' USING ERRCODE = 'check_violation';
+    END IF;
+    IF char_length(j->>'serial') > 64 OR char_length(j->>'operator') > 64 OR char_length(j->>'station') > 255 THEN
+        RAISE EXCEPTION 'record refused: a text of the record is longer than a record''s' USING ERRCODE = 'check_violation';
+    END IF;
+    IF coalesce(ended < started OR started < 946684800000 OR ended > NEW.received_ms + 86400000, true) THEN
+        RAISE EXCEPTION 'record refused: it ends before it starts or later than the server''s clock allows'
+            USING ERRCODE = 'check_violation';
+    END IF;
+    -- A superuser can turn this trigger off at will: who may sign for which
+    -- station binds the logins that cannot.
+    IF NOT (SELECT rolsuper FROM pg_roles WHERE rolname = session_user) THEN
+        IF NOT EXISTS (SELECT FROM station_logins s WHERE s.login = session_user AND s.station = NEW.station) THEN
+            RAISE EXCEPTION 'record refused: station "%" is not registered for login "%"', NEW.station, session_user
+                USING ERRCODE = 'check_violation';
+        END IF;
+        IF NOT EXISTS (SELECT FROM station_logins s WHERE s.login = session_user AND s.station = NEW.station
+                       AND s.public_key = NEW.public_key) THEN
+            RAISE EXCEPTION 'record refused: key % is not registered for station "%" and login "%"',
+                NEW.public_key, NEW.station, session_user USING ERRCODE = 'check_violation';
+        END IF;
+        IF NEW.supersedes IS NOT NULL AND NOT EXISTS (
+               SELECT FROM calibration_records r
+               WHERE r.id = NEW.supersedes AND r.serial_number = NEW.serial_number
+                 AND (r.inserted_by = session_user
+                      OR (r.inserted_by IS NULL AND EXISTS (SELECT FROM station_logins s
+                                                            WHERE s.login = session_user AND s.station = r.station)))) THEN
+            RAISE EXCEPTION 'record refused: it corrects %, which is no record of serial number % inserted by login "%"',
+                NEW.supersedes, NEW.serial_number, session_user USING ERRCODE = 'check_violation';
+        END IF;
+    END IF;
+    RETURN NEW;
+END
+$check$)SQL");
 }
 
 QSqlError MigrateRecords(QSqlDatabase& db, TSqlDialect dialect)

@@ -2,9 +2,23 @@
 
 #include "ERecordStoreError.h"
 #include "PgConnInfo.h"
+#include "RecordColumns.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
+#include <QSet>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+// station_logins holds the station as its column does: escaped.
+QString EscapeForTrust(const QString& station)
+{
+    return EscapeColumnText(station);
+}
+
+}  // namespace
 
 TPostgresRecordStore::TPostgresRecordStore(QString connInfo)
     : TSqlRecordStore(TSqlDialect::Postgres), FConnInfo(std::move(connInfo))
@@ -23,6 +37,50 @@ QSqlError TPostgresRecordStore::OpenDatabase(QSqlDatabase& db)
     if (!db.open())
         return db.lastError();
     return {};
+}
+
+void TPostgresRecordStore::Sign(TStoredRecord& record)
+{
+    if (!FKey)
+        return;
+    record.PublicKey = FKey->PublicKeyHex();
+    record.Signature = FKey->SignHex(record.CanonicalJson);
+}
+
+TKeyTrust TPostgresRecordStore::KeyTrust()
+{
+    QSet<QString> registered;
+    QSqlDatabase& db = Database(TStoreOperation::Read);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    // login, station and key, each without a NUL: one text per registration.
+    if (!query.exec(QStringLiteral("SELECT login, station, public_key FROM station_logins")))
+        Fail(TStoreOperation::Read, query.lastError());
+    while (query.next())
+        registered.insert(query.value(0).toString() + QChar(0) + query.value(1).toString() + QChar(0) +
+                          query.value(2).toString());
+    // A row of version 1 names nobody who inserted it: its key must be
+    // registered for its station under some login.
+    QSet<QString> byStation;
+    for (const QString& r : std::as_const(registered)) {
+        const qsizetype cut = r.indexOf(QChar(0));
+        byStation.insert(r.mid(cut + 1));
+    }
+    return [registered, byStation](const TStoredRecord& record) {
+        const QString station = EscapeForTrust(record.Station);
+        if (record.InsertedBy.isEmpty())
+            return byStation.contains(station + QChar(0) + record.PublicKey);
+        return registered.contains(record.InsertedBy + QChar(0) + station + QChar(0) + record.PublicKey);
+    };
+}
+
+int TPostgresRecordStore::ServerRules()
+{
+    QSqlDatabase& db = Database(TStoreOperation::Push);
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT coalesce(max(version), 0) FROM calibration_schema_version")) || !query.next())
+        Fail(TStoreOperation::Push, query.lastError());
+    return query.value(0).toInt();
 }
 
 QString TPostgresRecordStore::FailureMessage(TStoreOperation op, const QSqlError& error) const

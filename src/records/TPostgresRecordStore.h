@@ -3,17 +3,32 @@
 #pragma once
 
 #include "TSqlRecordStore.h"
+#include "TStationKey.h"
+
+#include <optional>
 
 class TPostgresRecordStore : public TSqlRecordStore {
 public:
     explicit TPostgresRecordStore(QString connInfo);
 
+    // The key records saved here unsigned are signed with (a station's
+    // push signs in its own file; this is for a station that saves here).
+    void SetSigningKey(const TStationKey& key) { FKey = key; }
+
+    // The version of the server's rules (its schema): a record it refused
+    // is tried again once they are newer. Throws ERecordStoreError.
+    int ServerRules();
+
 protected:
     QSqlError OpenDatabase(QSqlDatabase& db) override;
     QString FailureMessage(TStoreOperation op, const QSqlError& error) const override;
+    void Sign(TStoredRecord& record) override;
+    // The keys the administrator registered, by login and station.
+    TKeyTrust KeyTrust() override;
 
 private:
     const QString FConnInfo;
+    std::optional<TStationKey> FKey;
 };
 
 // The first line of a server's or libpq's message, without its severity and

@@ -1,9 +1,12 @@
 #include "TRecordPusher.h"
 
+#include "ERecordRefused.h"
 #include "ERecordStoreError.h"
 #include "TPostgresRecordStore.h"
 #include "TSqliteRecordStore.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QThread>
 #include <QTimer>
 
@@ -12,7 +15,8 @@ TRecordPusher::TRecordPusher(QString localPath, QString connInfo, TPushTiming ti
       FConnInfo(std::move(connInfo)),
       FTiming(timing),
       FRetry(new QTimer(this)),
-      FRetryMs(timing.FirstRetryMs)
+      FRetryMs(timing.FirstRetryMs),
+      FStartedMs(QDateTime::currentMSecsSinceEpoch())
 {
     FStatus.bServer = true;
     FRetry->setSingleShot(true);
@@ -44,24 +48,40 @@ void TRecordPusher::Push()
         FServer = std::make_unique<TPostgresRecordStore>(FConnInfo);
     }
     TUploadStatus status = FStatus;
+    status.LocalProblem = FLocal->Probe();
+    if (!status.LocalProblem.isEmpty()) {
+        Report(status);
+        FRetry->start(FRetryMs);
+        FRetryMs = qMin(FRetryMs * 2, FTiming.MaxRetryMs);
+        return;
+    }
     try {
+        const int rules = FServer->ServerRules();
         for (;;) {
             if (QThread::currentThread()->isInterruptionRequested())
                 return;
-            const QList<TRecordRow> rows = FLocal->Waiting(FTiming.BatchSize);
+            // What was set aside goes once more at each start (an
+            // administrator may have registered a station or changed the
+            // check since), and whenever the server's schema is newer.
+            QList<TRecordRow> rows = FLocal->Waiting(FTiming.BatchSize, rules, FStartedMs);
             if (rows.isEmpty())
                 break;
-            FServer->Append(rows);
-            QStringList ids;
-            ids.reserve(rows.size());
-            for (const TRecordRow& row : rows)
-                ids << row.Record.Id;
-            FLocal->MarkPushed(ids);
+            // A record kept before signatures goes out signed by its station.
+            for (TRecordRow& row : rows) {
+                if (row.Record.Signature.isEmpty()) {
+                    row.Record.PublicKey = FLocal->Key().PublicKeyHex();
+                    row.Record.Signature = FLocal->Key().SignHex(row.Record.CanonicalJson);
+                }
+            }
+            PushBatch(rows, rules);
             status.Waiting = FLocal->WaitingCount();
+            status.SetAside = FLocal->SetAsideCount();
             status.Problem.clear();
             Report(status);
         }
-        status.Waiting = 0;
+        status.Waiting = FLocal->WaitingCount();
+        status.SetAside = FLocal->SetAsideCount();
+        status.LastSetAside = LastSetAside();
         status.Problem.clear();
         Report(status);
         FRetryMs = FTiming.FirstRetryMs;
@@ -69,6 +89,7 @@ void TRecordPusher::Push()
         status.Problem = e.Message();
         try {
             status.Waiting = FLocal->WaitingCount();
+            status.SetAside = FLocal->SetAsideCount();
         } catch (const ERecordStoreError&) {
             // The count stays as last known; the problem says why.
         }
@@ -76,4 +97,37 @@ void TRecordPusher::Push()
         FRetry->start(FRetryMs);
         FRetryMs = qMin(FRetryMs * 2, FTiming.MaxRetryMs);
     }
+}
+
+// One transaction for the batch; when the server refuses a record in it,
+// each on its own, so that one record holds up no other.
+void TRecordPusher::PushBatch(const QList<TRecordRow>& rows, int rules)
+{
+    try {
+        Settle(FServer->Append(rows), rules);
+        return;
+    } catch (const ERecordRefused&) {
+    }
+    for (const TRecordRow& row : rows) {
+        if (QThread::currentThread()->isInterruptionRequested())
+            return;
+        try {
+            Settle(FServer->Append({row}), rules);
+        } catch (const ERecordRefused& e) {
+            FLocal->SetAside(row.Record.Id, e.Message(), rules);
+        }
+    }
+}
+
+void TRecordPusher::Settle(const TSqlRecordStore::TAppended& appended, int rules)
+{
+    FLocal->MarkPushed(appended.Stored);
+    for (const QString& id : appended.Conflicts)
+        FLocal->SetAside(id, QCoreApplication::translate("Records", "记录编号冲突：%1").arg(id), rules);
+}
+
+QString TRecordPusher::LastSetAside()
+{
+    const QList<TSqliteRecordStore::TSetAside> last = FLocal->SetAsideRecords(1);
+    return last.isEmpty() ? QString() : last.first().Reason;
 }

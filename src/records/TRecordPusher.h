@@ -1,9 +1,12 @@
 // The push of a station's outbox to the shared database, on a thread of its
 // own so that a server that hangs holds up nothing else. A record leaves the
 // outbox only after the server's commit; the insert does nothing for an id
-// the server has, so a push cut off anywhere is simply done again.
+// the server has, so a push cut off anywhere is simply done again. A record
+// the server refuses, or holds another record under its id, is set aside in
+// the outbox with the reason, and the others go on.
 #pragma once
 
+#include "TSqlRecordStore.h"
 #include "UploadStatus.h"
 
 #include <QObject>
@@ -39,6 +42,9 @@ signals:
 
 private:
     void Push();
+    void PushBatch(const QList<TRecordRow>& rows, int rules);
+    void Settle(const TSqlRecordStore::TAppended& appended, int rules);
+    QString LastSetAside();
     void Report(const TUploadStatus& status);
 
     const QString FLocalPath;
@@ -50,4 +56,5 @@ private:
     int FRetryMs;
     TUploadStatus FStatus;
     std::atomic<bool> FNudged{false};
+    const qint64 FStartedMs;  // set aside before this: tried again once in this run
 };

@@ -1,6 +1,8 @@
 #include "TSqlRecordStore.h"
 
+#include "ERecordRefused.h"
 #include "ERecordStoreError.h"
+#include "RecordCheck.h"
 #include "RecordColumns.h"
 
 #include <QAtomicInteger>
@@ -24,8 +26,8 @@ const char* DriverOf(TSqlDialect dialect)
 
 const QString InsertRow = QStringLiteral(
     "INSERT INTO calibration_records (id, supersedes, serial_number, operator, station, accuracy_class, verdict, "
-    "started_ms, ended_ms, canonical_json, json_sha256, row_sha256) "
-    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO NOTHING");
+    "started_ms, ended_ms, canonical_json, json_sha256, row_sha256, signature, public_key) "
+    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO NOTHING");
 
 // A NULL of the text type: QVariant(QString()) is not null in Qt 6.
 QVariant TextOrNull(const QString& text)
@@ -102,6 +104,8 @@ QSqlError TSqlRecordStore::AfterInsert(QSqlDatabase&, const QString&)
     return {};
 }
 
+void TSqlRecordStore::Sign(TStoredRecord&) {}
+
 QSqlDatabase& TSqlRecordStore::Database(TStoreOperation op)
 {
     if (FOpen)
@@ -160,7 +164,8 @@ QString TSqlRecordStore::RowColumns(bool withJson, const QString& table)
     QStringList columns = {QStringLiteral("id"),         QStringLiteral("supersedes"),  QStringLiteral("serial_number"),
                            QStringLiteral("operator"),   QStringLiteral("station"),     QStringLiteral("accuracy_class"),
                            QStringLiteral("verdict"),    QStringLiteral("started_ms"),  QStringLiteral("ended_ms"),
-                           QStringLiteral("json_sha256"), QStringLiteral("row_sha256")};
+                           QStringLiteral("json_sha256"), QStringLiteral("row_sha256"), QStringLiteral("signature"),
+                           QStringLiteral("public_key"), QStringLiteral("inserted_by"), QStringLiteral("received_ms")};
     if (withJson)
         columns << QStringLiteral("canonical_json");
     if (!table.isEmpty()) {
@@ -185,19 +190,21 @@ TRecordRow TSqlRecordStore::RowFrom(const QSqlQuery& query, bool withJson)
     r.EndedMs = query.value(8).toLongLong();
     r.Sha256 = query.value(9).toString();
     row.RowSha256 = query.value(10).toString();
+    r.Signature = query.value(11).toString();
+    r.PublicKey = query.value(12).toString();
+    r.InsertedBy = query.value(13).toString();
+    r.ReceivedMs = query.value(14).toLongLong();
     if (withJson)
-        r.CanonicalJson = query.value(11).toByteArray();
+        r.CanonicalJson = query.value(15).toByteArray();
     return row;
 }
 
-TRecordIntegrity TSqlRecordStore::IntegrityOf(const TRecordRow& row, bool withJson)
+TFoundRecord TSqlRecordStore::Checked(const TRecordRow& row, bool withJson, const TKeyTrust& trust)
 {
-    if (RowDigest(row.Record) != row.RowSha256)
-        return TRecordIntegrity::Changed;
-    if (!withJson)
-        return TRecordIntegrity::Unchecked;
-    return Sha256Hex(row.Record.CanonicalJson) == row.Record.Sha256 ? TRecordIntegrity::Intact
-                                                                    : TRecordIntegrity::Changed;
+    TFoundRecord found{row.Record, TRecordIntegrity::Unchecked, {}};
+    found.Check = withJson ? CheckRecord(row.Record, row.RowSha256, trust) : CheckListed(row.Record, row.RowSha256);
+    found.Integrity = ::IntegrityOf(found.Check);
+    return found;
 }
 
 QSqlError TSqlRecordStore::Insert(QSqlQuery& insert, const TRecordRow& row, bool& inserted)
@@ -215,22 +222,43 @@ QSqlError TSqlRecordStore::Insert(QSqlQuery& insert, const TRecordRow& row, bool
     insert.addBindValue(r.CanonicalJson);
     insert.addBindValue(r.Sha256);
     insert.addBindValue(row.RowSha256);
+    insert.addBindValue(TextOrNull(r.Signature));
+    insert.addBindValue(TextOrNull(r.PublicKey));
     if (!insert.exec())
         return insert.lastError();
     inserted = insert.numRowsAffected() == 1;
     return {};
 }
 
-QSqlError TSqlRecordStore::InsertAll(QSqlDatabase& db, const QList<TRecordRow>& rows, int& added)
+QSqlError TSqlRecordStore::InsertAll(QSqlDatabase& db, const QList<TRecordRow>& rows, TAppended& appended)
 {
     QSqlQuery insert(db);
     if (!insert.prepare(InsertRow))
         return insert.lastError();
+    QList<const TRecordRow*> held;
     for (const TRecordRow& row : rows) {
         bool inserted = false;
         if (const QSqlError e = Insert(insert, row, inserted); e.isValid())
             return e;
-        added += inserted ? 1 : 0;
+        if (inserted) {
+            ++appended.Added;
+            appended.Stored << row.Record.Id;
+        } else {
+            held << &row;
+        }
+    }
+    // An id held already is this record only if the JSON and signature are
+    // the same: another login may have put its own row under a waiting id.
+    for (const TRecordRow* row : held) {
+        QSqlError error;
+        const std::optional<TRecordRow> there = ReadRow(db, row->Record.Id, error);
+        if (error.isValid())
+            return error;
+        if (there && there->Record.Sha256 == row->Record.Sha256 && there->Record.Signature == row->Record.Signature &&
+            there->Record.CanonicalJson == row->Record.CanonicalJson)
+            appended.Stored << row->Record.Id;
+        else
+            appended.Conflicts << row->Record.Id;
     }
     return {};
 }
@@ -256,15 +284,19 @@ void TSqlRecordStore::Save(const TStoredRecord& record)
         throw ERecordStoreError(problem);
     TRecordRow row{record, {}};
     row.Record.Sha256 = Sha256Hex(record.CanonicalJson);
+    row.Record.InsertedBy.clear();
+    row.Record.ReceivedMs = 0;
     row.RowSha256 = RowDigest(row.Record);
 
     QSqlDatabase& db = Database(TStoreOperation::Save);
+    if (row.Record.Signature.isEmpty())
+        Sign(row.Record);
     if (const QSqlError e = BeginWrite(); e.isValid())
         Fail(TStoreOperation::Save, e);
-    int added = 0;
-    if (const QSqlError e = InsertAll(db, {row}, added); e.isValid())
+    TAppended appended;
+    if (const QSqlError e = InsertAll(db, {row}, appended); e.isValid())
         FailRolledBack(TStoreOperation::Save, e);
-    if (added == 0) {
+    if (appended.Added == 0) {
         // Saved before: the same record again is no change, another one
         // under its id is not taken.
         QSqlError error;
@@ -272,7 +304,10 @@ void TSqlRecordStore::Save(const TStoredRecord& record)
         if (error.isValid())
             FailRolledBack(TStoreOperation::Save, error);
         db.rollback();
-        if (!held || held->Record != row.Record)
+        TStoredRecord stored = held ? held->Record : TStoredRecord();
+        stored.InsertedBy = row.Record.InsertedBy;
+        stored.ReceivedMs = row.Record.ReceivedMs;
+        if (!held || stored != row.Record)
             throw ERecordStoreError(
                 QCoreApplication::translate("Records", "记录 %1 已经保存过，内容不同；保存过的记录不能改写").arg(record.Id));
         return;
@@ -283,19 +318,39 @@ void TSqlRecordStore::Save(const TStoredRecord& record)
         FailRolledBack(TStoreOperation::Save, db.lastError());
 }
 
-int TSqlRecordStore::Append(const QList<TRecordRow>& rows)
+TSqlRecordStore::TAppended TSqlRecordStore::Append(const QList<TRecordRow>& rows)
 {
+    TAppended appended;
     if (rows.isEmpty())
-        return 0;
+        return appended;
     QSqlDatabase& db = Database(TStoreOperation::Push);
     if (const QSqlError e = BeginWrite(); e.isValid())
         Fail(TStoreOperation::Push, e);
-    int added = 0;
-    if (const QSqlError e = InsertAll(db, rows, added); e.isValid())
+    if (const QSqlError e = InsertAll(db, rows, appended); e.isValid()) {
+        if (IsRefusal(e)) {
+            // The connection is sound: only this transaction ends.
+            db.rollback();
+            throw ERecordRefused(FailureMessage(TStoreOperation::Push, e));
+        }
         FailRolledBack(TStoreOperation::Push, e);
+    }
     if (!db.commit())
         FailRolledBack(TStoreOperation::Push, db.lastError());
-    return added;
+    return appended;
+}
+
+bool TSqlRecordStore::IsRefusal(const QSqlError& error) const
+{
+    // SQLSTATE classes of what a row holds: data exception, integrity
+    // constraint (the insert check raises check_violation), program limit
+    // (an index row too large). A lost connection, a privilege or a full
+    // disk is none of them: every record would fail alike.
+    if (FDialect != TSqlDialect::Postgres || error.type() != QSqlError::StatementError)
+        return false;
+    const QString state = error.nativeErrorCode();
+    return state.size() == 5 &&
+           (state.startsWith(QLatin1String("22")) || state.startsWith(QLatin1String("23")) ||
+            state.startsWith(QLatin1String("54")));
 }
 
 QList<TFoundRecord> TSqlRecordStore::Find(const TRecordFilter& filter, const TRecordPage& page)
@@ -316,6 +371,7 @@ QList<TFoundRecord> TSqlRecordStore::Find(const TRecordFilter& filter, const TRe
         where.Values << page.Offset;
     }
 
+    const TKeyTrust trust = page.bWithJson ? KeyTrust() : TKeyTrust();
     QList<TFoundRecord> found;
     QSqlError error;
     {
@@ -325,8 +381,7 @@ QList<TFoundRecord> TSqlRecordStore::Find(const TRecordFilter& filter, const TRe
             BindAll(query, where.Values);
             if (query.exec()) {
                 while (query.next()) {
-                    const TRecordRow row = RowFrom(query, page.bWithJson);
-                    found.append({row.Record, IntegrityOf(row, page.bWithJson)});
+                    found.append(Checked(RowFrom(query, page.bWithJson), page.bWithJson, trust));
                 }
             }
         }
@@ -367,5 +422,5 @@ std::optional<TFoundRecord> TSqlRecordStore::Fetch(const QString& id)
         Fail(TStoreOperation::Read, error);
     if (!row)
         return std::nullopt;
-    return TFoundRecord{row->Record, IntegrityOf(*row, true)};
+    return Checked(*row, true, KeyTrust());
 }

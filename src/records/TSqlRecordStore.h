@@ -5,6 +5,7 @@
 #pragma once
 
 #include "IRecordStore.h"
+#include "RecordCheck.h"
 #include "RecordSchema.h"
 
 #include <QSqlDatabase>
@@ -34,8 +35,14 @@ public:
 
     // Rows as another store holds them (a station's outbox), digests and
     // all; an id this store has already is left as it is. One transaction:
-    // when this returns, the database has committed. Gives how many were new.
-    int Append(const QList<TRecordRow>& rows);
+    // when this returns, the database has committed. Throws ERecordRefused
+    // when the database refused a row for what it holds (nothing committed).
+    struct TAppended {
+        QStringList Stored;     // new, or the same record held already
+        QStringList Conflicts;  // another record held under the id
+        int Added = 0;
+    };
+    TAppended Append(const QList<TRecordRow>& rows);
 
     // Drops the connection; the next operation opens it again. Every failure
     // does this, so a file made writable or a server back is used again.
@@ -52,6 +59,12 @@ protected:
     virtual QSqlError OpenDatabase(QSqlDatabase& db) = 0;
     // Inside a save's transaction, once its row is in.
     virtual QSqlError AfterInsert(QSqlDatabase& db, const QString& id);
+    // Signs a record saved without a signature; nothing for a store without
+    // a key. Throws ERecordStoreError.
+    virtual void Sign(TStoredRecord& record);
+    // Which keys may sign which records read here (called per read, with the
+    // connection open).
+    virtual TKeyTrust KeyTrust() = 0;
     // What an operator reads when `op` failed with `error`.
     virtual QString FailureMessage(TStoreOperation op, const QSqlError& error) const = 0;
 
@@ -68,12 +81,15 @@ protected:
     // after `table` and a dot when given.
     static QString RowColumns(bool withJson, const QString& table = {});
     static TRecordRow RowFrom(const QSqlQuery& query, bool withJson);
-    static TRecordIntegrity IntegrityOf(const TRecordRow& row, bool withJson);
+    // The row checked: TRecordCheck and its integrity in short.
+    // A statement error for what a row holds (see Append).
+    bool IsRefusal(const QSqlError& error) const;
+    static TFoundRecord Checked(const TRecordRow& row, bool withJson, const TKeyTrust& trust);
 
 private:
     // Each leaves its queries behind before a failure closes the connection.
     QSqlError Insert(QSqlQuery& insert, const TRecordRow& row, bool& inserted);
-    QSqlError InsertAll(QSqlDatabase& db, const QList<TRecordRow>& rows, int& added);
+    QSqlError InsertAll(QSqlDatabase& db, const QList<TRecordRow>& rows, TAppended& appended);
     std::optional<TRecordRow> ReadRow(QSqlDatabase& db, const QString& id, QSqlError& error);
 
     const TSqlDialect FDialect;

@@ -3,6 +3,7 @@
 #include "ERecordStoreError.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <QVariant>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,14 +44,66 @@ bool Writable(const QString& path)
 // Less than this left on the volume, a failed write counts as a full disk.
 constexpr qint64 FullBelowBytes = 1 << 20;
 
+// What the records file is when it is no regular file (a link followed),
+// translated; empty for a regular file or none. SQLite would block on a
+// FIFO and read a device, then call either "disk I/O error".
+QString NotARegularFile(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || S_ISREG(st.st_mode))
+        return {};
+    if (S_ISDIR(st.st_mode))
+        return QCoreApplication::translate("Records", "是一个文件夹");
+    if (S_ISFIFO(st.st_mode))
+        return QCoreApplication::translate("Records", "是一个管道（FIFO）");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return QCoreApplication::translate("Records", "是一个设备文件");
+    if (S_ISSOCK(st.st_mode))
+        return QCoreApplication::translate("Records", "是一个套接字");
+    return QCoreApplication::translate("Records", "不是普通文件");
+}
+
 }  // namespace
 
-TSqliteRecordStore::TSqliteRecordStore(QString path) : TSqlRecordStore(TSqlDialect::Sqlite), FPath(std::move(path)) {}
+TSqliteRecordStore::TSqliteRecordStore(QString path, QString keyPath)
+    : TSqlRecordStore(TSqlDialect::Sqlite),
+      FPath(std::move(path)),
+      FKeyPath(keyPath.isEmpty() ? StationKeyPathFor(FPath) : std::move(keyPath))
+{
+}
+
+const TStationKey& TSqliteRecordStore::Key()
+{
+    if (!FKey)
+        FKey = TStationKey::LoadOrCreate(FKeyPath);
+    return *FKey;
+}
+
+void TSqliteRecordStore::Sign(TStoredRecord& record)
+{
+    record.PublicKey = Key().PublicKeyHex();
+    record.Signature = Key().SignHex(record.CanonicalJson);
+}
+
+// The station's own records carry its own key; one that cannot be read
+// vouches for none.
+TKeyTrust TSqliteRecordStore::KeyTrust()
+{
+    QString own;
+    try {
+        own = Key().PublicKeyHex();
+    } catch (const ERecordStoreError&) {
+    }
+    return [own](const TStoredRecord& record) { return !own.isEmpty() && record.PublicKey == own; };
+}
 
 QSqlError TSqliteRecordStore::OpenDatabase(QSqlDatabase& db)
 {
     if (FPath.isEmpty())
         throw ERecordStoreError(QCoreApplication::translate("Records", "记录未保存：找不到用户的数据文件夹"));
+    if (const QString kind = NotARegularFile(FPath); !kind.isEmpty())
+        throw ERecordStoreError(QCoreApplication::translate("Records", "记录文件无法读取：%1 %2")
+                                    .arg(QDir::toNativeSeparators(QFileInfo(FPath).absoluteFilePath()), kind));
     QDir().mkpath(QFileInfo(FPath).absolutePath());
     db.setDatabaseName(FPath);
     // Another connection (the push, another console) may hold the write
@@ -103,17 +157,19 @@ QString TSqliteRecordStore::FailureMessage(TStoreOperation op, const QSqlError& 
     }
     if (op == TStoreOperation::Push)
         return QCoreApplication::translate("Records", "无法写入记录文件 %1：%2").arg(shown, why);
-    return QCoreApplication::translate("Records", "无法读取记录文件 %1：%2").arg(shown, why);
+    return QCoreApplication::translate("Records", "记录文件无法读取：%1（%2）").arg(why, shown);
 }
 
-QList<TRecordRow> TSqliteRecordStore::Waiting(int limit)
+QList<TRecordRow> TSqliteRecordStore::Waiting(int limit, int serverRules, qint64 refusedBeforeMs)
 {
     QSqlDatabase& db = Database(TStoreOperation::Read);
     QSqlQuery query(db);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT %1 FROM calibration_outbox o JOIN calibration_records r ON r.id = o.id "
-                                 "ORDER BY o.rowid LIMIT ?")
+                                 "WHERE o.refused IS NULL OR o.refused_rules < ? OR o.refused_ms < ? ORDER BY o.rowid LIMIT ?")
                       .arg(RowColumns(true, QStringLiteral("r"))));
+    query.addBindValue(serverRules);
+    query.addBindValue(refusedBeforeMs);
     query.addBindValue(limit);
     if (!query.exec())
         Fail(TStoreOperation::Read, query.lastError());
@@ -150,4 +206,52 @@ void TSqliteRecordStore::MarkPushed(const QStringList& ids)
     }
     if (!db.commit())
         FailRolledBack(TStoreOperation::Push, db.lastError());
+}
+
+void TSqliteRecordStore::SetAside(const QString& id, const QString& reason, int serverRules)
+{
+    QSqlDatabase& db = Database(TStoreOperation::Push);
+    QSqlQuery update(db);
+    update.prepare(QStringLiteral("UPDATE calibration_outbox SET refused = ?, refused_rules = ?, refused_ms = ? WHERE id = ?"));
+    update.addBindValue(reason);
+    update.addBindValue(serverRules);
+    update.addBindValue(QDateTime::currentMSecsSinceEpoch());
+    update.addBindValue(id);
+    if (!update.exec())
+        Fail(TStoreOperation::Push, update.lastError());
+}
+
+QList<TSqliteRecordStore::TSetAside> TSqliteRecordStore::SetAsideRecords(int limit)
+{
+    QSqlDatabase& db = Database(TStoreOperation::Read);
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT id, refused, refused_ms FROM calibration_outbox WHERE refused IS NOT NULL "
+                                 "ORDER BY refused_ms DESC, rowid DESC LIMIT ?"));
+    query.addBindValue(limit);
+    if (!query.exec())
+        Fail(TStoreOperation::Read, query.lastError());
+    QList<TSetAside> out;
+    while (query.next())
+        out.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toLongLong()});
+    return out;
+}
+
+qint64 TSqliteRecordStore::SetAsideCount()
+{
+    QSqlDatabase& db = Database(TStoreOperation::Read);
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM calibration_outbox WHERE refused IS NOT NULL")) || !query.next())
+        Fail(TStoreOperation::Read, query.lastError());
+    return query.value(0).toLongLong();
+}
+
+QString TSqliteRecordStore::Probe()
+{
+    try {
+        WaitingCount();
+        return {};
+    } catch (const ERecordStoreError& e) {
+        return e.Message();
+    }
 }

@@ -6,7 +6,14 @@
 #include "TestRunner.h"
 #include "TextField.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
+
+#include <algorithm>
+#include <charconv>
+#include <string>
 
 using namespace scales;
 
@@ -15,6 +22,7 @@ namespace {
 TCalibrationRecord Fixture()
 {
     TCalibrationRecord r;
+    r.Format = 1;
     r.Id = "1b4e28ba-2fa1-41d2-883f-0016d3cca427";
     r.Serial = "QS-0001";
     r.Operator = "Li Wei";
@@ -50,9 +58,100 @@ const char* const FixtureJson =
     R"("utc_ms":1700000005000,"weight_g":0}})";
 const char* const FixtureSha256 = "c014fabac61270fcb4af96e2252a63963d9864a086c43d0178954dd7ae60d495";
 
+// The same record written now (format 2): with nothing to escape, JCS gives
+// the same text but for the format; its SHA-256 from sha256sum.
+QByteArray FixtureJson2()
+{
+    return QByteArray(FixtureJson).replace("\"format\":1", "\"format\":2");
+}
+const char* const FixtureSha256v2 = "a7c008a17c57d1781eed8da027f66ca6d480e1dbbe5e41d2e362875a0012a1c2";
+
 QString Text(const TCalibrationMessage& m)
 {
     return QString::fromStdString(m.Text());
+}
+
+// RFC 8785 written again from the RFC, on Qt's reader: numbers as
+// ECMAScript prints a double (section 3.2.2.3), strings escaped as
+// section 3.2.2.2 says, members sorted by their UTF-16 code units (3.2.3).
+QByteArray EcmaNumber(double x)
+{
+    if (x == 0)
+        return "0";
+    if (x < 0)
+        return "-" + EcmaNumber(-x);
+    char buffer[64];
+    // The shortest digits that read back as x, and the decimal exponent.
+    const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, x, std::chars_format::scientific);
+    const std::string sci(buffer, end);
+    const std::size_t e = sci.find('e');
+    std::string digits = sci.substr(0, e);
+    digits.erase(std::remove(digits.begin(), digits.end(), '.'), digits.end());
+    const int k = int(digits.size());
+    const int n = std::stoi(sci.substr(e + 1)) + 1;
+    std::string out;
+    if (k <= n && n <= 21)
+        out = digits + std::string(std::size_t(n - k), '0');
+    else if (0 < n && n <= 21)
+        out = digits.substr(0, std::size_t(n)) + "." + digits.substr(std::size_t(n));
+    else if (-6 < n && n <= 0)
+        out = "0." + std::string(std::size_t(-n), '0') + digits;
+    else
+        out = digits.substr(0, 1) + (k > 1 ? "." + digits.substr(1) : std::string()) + "e" + (n - 1 >= 0 ? "+" : "-") +
+              std::to_string(std::abs(n - 1));
+    return QByteArray::fromStdString(out);
+}
+
+QByteArray EcmaString(const QString& s)
+{
+    QByteArray out = "\"";
+    for (const char32_t u : s.toUcs4()) {
+        switch (u) {
+        case 0x08: out += "\\b"; break;
+        case 0x09: out += "\\t"; break;
+        case 0x0A: out += "\\n"; break;
+        case 0x0C: out += "\\f"; break;
+        case 0x0D: out += "\\r"; break;
+        case 0x22: out += "\\\""; break;
+        case 0x5C: out += "\\\\"; break;
+        default:
+            if (u < 0x20)
+                out += QByteArray("\\u00") + QByteArray::number(uint(u), 16).rightJustified(2, '0');
+            else
+                out += QString::fromUcs4(&u, 1).toUtf8();
+        }
+    }
+    return out + "\"";
+}
+
+QByteArray IndependentJcs(const QJsonValue& v)
+{
+    switch (v.type()) {
+    case QJsonValue::Null: return "null";
+    case QJsonValue::Bool: return v.toBool() ? "true" : "false";
+    case QJsonValue::Double: return EcmaNumber(v.toDouble());
+    case QJsonValue::String: return EcmaString(v.toString());
+    case QJsonValue::Array: {
+        QByteArrayList items;
+        for (const QJsonValue& item : v.toArray())
+            items << IndependentJcs(item);
+        return "[" + items.join(',') + "]";
+    }
+    case QJsonValue::Object: {
+        const QJsonObject o = v.toObject();
+        QStringList keys = o.keys();
+        std::sort(keys.begin(), keys.end(), [](const QString& a, const QString& b) {
+            return std::u16string(reinterpret_cast<const char16_t*>(a.utf16()), std::size_t(a.size())) <
+                   std::u16string(reinterpret_cast<const char16_t*>(b.utf16()), std::size_t(b.size()));
+        });
+        QByteArrayList members;
+        for (const QString& key : keys)
+            members << EcmaString(key) + ":" + IndependentJcs(o.value(key));
+        return "{" + members.join(',') + "}";
+    }
+    case QJsonValue::Undefined: break;
+    }
+    return {};
 }
 
 }  // namespace
@@ -76,6 +175,10 @@ private slots:
     void jsonStrings_data();
     void jsonStrings();
     void uuid();
+    void formats();
+    void jcsForm_data();
+    void jcsForm();
+    void jcsAgainstIndependent();
 };
 
 void TestRecord::canonicalForm()
@@ -248,8 +351,14 @@ void TestRecord::readBackRefuses_data()
                                         << "记录字段“verdict”的值不对";
     QTest::newRow("a fraction") << QByteArray(R"("filter":3)") << QByteArray(R"("filter":3.0)")
                                 << "记录不是有效的 JSON：only integers are allowed at byte 92";
-    QTest::newRow("a later format") << QByteArray(R"("format":1)") << QByteArray(R"("format":2)")
-                                    << "记录格式版本 2 不受支持";
+    QTest::newRow("a later format") << QByteArray(R"("format":1)") << QByteArray(R"("format":3)")
+                                    << "记录格式版本 3 不受支持";
+    QTest::newRow("format 0") << QByteArray(R"("format":1)") << QByteArray(R"("format":0)")
+                              << "记录格式版本 0 不受支持";
+    QTest::newRow("format 2 with an integer JCS cannot hold")
+        << QByteArray(R"("end_utc_ms":1700000123456,"filter":3,"format":1)")
+        << QByteArray(R"("end_utc_ms":9007199254740992,"filter":3,"format":2)")
+        << "记录中的整数超出 ±(2^53 - 1)，JSON 工具无法准确读取";
     QTest::newRow("an id that is no UUID") << QByteArray(R"("id":"1b4e28ba)") << QByteArray(R"("id":"xb4e28ba)")
                                            << "记录编号“xb4e28ba-2fa1-41d2-883f-0016d3cca427”不是 UUID";
     QTest::newRow("a NUL in the serial number") << QByteArray(R"("serial":"QS-0001")")
@@ -294,6 +403,16 @@ void TestRecord::textRules_data()
     QTest::newRow("scanner's CR") << QByteArray("QS-1\r") << "序列号在第 5 个字符处含有控制字符";
     QTest::newRow("C1 after Chinese") << QByteArray("号\xC2\x9B") << "序列号在第 2 个字符处含有控制字符";
     QTest::newRow("right-to-left mark") << QByteArray("\u200FQS-1") << "";
+    QTest::newRow("U+FFFE") << QByteArray("QS-3\xEF\xBF\xBE") << "序列号在第 5 个字符处含有非字符（U+FFFE）";
+    QTest::newRow("U+FFFF") << QByteArray("\xEF\xBF\xBFQS") << "序列号在第 1 个字符处含有非字符（U+FFFF）";
+    QTest::newRow("U+FDD0") << QByteArray("Q\xEF\xB7\x90") << "序列号在第 2 个字符处含有非字符（U+FDD0）";
+    QTest::newRow("U+FDEF") << QByteArray("Q\xEF\xB7\xAF") << "序列号在第 2 个字符处含有非字符（U+FDEF）";
+    QTest::newRow("U+FDF0 is a character") << QByteArray("Q\xEF\xB7\xB0") << "";
+    QTest::newRow("U+1FFFE") << QByteArray("\xF0\x9F\xBF\xBE") << "序列号在第 1 个字符处含有非字符（U+1FFFE）";
+    QTest::newRow("U+10FFFF") << QByteArray("\xF4\x8F\xBF\xBF") << "序列号在第 1 个字符处含有非字符（U+10FFFF）";
+    QTest::newRow("a leading byte-order mark") << QByteArray("\xEF\xBB\xBFQS-3")
+                                               << "序列号在第 1 个字符处含有字节顺序标记（U+FEFF）";
+    QTest::newRow("U+FFFD is a character") << QByteArray("QS\xEF\xBF\xBD") << "";
     QTest::newRow("broken UTF-8") << QByteArray("QS\xE5\x8F") << "序列号不是有效的 UTF-8 文本";
     QTest::newRow("surrogate in UTF-8") << QByteArray("\xED\xA0\x80") << "序列号不是有效的 UTF-8 文本";
 }
@@ -344,8 +463,8 @@ void TestRecord::jsonReader()
     QFETCH(QByteArray, canonical);
     try {
         const TJsonValue v = TJsonValue::Parse(std::string_view(text.constData(), std::size_t(text.size())));
-        QCOMPARE(QByteArray::fromStdString(v.Canonical()), canonical);
-        QCOMPARE(TJsonValue::Parse(v.Canonical()), v);
+        QCOMPARE(QByteArray::fromStdString(v.Canonical(TJsonForm::Version1)), canonical);
+        QCOMPARE(TJsonValue::Parse(v.Canonical(TJsonForm::Version1)), v);
     } catch (const EJsonError& e) {
         QVERIFY2(canonical.isEmpty(), e.what());
         QVERIFY(e.Offset() <= std::size_t(text.size()));
@@ -390,13 +509,15 @@ void TestRecord::jsonStrings()
         const TJsonValue v = TJsonValue::Parse(std::string_view(text.constData(), std::size_t(text.size())));
         QVERIFY(!canonical.isEmpty());
         QCOMPARE(QByteArray::fromStdString(v.String()), value);
-        QCOMPARE(QByteArray::fromStdString(v.Canonical()), canonical);
-        QCOMPARE(TJsonValue::Parse(v.Canonical()), v);
+        QCOMPARE(QByteArray::fromStdString(v.Canonical(TJsonForm::Version1)), canonical);
+        QCOMPARE(TJsonValue::Parse(v.Canonical(TJsonForm::Version1)), v);
+        QCOMPARE(TJsonValue::Parse(v.Canonical(TJsonForm::Jcs)), v);
     } catch (const EJsonError& e) {
         QVERIFY2(canonical.isEmpty(), e.what());
     }
     // A string that is not UTF-8 is never written.
-    QVERIFY_THROWS_EXCEPTION(EJsonError, TJsonValue(std::string("\xFF")).Canonical());
+    QVERIFY_THROWS_EXCEPTION(EJsonError, TJsonValue(std::string("\xFF")).Canonical(TJsonForm::Version1));
+    QVERIFY_THROWS_EXCEPTION(EJsonError, TJsonValue(std::string("\xFF")).Canonical(TJsonForm::Jcs));
 }
 
 void TestRecord::uuid()
@@ -408,6 +529,100 @@ void TestRecord::uuid()
     QVERIFY(std::string("89ab").find(a[19]) != std::string::npos);
     QVERIFY(!IsUuid("1B4E28BA-2FA1-41D2-883F-0016D3CCA427"));
     QVERIFY(!IsUuid("1b4e28ba-2fa1-41d2-883f-0016d3cca42"));
+}
+
+// Format 1 keeps its own form and hash; records written now are format 2.
+void TestRecord::formats()
+{
+    const TCalibrationRecord v1 = TCalibrationRecord::FromJson(FixtureJson);
+    QCOMPARE(v1.Format, 1);
+    QCOMPARE(QByteArray::fromStdString(v1.CanonicalJson()), QByteArray(FixtureJson));
+
+    TCalibrationRecord r = Fixture();
+    r.Format = TCalibrationRecord::FormatVersion;
+    QCOMPARE(QByteArray::fromStdString(r.CanonicalJson()), FixtureJson2());
+    QCOMPARE(QByteArray::fromStdString(r.Sha256()), QByteArray(FixtureSha256v2));
+    QCOMPARE(TCalibrationRecord().Format, 2);
+    // A correction is written in today's format, whatever it corrects.
+    QCOMPARE(v1.Correction("late note").Format, 2);
+
+    // A note with a tab and a line feed: the two forms differ there only.
+    r.Note = "a\tb\nc";
+    TCalibrationRecord old = r;
+    old.Format = 1;
+    QVERIFY(QByteArray::fromStdString(r.CanonicalJson()).contains(R"("note":"a\tb\nc")"));
+    QVERIFY(QByteArray::fromStdString(old.CanonicalJson()).contains(R"("note":"a\u0009b\u000ac")"));
+    QCOMPARE(TCalibrationRecord::FromJson(old.CanonicalJson()).Sha256(), old.Sha256());
+    QCOMPARE(TCalibrationRecord::FromJson(r.CanonicalJson()).Sha256(), r.Sha256());
+}
+
+void TestRecord::jcsForm_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("jcs");  // empty: not written in JCS
+    QTest::newRow("short escapes") << QByteArray(R"("\"\\\/\b\f\n\r\t")")
+                                   << QByteArray(R"("\"\\/\b\f\n\r\t")");
+    QTest::newRow("other controls") << QByteArray(R"("\u0000\u000b\u001f\u007f")")
+                                    << QByteArray("\"\\u0000\\u000b\\u001f\x7f\"");
+    QTest::newRow("line separator as it is") << QByteArray(R"("\u2028")") << QByteArray("\"\u2028\"");
+    // U+FF61 is one code unit above every surrogate; U+1F600 two below it.
+    QTest::newRow("keys by UTF-16 code units") << QByteArray(R"({"\uff61":1,"\ud83d\ude00":2,"a":3})")
+                                               << QByteArray("{\"a\":3,\"\U0001F600\":2,\"\uFF61\":1}");
+    QTest::newRow("keys of one high surrogate") << QByteArray(R"({"\ud83d\ude01":1,"\ud83d\ude00":2})")
+                                                << QByteArray("{\"\U0001F600\":2,\"\U0001F601\":1}");
+    QTest::newRow("a key that starts another") << QByteArray(R"({"ab":1,"a":2})") << QByteArray(R"({"a":2,"ab":1})");
+    QTest::newRow("largest safe integer") << QByteArray("[9007199254740991,-9007199254740991]")
+                                          << QByteArray("[9007199254740991,-9007199254740991]");
+    QTest::newRow("one beyond it") << QByteArray("9007199254740992") << QByteArray();
+    QTest::newRow("one below the least") << QByteArray("-9007199254740992") << QByteArray();
+}
+
+void TestRecord::jcsForm()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, jcs);
+    const TJsonValue v = TJsonValue::Parse(std::string_view(text.constData(), std::size_t(text.size())));
+    if (jcs.isEmpty()) {
+        QVERIFY_THROWS_EXCEPTION(EJsonError, v.Canonical(TJsonForm::Jcs));
+        return;
+    }
+    QCOMPARE(QByteArray::fromStdString(v.Canonical(TJsonForm::Jcs)), jcs);
+    QCOMPARE(TJsonValue::Parse(v.Canonical(TJsonForm::Jcs)), v);
+}
+
+void TestRecord::jcsAgainstIndependent()
+{
+    // Records with every kind of note a record takes, and values beyond
+    // what a record holds: each written by the console and by a JCS of the
+    // test's own from RFC 8785 over Qt's JSON reader, byte for byte.
+    std::vector<std::string> corpus;
+    const char* const notes[] = {
+        "", "tab\there", "line 1\nline 2\n", "\t\n\t", "say \"hi\" \\ back", "张三 操作员：合格",
+        "\U0001F469\u200D\U0001F527 \u202Eabc\u202C", "a/b</script>", "\u2028\u2029 é ß \uFFFD",
+    };
+    for (const char* note : notes) {
+        TCalibrationRecord r = Fixture();
+        r.Format = 2;
+        r.Note = note;
+        r.Operator = "O'Brien \"Bob\"";
+        corpus.push_back(r.CanonicalJson());
+    }
+    TJsonValue odd = TJsonValue::Object();
+    odd.Set("\x01\x08\x0b\x0c\x0d\x1f", std::string("\x00\x07\x1b\x7f", 4));
+    odd.Set("\uFF61", 1).Set("\U0001F600", -2).Set("\u00e9", TJsonValue::TArray{true, nullptr, false, "x"});
+    odd.Set("big", 9007199254740991LL).Set("neg", -9007199254740991LL).Set("zero", 0);
+    odd.Set("nested", TJsonValue::Object().Set("b", TJsonValue::Object()).Set("a", TJsonValue::TArray{}));
+    corpus.push_back(odd.Canonical(TJsonForm::Jcs));
+
+    for (const std::string& text : corpus) {
+        QJsonParseError error;
+        const QJsonDocument doc = QJsonDocument::fromJson(QByteArray::fromStdString(text), &error);
+        QVERIFY2(error.error == QJsonParseError::NoError, qPrintable(error.errorString()));
+        const QByteArray theirs = IndependentJcs(doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()));
+        QCOMPARE(QByteArray::fromStdString(text), theirs);
+        // And what the console reads back it writes the same.
+        QCOMPARE(TJsonValue::Parse(text).Canonical(TJsonForm::Jcs), text);
+    }
 }
 
 SCALES_TEST_CLASS("record", TestRecord);

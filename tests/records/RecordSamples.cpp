@@ -1,5 +1,6 @@
 #include "RecordSamples.h"
 
+#include "CalibrationRecord.h"
 #include "RecordColumns.h"
 
 #include <QJsonDocument>
@@ -13,6 +14,29 @@ constexpr qint64 FirstStartMs = 1797400000000;  // December 2026
 
 QByteArray SampleJson(const TStoredRecord& r, const QString& note)
 {
+    scales::TCalibrationRecord c;
+    c.Id = r.Id.toStdString();
+    c.Supersedes = r.Supersedes.toStdString();
+    c.Serial = r.SerialNumber.toStdString();
+    c.Operator = r.Operator.toStdString();
+    c.Station = r.Station.toStdString();
+    c.Note = note.toStdString();
+    c.ConsoleVersion = "test";
+    c.Port = "/dev/ttyUSB0";
+    c.StartUtcMs = r.StartedMs;
+    c.EndUtcMs = r.EndedMs;
+    c.Range = scales::TScaleRange::Single(5, 15000);
+    c.Class = r.AccuracyClass == QLatin1String("IIII") ? scales::TAccuracyClass::IIII : scales::TAccuracyClass::III;
+    c.bComplete = r.Verdict != QLatin1String("incomplete");
+    c.Verdict = r.Verdict == QLatin1String("pass")   ? scales::TVerdict::Pass
+                : r.Verdict == QLatin1String("fail") ? scales::TVerdict::Fail
+                                                     : scales::TVerdict::None;
+    try {
+        return QByteArray::fromStdString(c.CanonicalJson());
+    } catch (const scales::ECalibrationError&) {
+        // Texts no record takes: a JSON of the record's columns, for the
+        // store's own tests, which keep whatever bytes they are given.
+    }
     const QJsonObject o{{QStringLiteral("id"), r.Id},
                         {QStringLiteral("serial_number"), r.SerialNumber},
                         {QStringLiteral("operator"), r.Operator},

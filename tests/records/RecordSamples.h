@@ -14,5 +14,7 @@ TStoredRecord SampleRecord(const QString& prefix, int i);
 TStoredRecord RecordWith(const QString& serial, const QString& person, const QString& station, const QString& note,
                          qint64 startedMs);
 
-// The JSON a record of these fields carries.
+// The JSON a record of these fields carries: a calibration record's
+// canonical JSON when its texts pass the record's rules, else a JSON of
+// the fields (for the store's own tests of hostile texts).
 QByteArray SampleJson(const TStoredRecord& record, const QString& note);

@@ -1,5 +1,6 @@
 #include "StoreFixture.h"
 
+#include "ERecordStoreError.h"
 #include "TPostgresRecordStore.h"
 #include "TSqliteRecordStore.h"
 
@@ -25,7 +26,7 @@ QString TStoreFixture::NewName()
     return QStringLiteral("store_%1").arg(++FCount);
 }
 
-std::unique_ptr<TSqlRecordStore> TStoreFixture::NewStore(const QString& backEnd, QString* where)
+std::unique_ptr<TSqlRecordStore> TStoreFixture::NewStore(const QString& backEnd, QString* where, bool bAudited)
 {
     const QString name = NewName();
     if (backEnd == Sqlite) {
@@ -38,7 +39,25 @@ std::unique_ptr<TSqlRecordStore> TStoreFixture::NewStore(const QString& backEnd,
         return nullptr;
     if (where)
         *where = name;
-    return std::make_unique<TPostgresRecordStore>(FServer.ConnInfo(name));
+    auto store = std::make_unique<TPostgresRecordStore>(FServer.ConnInfo(name));
+    store->SetSigningKey(TStationKey::LoadOrCreate(FFolder.filePath(QStringLiteral("postgres-station-key"))));
+    if (!bAudited) {
+        // The store's own behaviour with any bytes: without the insert
+        // check, which tst_audit tries.
+        try {
+            store->Count({});
+        } catch (const ERecordStoreError& e) {
+            FError = e.Message();
+            qWarning("%s", qPrintable(FError));
+            return nullptr;
+        }
+        if (!FServer.Psql(name, QStringLiteral("DROP TRIGGER calibration_records_check ON calibration_records"))) {
+            FError = FServer.Error();
+            qWarning("%s", qPrintable(FError));
+            return nullptr;
+        }
+    }
+    return store;
 }
 
 bool TStoreFixture::Exec(const QString& backEnd, const QString& where, const QString& sql, const QVariantList& values)

@@ -19,8 +19,9 @@ public:
     QString Folder() const { return FFolder.path(); }
 
     // backEnd "sqlite" or "postgresql"; `where` names the file or database
-    // for Exec.
-    std::unique_ptr<TSqlRecordStore> NewStore(const QString& backEnd, QString* where = nullptr);
+    // for Exec. A PostgreSQL store signs with a key of the fixture's; its
+    // database checks inserts only when `bAudited`.
+    std::unique_ptr<TSqlRecordStore> NewStore(const QString& backEnd, QString* where = nullptr, bool bAudited = false);
     // A name no other store of this run has.
     QString NewName();
 

@@ -8,6 +8,7 @@
 #include "PgServer.h"
 #include "RecordSamples.h"
 #include "TPostgresRecordStore.h"
+#include "TStationKey.h"
 #include "TestRunner.h"
 #include "UploadStatus.h"
 
@@ -30,6 +31,7 @@ private slots:
     void shortMessage();
     void statusText_data();
     void statusText();
+    void megabyteString();
 
 private:
     TPgServer FServer;
@@ -47,8 +49,9 @@ void TestConnInfo::parse_data()
     QTest::addColumn<bool>("bProblem");
     using L = QList<TPgOption>;
     QTest::newRow("service") << QStringLiteral("service=factory") << L{{"service", "factory"}} << false;
+    // Options come in libpq's order of its keywords, each once.
     QTest::newRow("blanks around =") << QStringLiteral("  host = db.line3\tdbname =scales ")
-                                     << L{{"host", "db.line3"}, {"dbname", "scales"}} << false;
+                                     << L{{"dbname", "scales"}, {"host", "db.line3"}} << false;
     QTest::newRow("quoted") << QStringLiteral("application_name='line 3 \\'east\\' \\\\ x' sslmode=require")
                             << L{{"application_name", "line 3 'east' \\ x"}, {"sslmode", "require"}} << false;
     QTest::newRow("empty value") << QStringLiteral("options=''") << L{{"options", ""}} << false;
@@ -57,6 +60,11 @@ void TestConnInfo::parse_data()
     QTest::newRow("no keyword") << QStringLiteral("=x") << L{} << true;
     QTest::newRow("open quote") << QStringLiteral("dbname='scales") << L{} << true;
     QTest::newRow("URI") << QStringLiteral("postgresql://db.line3/scales") << L{} << true;
+    QTest::newRow("a semicolon in a keyword") << QStringLiteral("password;='secret'") << L{} << true;
+    QTest::newRow("an unknown keyword") << QStringLiteral("hots=db") << L{} << true;
+    // libpq drops a backslash that ends an unquoted value.
+    QTest::newRow("a trailing backslash") << QStringLiteral("dbname=scales\\") << L{{"dbname", "scales"}} << false;
+    QTest::newRow("a repeated keyword") << QStringLiteral("dbname=a dbname=b") << L{{"dbname", "b"}} << false;
 }
 
 void TestConnInfo::parse()
@@ -81,14 +89,20 @@ void TestConnInfo::forDriver_data()
                                    << QStringLiteral("service='factory' connect_timeout=5") << QString() << QString()
                                    << QString();
     QTest::newRow("timeout kept") << QStringLiteral("host=db connect_timeout=20 sslmode=verify-full")
-                                  << QStringLiteral("host='db' connect_timeout='20' sslmode='verify-full'") << QString()
+                                  << QStringLiteral("connect_timeout='20' host='db' sslmode='verify-full'") << QString()
                                   << QString() << QString();
     QTest::newRow("last one counts") << QStringLiteral("dbname=a host=h dbname=b")
-                                     << QStringLiteral("host='h' dbname='b' connect_timeout=5") << QString() << QString()
+                                     << QStringLiteral("dbname='b' host='h' connect_timeout=5") << QString() << QString()
                                      << QString();
     QTest::newRow("doubled quote is not libpq's") << QStringLiteral("application_name='it''s'")
                                  << QStringLiteral("application_name='it' connect_timeout=5") << QString() << QString()
-                                 << QStringLiteral("“=”");
+                                 << QStringLiteral("无法解析");
+    QTest::newRow("a password behind a semicolon") << QStringLiteral("host=db password;='secret'") << QString() << QString()
+                                                   << QString() << QStringLiteral("无法解析");
+    QTest::newRow("a password quoted oddly") << QStringLiteral("host=db pass\\word='secret'") << QString() << QString()
+                                             << QString() << QStringLiteral("无法解析");
+    QTest::newRow("a password in a service string") << QStringLiteral("service=f password='x y'") << QString()
+                                                    << QString() << QString() << QStringLiteral("~/.pgpass");
     QTest::newRow("semicolons in names") << QStringLiteral("host='/tmp/a;b' dbname='x;y' port=5432")
                                          << QStringLiteral("port='5432' connect_timeout=5") << QStringLiteral("/tmp/a;b")
                                          << QStringLiteral("x;y") << QString();
@@ -154,9 +168,16 @@ void TestConnInfo::reachesLibpq()
     }
     {
         TPostgresRecordStore store(connInfo);
+        store.SetSigningKey(TStationKey::LoadOrCreate(dir.filePath(QStringLiteral("station-key"))));
         const TStoredRecord r = SampleRecord(QStringLiteral("L"), 1);
         store.Save(r);
-        QCOMPARE(store.Fetch(r.Id)->Record, r);
+        TStoredRecord back = store.Fetch(r.Id)->Record;
+        QVERIFY(TStationKey::Verify(back.PublicKey, r.CanonicalJson, back.Signature));
+        back.Signature.clear();
+        back.PublicKey.clear();
+        back.InsertedBy.clear();
+        back.ReceivedMs = 0;
+        QCOMPARE(back, r);
     }
     qunsetenv("PGSERVICEFILE");
 }
@@ -193,6 +214,14 @@ void TestConnInfo::statusText_data()
     QTest::newRow("waiting") << TUploadStatus{true, 3, {}} << QStringLiteral("3 条记录待上传");
     QTest::newRow("and why") << TUploadStatus{true, 1, QStringLiteral("timeout expired")}
                              << QStringLiteral("1 条记录待上传（timeout expired）");
+    QTest::newRow("set aside") << TUploadStatus{true, 2, {}, 1, QStringLiteral("记录编号冲突：x")}
+                               << QStringLiteral("2 条记录待上传，其中 1 条被服务器拒绝：记录编号冲突：x");
+    QTest::newRow("the station's file unreadable")
+        << TUploadStatus{false, 0, {}, 0, {}, QStringLiteral("记录文件无法读取：file is not a database")}
+        << QStringLiteral("记录文件无法读取：file is not a database");
+    QTest::newRow("a 1 MB reason") << TUploadStatus{true, 1, QString(1 << 20, QLatin1Char('x'))}
+                                   << QStringLiteral("1 条记录待上传（") + QString(MaxStatusChars - 10, QLatin1Char('x')) +
+                                          QChar(0x2026);
 }
 
 void TestConnInfo::statusText()
@@ -200,6 +229,28 @@ void TestConnInfo::statusText()
     QFETCH(TUploadStatus, status);
     QFETCH(QString, text);
     QCOMPARE(UploadStatusText(status), text);
+    // The tooltip holds the whole, up to its own limit.
+    const QString tip = UploadStatusToolTip(status);
+    QVERIFY(tip.size() <= MaxToolTipChars);
+    if (!text.isEmpty())
+        QVERIFY(tip.startsWith(text.chopped(text.endsWith(QChar(0x2026)) ? 1 : 0)));
+    else
+        QVERIFY(tip.isEmpty());
+}
+
+// A string of a megabyte, 116,000 keywords: read once, in time linear in
+// its length (no timed assertion: bench_records would measure it).
+void TestConnInfo::megabyteString()
+{
+    QString connInfo = QStringLiteral("dbname=") + QString(1 << 19, QLatin1Char('d'));
+    for (int i = 0; i < 116000; ++i)
+        connInfo += QStringLiteral(" host=h");
+    const TPgConnInfo info = ParseConnInfo(connInfo);
+    QCOMPARE(info.Problem, QString());
+    QCOMPARE(info.Options.size(), 2);
+    const TQpsqlConnection c = QpsqlConnection(connInfo);
+    QCOMPARE(c.Problem, QString());
+    QVERIFY(c.ConnectOptions.endsWith(QLatin1String("host='h' connect_timeout=5")));
 }
 
 SCALES_TEST_CLASS("conninfo", TestConnInfo);

@@ -181,11 +181,22 @@ void TestOutbox::pushesWhatIsSaved()
     }
     TPostgresRecordStore server(FServer.ConnInfo(db));
     QCOMPARE(server.Count({}), 5);
+    // Registered, the station's key vouches for its records on the server.
+    const QString key = TSqliteRecordStore(local).Key().PublicKeyHex();
+    QVERIFY2(FServer.Psql(db, QStringLiteral("INSERT INTO station_logins VALUES ('postgres', 'K', '%1');").arg(key)),
+             qPrintable(FServer.Error()));
     for (const TStoredRecord& r : saved) {
         const std::optional<TFoundRecord> there = server.Fetch(r.Id);
         QVERIFY(there);
-        QCOMPARE(there->Record, r);
-        QCOMPARE(there->Integrity, TRecordIntegrity::Intact);
+        QCOMPARE(there->Record.InsertedBy, QStringLiteral("postgres"));
+        TStoredRecord sent = there->Record;
+        QCOMPARE(sent.PublicKey, key);
+        sent.Signature.clear();
+        sent.PublicKey.clear();
+        sent.InsertedBy.clear();
+        sent.ReceivedMs = 0;
+        QCOMPARE(sent, r);
+        QVERIFY2(there->Integrity == TRecordIntegrity::Intact, qPrintable(there->Check.Problem));
     }
     QCOMPARE(TSqliteRecordStore(local).WaitingCount(), 0);
 }
@@ -341,6 +352,14 @@ void TestOutbox::serverUnreachable()
         QVERIFY(silent.Listen(dir.filePath(QStringLiteral(".s.PGSQL.5432"))));
 
     const QString local = NewLocalPath();
+    if (why.isEmpty()) {
+        // The login makes the tables (it owns the database); the
+        // administrator registers the station and its key for it.
+        QCOMPARE(TPostgresRecordStore(connInfo).Count({}), 0);
+        QVERIFY2(FServer.Psql(db, QStringLiteral("INSERT INTO station_logins VALUES ('pwuser', 'U', '%1');")
+                                      .arg(TSqliteRecordStore(local).Key().PublicKeyHex())),
+                 qPrintable(FServer.Error()));
+    }
     TStationRecords keeper(local, connInfo, Fast);
     for (int i = 0; i < 3; ++i)
         keeper.Save(SampleRecord(QStringLiteral("U"), i));

@@ -17,9 +17,13 @@ constexpr qint64 T0 = 1797400000000;
 
 const QStringList BackEnds = {Sqlite, Postgres};
 
+// A listing row without its JSON, as the record was given (the store signs
+// what it saves).
 TStoredRecord Listed(TStoredRecord r)
 {
     r.CanonicalJson.clear();
+    r.Signature.clear();
+    r.PublicKey.clear();
     return r;
 }
 
@@ -196,7 +200,7 @@ void TestQuery::paging()
     for (int guard = 0; guard < 20; ++guard) {
         const QList<TFoundRecord> rows = store->Find({}, page);
         for (const TFoundRecord& f : rows)
-            paged << f.Record;
+            paged << Listed(f.Record);
         if (rows.size() < page.Limit)
             break;
         if (bKeyset)

@@ -4,7 +4,10 @@
 #include "PgServer.h"
 #include "RecordColumns.h"
 #include "RecordSamples.h"
+#include "RecordCheck.h"
+#include "RecordSchema.h"
 #include "TPostgresRecordStore.h"
+#include "TStationKey.h"
 #include "TestRunner.h"
 
 #include <QtTest>
@@ -22,7 +25,9 @@ const QString SchemaQuery = QStringLiteral(
     "SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = 'public' ORDER BY indexname;"
     "SELECT conname, pg_get_constraintdef(oid) FROM pg_constraint "
     "WHERE connamespace = 'public'::regnamespace ORDER BY conname;"
-    "SELECT version FROM calibration_schema_version;");
+    "SELECT version FROM calibration_schema_version ORDER BY version;"
+    "SELECT proname, prosecdef, proconfig, prosrc FROM pg_proc WHERE pronamespace = 'public'::regnamespace;"
+    "SELECT tgname, pg_get_triggerdef(oid) FROM pg_trigger WHERE NOT tgisinternal ORDER BY tgname;");
 
 }  // namespace
 
@@ -40,6 +45,8 @@ private slots:
 private:
     TPgServer FServer;
     TStoredRecord FRecord;
+    QTemporaryDir FFolder;
+    std::unique_ptr<TStationKey> FKey;
 };
 
 void TestRoles::initTestCase()
@@ -51,7 +58,14 @@ void TestRoles::initTestCase()
              qPrintable(FServer.Error()));
     FRecord = SampleRecord(QStringLiteral("R"), 1);
     FRecord.Verdict = QStringLiteral("fail");
+    FRecord.CanonicalJson = SampleJson(FRecord, QStringLiteral("样本 1"));
     FRecord.Sha256.clear();
+    QVERIFY(FFolder.isValid());
+    FKey = std::make_unique<TStationKey>(TStationKey::LoadOrCreate(FFolder.filePath(QStringLiteral("station-key"))));
+    // The administrator registers the station "R" and its key for the login.
+    QVERIFY2(FServer.Psql(Line, QStringLiteral("INSERT INTO station_logins VALUES ('%1', 'R', '%2');")
+                                    .arg(Station, FKey->PublicKeyHex())),
+             qPrintable(FServer.Error()));
 }
 
 // The console connected as the station finds the schema in place and
@@ -59,12 +73,22 @@ void TestRoles::initTestCase()
 void TestRoles::stationAddsAndReads()
 {
     TPostgresRecordStore store(FServer.ConnInfo(Line, Station));
+    store.SetSigningKey(*FKey);
     store.Save(FRecord);
     FRecord.Sha256 = Sha256Hex(FRecord.CanonicalJson);
+    FRecord.PublicKey = FKey->PublicKeyHex();
+    FRecord.Signature = FKey->SignHex(FRecord.CanonicalJson);
     const std::optional<TFoundRecord> back = store.Fetch(FRecord.Id);
     QVERIFY(back);
-    QCOMPARE(back->Record, FRecord);
+    // Who and when are the server's.
+    QCOMPARE(back->Record.InsertedBy, Station);
+    QVERIFY(back->Record.ReceivedMs > 0);
+    TStoredRecord sent = back->Record;
+    sent.InsertedBy.clear();
+    sent.ReceivedMs = 0;
+    QCOMPARE(sent, FRecord);
     QCOMPARE(back->Integrity, TRecordIntegrity::Intact);
+    QCOMPARE(CheckWord(back->Check), QStringLiteral("已校验"));
     QCOMPARE(store.Count({}), 1);
 }
 
@@ -79,6 +103,12 @@ void TestRoles::stationMayNotChange_data()
     QTest::newRow("change the version") << QStringLiteral("UPDATE calibration_schema_version SET version = 2");
     QTest::newRow("add a version") << QStringLiteral("INSERT INTO calibration_schema_version VALUES (2, 0)");
     QTest::newRow("a table of its own") << QStringLiteral("CREATE TABLE mine (x integer)");
+    QTest::newRow("register itself") << QStringLiteral("INSERT INTO station_logins VALUES ('station07', 'X', '%1')")
+                                             .arg(QString(64, QLatin1Char('a')));
+    QTest::newRow("change a registration") << QStringLiteral("UPDATE station_logins SET station = 'X'");
+    QTest::newRow("replace the check") << QStringLiteral(
+        "CREATE OR REPLACE FUNCTION calibration_records_check() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RETURN NEW; END$$");
+    QTest::newRow("turn the check off") << QStringLiteral("ALTER TABLE calibration_records DISABLE TRIGGER ALL");
 }
 
 void TestRoles::stationMayNotChange()
@@ -90,7 +120,7 @@ void TestRoles::stationMayNotChange()
              qPrintable(FServer.Error()));
     QCOMPARE(FServer.Value(Line, QStringLiteral("SELECT verdict FROM calibration_records")), QStringLiteral("fail"));
     QCOMPARE(FServer.Value(Line, QStringLiteral("SELECT max(version) FROM calibration_schema_version")),
-             QStringLiteral("1"));
+             QString::number(RecordsSchemaVersion));
 }
 
 // A database the console set up itself and one from the script hold the

@@ -8,6 +8,7 @@
 #include "StoreFixture.h"
 #include "TPostgresRecordStore.h"
 #include "TSqliteRecordStore.h"
+#include "TStationKey.h"
 #include "TestRunner.h"
 
 #include <QJsonDocument>
@@ -17,6 +18,8 @@
 
 #include <functional>
 #include <thread>
+
+#include <sys/stat.h>
 
 using TSpoil = std::function<void(TStoredRecord&)>;
 Q_DECLARE_METATYPE(TSpoil)
@@ -31,6 +34,14 @@ const QStringList BackEnds = {Sqlite, Postgres};
 TStoredRecord Listed(TStoredRecord r)
 {
     r.CanonicalJson.clear();
+    return r;
+}
+
+// A record as it was given to the store, before the store signed it.
+TStoredRecord Unsigned(TStoredRecord r)
+{
+    r.Signature.clear();
+    r.PublicKey.clear();
     return r;
 }
 
@@ -66,6 +77,8 @@ private slots:
     void newerSchemaRefused_data();
     void newerSchemaRefused();
     void newFileOpenedAtOnce();
+    void notARegularFile_data();
+    void notARegularFile();
 
 private:
     std::unique_ptr<TSqlRecordStore> NewStore(QString* where = nullptr);
@@ -121,8 +134,14 @@ void TestStore::roundTrip()
 
     const std::optional<TFoundRecord> back = store->Fetch(r.Id);
     QVERIFY(back);
+    // Signed by the store's key as it was saved.
+    QVERIFY(TStationKey::Verify(back->Record.PublicKey, r.CanonicalJson, back->Record.Signature));
+    r.PublicKey = back->Record.PublicKey;
+    r.Signature = back->Record.Signature;
     QCOMPARE(back->Record, r);
-    QCOMPARE(back->Integrity, TRecordIntegrity::Intact);
+    // The bytes and the columns as stored (these texts are mostly no
+    // record's: the columns against the JSON are tst_audit's).
+    QCOMPARE(back->Check.Digest, TCheckPart::Holds);
     // The note, inside the JSON, exactly.
     QCOMPARE(QJsonDocument::fromJson(back->Record.CanonicalJson)[QStringLiteral("note")].toString(), text);
 
@@ -141,7 +160,7 @@ void TestStore::roundTrip()
     const QList<TFoundRecord> full = store->Find(byPeople, withJson);
     QCOMPARE(full.size(), 1);
     QCOMPARE(full[0].Record, r);
-    QCOMPARE(full[0].Integrity, TRecordIntegrity::Intact);
+    QCOMPARE(full[0].Check.Digest, TCheckPart::Holds);
 
     // Still one table with one record in it.
     QCOMPARE(store->Count({}), 1);
@@ -189,7 +208,8 @@ void TestStore::changedBehindBack()
     r.CanonicalJson = SampleJson(r, QStringLiteral("failed at 75 %"));
     r.Sha256 = Sha256Hex(r.CanonicalJson);
     store->Save(r);
-    QCOMPARE(store->Fetch(r.Id)->Integrity, TRecordIntegrity::Intact);
+    QCOMPARE(store->Fetch(r.Id)->Check.Digest, TCheckPart::Holds);
+    QCOMPARE(store->Fetch(r.Id)->Check.Columns, TCheckPart::Holds);
 
     QVERIFY2(FFixture.Exec(backEnd, where, sql, values), qPrintable(FFixture.Error()));
 
@@ -220,7 +240,7 @@ void TestStore::savedAgain()
     TStoredRecord other = r;
     other.Verdict = QStringLiteral("fail");
     QVERIFY(ThrownMessage<ERecordStoreError>([&] { store->Save(other); }).contains(r.Id));
-    QCOMPARE(store->Fetch(r.Id)->Record, r);
+    QCOMPARE(Unsigned(store->Fetch(r.Id)->Record), r);
     QCOMPARE(store->Count({}), 1);
 }
 
@@ -282,13 +302,15 @@ void TestStore::newerSchemaRefused()
     const auto again = backEnd == Sqlite ? std::unique_ptr<TSqlRecordStore>(new TSqliteRecordStore(where))
                                          : std::unique_ptr<TSqlRecordStore>(new TPostgresRecordStore(
                                                FFixture.Server().ConnInfo(where)));
-    QCOMPARE(again->Fetch(r.Id)->Record, r);
+    QCOMPARE(Unsigned(again->Fetch(r.Id)->Record), r);
     again->Close();
 
-    QVERIFY2(FFixture.Exec(backEnd, where, QStringLiteral("INSERT INTO calibration_schema_version VALUES (2, 0)")),
+    QVERIFY2(FFixture.Exec(backEnd, where, QStringLiteral("INSERT INTO calibration_schema_version VALUES (?, 0)"),
+                           {RecordsSchemaVersion + 1}),
              qPrintable(FFixture.Error()));
     const QString message = ThrownMessage<ERecordStoreError>([&] { again->Save(SampleRecord(QStringLiteral("V"), 2)); });
-    QVERIFY2(message.contains(QLatin1String("2")) && message.contains(QStringLiteral("新")), qPrintable(message));
+    QVERIFY2(message.contains(QString::number(RecordsSchemaVersion + 1)) && message.contains(QStringLiteral("新")),
+             qPrintable(message));
 }
 
 // A station's new file opened while another connection writes it (the push
@@ -322,6 +344,35 @@ void TestStore::newFileOpenedAtOnce()
     }
     QSqlDatabase::removeDatabase(name);
     QCOMPARE(TSqliteRecordStore(path).Count({}), 1);
+}
+
+void TestStore::notARegularFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("FIFO") << "fifo" << "是一个管道（FIFO）";
+    QTest::newRow("link to /dev/zero") << "zero" << "是一个设备文件";
+    QTest::newRow("folder") << "folder" << "是一个文件夹";
+}
+
+// Named for what it is, at once (SQLite would block on the FIFO, and call
+// the others "disk I/O error"), on a save and in the status bar's probe.
+void TestStore::notARegularFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, named);
+    const QString path = FFixture.Folder() + QStringLiteral("/odd-%1.sqlite").arg(kind);
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    else if (kind == QLatin1String("zero"))
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    else
+        QVERIFY(QDir().mkpath(path));
+    TSqliteRecordStore store(path);
+    const QString message = ThrownMessage<ERecordStoreError>([&] { store.Save(SampleRecord(QStringLiteral("F"), 1)); });
+    QVERIFY2(message.startsWith(QStringLiteral("记录文件无法读取：")) && message.contains(named), qPrintable(message));
+    QVERIFY(!message.contains(QLatin1String("disk I/O")));
+    QCOMPARE(store.Probe(), message);
 }
 
 SCALES_TEST_CLASS("store", TestStore);

@@ -66,7 +66,7 @@ void TRecordsHost::ShowStatus(const TUploadStatus& status)
 {
     const QString text = UploadStatusText(status);
     FStatus->setText(text);
-    FStatus->setToolTip(text);
+    FStatus->setToolTip(UploadStatusToolTip(status));
     FStatus->setVisible(!text.isEmpty());
 }
 
