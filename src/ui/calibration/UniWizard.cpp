@@ -1,8 +1,8 @@
 #include "UniWizard.h"
 
 #include "CalibrationProfile.h"
+#include "CalibrationTexts.h"
 #include "Exceptions.h"
-#include "WizardReport.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -89,7 +89,7 @@ TfrmWizard::TfrmWizard(TWizardPort port, std::shared_ptr<IDialogs> dialogs, std:
             if (!FProc)
                 return;
             if (auto why = FProc->Capture(Now()))
-                FRun.Status->setText(TWizardReport::Translate(*why));
+                FRun.Status->setText(TCalibrationTexts::Translate(*why));
             Pump();
             Refresh();
         });
@@ -146,7 +146,7 @@ void TfrmWizard::ModuleNext()
     header.Operator = FModule.Operator->text().toStdString();
     header.Station = FModule.Station->text().toStdString();
     if (auto fault = header.Check())
-        return ShowMessage(TWizardReport::Translate(*fault));
+        return ShowMessage(TCalibrationTexts::Translate(*fault));
     if (FModule.Serial->text().trimmed().isEmpty())
         return ShowMessage(tr("请输入序列号"));
     FStack->setCurrentIndex(PageSettings);
@@ -202,12 +202,12 @@ std::optional<TCalibrationSetup> TfrmWizard::ReadSetup()
         setup.SettleWindow = std::chrono::milliseconds(FSettings.SettleMs->value());
         setup.bAutoAdvance = FRun.AutoAdvance->isChecked();
         if (auto fault = setup.Check()) {
-            ShowMessage(TWizardReport::Translate(*fault));
+            ShowMessage(TCalibrationTexts::Translate(*fault));
             return std::nullopt;
         }
         return setup;
     } catch (const ECalibrationError& e) {
-        ShowMessage(TWizardReport::Translate(e.Message()));
+        ShowMessage(TCalibrationTexts::Translate(e.Message()));
         return std::nullopt;
     }
 }
@@ -234,7 +234,7 @@ void TfrmWizard::LoadProfile()
         FModule.Class->setCurrentIndex(p.Class == TAccuracyClass::III ? 0 : 1);
         FillPlan(p.Plan());
     } catch (const ECalibrationError& e) {
-        ShowMessage(TWizardReport::Translate(e.Message()));
+        ShowMessage(TCalibrationTexts::Translate(e.Message()));
     }
 }
 
@@ -255,10 +255,10 @@ void TfrmWizard::SaveProfile()
     p.bEccentricity = setup->Plan.HasEccentricity();
     try {
         if (auto fault = p.Check())
-            return ShowMessage(TWizardReport::Translate(*fault));
+            return ShowMessage(TCalibrationTexts::Translate(*fault));
         p.Save(FProfiles);
         RefreshProfiles();
     } catch (const ECalibrationError& e) {
-        ShowMessage(TWizardReport::Translate(e.Message()));
+        ShowMessage(TCalibrationTexts::Translate(e.Message()));
     }
 }

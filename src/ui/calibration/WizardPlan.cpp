@@ -2,7 +2,7 @@
 // repeatability and eccentricity rows its two switches add and take away.
 #include "UniWizard.h"
 
-#include "WizardReport.h"
+#include "CalibrationTexts.h"
 
 #include <QSignalBlocker>
 
@@ -167,7 +167,7 @@ std::optional<TTestPlan> TfrmWizard::PlanFromTable(const TScaleRange& range)
             load = TTestPlan::ParseLoad(range, text);
         } catch (const ECalibrationError& e) {
             FSettings.Loads->setCurrentCell(row, 0);
-            ShowMessage(tr("第 %1 行: %2").arg(row + 1).arg(TWizardReport::Translate(e.Message())));
+            ShowMessage(tr("第 %1 行: %2").arg(row + 1).arg(TCalibrationTexts::Translate(e.Message())));
             return std::nullopt;
         }
         const TRowKind kind = PlanRowKind(row);

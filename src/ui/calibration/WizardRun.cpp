@@ -1,8 +1,10 @@
 // The wizard's run: the procedure's host loop, its display, and the result.
 #include "UniWizard.h"
 
+#include "CalibrationTexts.h"
 #include "Exceptions.h"
-#include "WizardReport.h"
+#include "Report.h"
+#include "ReportFolder.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -42,7 +44,7 @@ void TfrmWizard::StartRun()
     if (const TSerialDevice adapter = FPort.Adapter ? FPort.Adapter() : TSerialDevice{}; adapter.VendorId != 0)
         header.Usb = TUsbIdentity{adapter.VendorId, adapter.ProductId, adapter.SerialNumber.toStdString()};
     if (auto fault = header.Check())
-        return ShowMessage(TWizardReport::Translate(*fault));
+        return ShowMessage(TCalibrationTexts::Translate(*fault));
     FProc = std::make_unique<TCalibrationProcedure>(std::move(*setup));
     FProc->Start(header, Now());
     bHandedOver = false;
@@ -154,7 +156,7 @@ void TfrmWizard::Refresh()
     }
     const auto& latest = FProc->LatestReading();
     FRun.Weight->setText(latest ? QStringLiteral("%1 g").arg(latest->Weight) : QStringLiteral("-"));
-    FRun.Instruction->setText(TWizardReport::Translate(FProc->Instruction()));
+    FRun.Instruction->setText(TCalibrationTexts::Translate(FProc->Instruction()));
     const TStabilityProgress& p = FProc->Progress();
     const auto window = std::max<std::int64_t>(1, p.Window.count());
     FRun.Progress->setValue(static_cast<int>(std::min<std::int64_t>(100, p.StableFor.count() * 100 / window)));
@@ -163,7 +165,7 @@ void TfrmWizard::Refresh()
     if (paused)
         FRun.Status->setText(FPort.LineText ? FPort.LineText() : QString());
     else if (FProc->Stopped())
-        FRun.Status->setText(TWizardReport::Translate(FProc->StopReason()));
+        FRun.Status->setText(TCalibrationTexts::Translate(FProc->StopReason()));
     else if (FRun.Status->property("paused").toBool())
         FRun.Status->clear();
     FRun.Status->setProperty("paused", paused);
@@ -178,7 +180,7 @@ void TfrmWizard::ShowResult()
     for (int i = 0; i < static_cast<int>(r.Rows.size()); ++i) {
         const TVerificationRow& v = r.Rows[std::size_t(i)];
         const QStringList cells{QString::number(v.Load), QString::number(v.Indication), QString::number(v.Error),
-                                QStringLiteral("±") + TWizardReport::Grams(v.Mpe.Milligrams()),
+                                QStringLiteral("±") + TCalibrationTexts::Grams(v.Mpe.Milligrams()),
                                 v.bPass ? tr("合格") : tr("不合格")};
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
@@ -196,7 +198,7 @@ void TfrmWizard::ShowResult()
                                                                : QStringLiteral("color: #b00000"));
     QStringList failures;
     for (const TCalibrationMessage& f : r.Failures())
-        failures << TWizardReport::Translate(f);
+        failures << TCalibrationTexts::Translate(f);
     FResult.Failures->setText(failures.join(QLatin1Char('\n')));
     FStack->setCurrentIndex(PageResult);
     FResult.SaveReport->setFocus();
@@ -205,7 +207,7 @@ void TfrmWizard::ShowResult()
 bool TfrmWizard::ApplyNote()
 {
     if (auto fault = FProc->SetNote(FResult.Note->text().toStdString())) {
-        ShowMessage(TWizardReport::Translate(*fault));
+        ShowMessage(TCalibrationTexts::Translate(*fault));
         return false;
     }
     return true;
@@ -268,13 +270,15 @@ void TfrmWizard::SaveReport()
         return;
     if (const QString failure = StoreKept(); !failure.isEmpty())
         ShowMessage(failure);
-    const QString path = FDialogs->SaveFileName(
-        tr("保存报告"), QString::fromStdString(Shown().Id) + QStringLiteral(".pdf"), tr("PDF 文件 (*.pdf)"));
+    const QString name = TReport::FileName(QString::fromStdString(Shown().Serial), Shown().StartUtcMs);
+    const QString path = FDialogs->SaveFileName(tr("保存报告"), ProposedReportPath(name), tr("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return;
-    const QString error = TWizardReport::SavePdf(Shown(), path);
+    const QString error = TReport::SavePdf(Shown(), path);
     if (!error.isEmpty())
         ShowMessage(tr("无法保存 %1: %2").arg(path, error));
+    else
+        RememberReportFolder(path);
 }
 
 void TfrmWizard::SaveRecord()
@@ -288,11 +292,11 @@ void TfrmWizard::SaveRecord()
     if (path.isEmpty())
         return;
     try {
-        const QString error = TWizardReport::SaveJson(Shown(), path);
+        const QString error = TReport::SaveJson(Shown(), path);
         if (!error.isEmpty())
             ShowMessage(tr("无法保存 %1: %2").arg(path, error));
     } catch (const ECalibrationError& e) {
-        ShowMessage(TWizardReport::Translate(e.Message()));
+        ShowMessage(TCalibrationTexts::Translate(e.Message()));
     }
 }
 

@@ -1,0 +1,13 @@
+// The text a PDF viewer copies and searches is read from each font's
+// ToUnicode map, which Qt fills with the lowest code point that maps to a
+// glyph. CJK fonts (Noto Sans CJK in every region) draw a Kangxi radical and
+// its ideograph with one glyph, so "工" is written as U+2F2F "⼯". This
+// puts the ideographs back, whatever font drew them.
+#pragma once
+
+#include <QByteArray>
+
+// Rewrites pdf (as QPdfWriter writes it: a classic cross-reference table,
+// uncompressed ToUnicode streams) in place. False, and pdf unchanged, for
+// a file it does not understand.
+bool FixPdfTextLayer(QByteArray& pdf);
