@@ -152,24 +152,6 @@
         <translation>Cannot write the file: %1</translation>
     </message>
     <message>
-        <source>%1：砝码 %2 g，前 %3，后 %4，应答 %5，次数 %6，%7
-</source>
-        <translation>%1: weight %2 g, before %3, after %4, answer %5, attempts %6, %7
-</translation>
-    </message>
-    <message>
-        <source>未检查</source>
-        <translation>not checked</translation>
-    </message>
-    <message>
-        <source>通过</source>
-        <translation>passed</translation>
-    </message>
-    <message>
-        <source>未通过</source>
-        <translation>failed</translation>
-    </message>
-    <message>
         <source>序列号：%1
 操作员：%2
 工位：%3
@@ -186,45 +168,9 @@ SHA-256: %6
 </translation>
     </message>
     <message>
-        <source>更正记录：%1
-</source>
-        <translation>Corrects record: %1
-</translation>
-    </message>
-    <message>
         <source>记录内容无法读取：%1
 </source>
         <translation>The record&apos;s content cannot be read: %1
-</translation>
-    </message>
-    <message>
-        <source>备注：%1
-</source>
-        <translation>Note: %1
-</translation>
-    </message>
-    <message>
-        <source>
-设置：
-</source>
-        <translation>
-Settings:
-</translation>
-    </message>
-    <message>
-        <source>零点标定</source>
-        <translation>Zero calibration</translation>
-    </message>
-    <message>
-        <source>满量程标定</source>
-        <translation>Span calibration</translation>
-    </message>
-    <message>
-        <source>
-检定：类型、角、载荷 g、示值 g、误差 g、MPE mg、结果
-</source>
-        <translation>
-Verification: kind, corner, load g, indication g, error g, MPE mg, result
 </translation>
     </message>
 </context>
@@ -734,6 +680,18 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <source>无法删除配置文件 %1</source>
         <translation>Unable to delete the profile %1</translation>
     </message>
+    <message>
+        <source>制造商</source>
+        <translation>Maker</translation>
+    </message>
+    <message>
+        <source>型号</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>%1不能含有“;”，也不能以空格开头或结尾</source>
+        <translation>%1 must not contain &quot;;&quot; nor begin or end with a blank</translation>
+    </message>
 </context>
 <context>
     <name>TCalibrationRecord</name>
@@ -833,6 +791,128 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <source>备注</source>
         <translation>The note</translation>
     </message>
+    <message>
+        <source>制造商</source>
+        <translation>Maker</translation>
+    </message>
+    <message>
+        <source>型号</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>检定证书编号</source>
+        <translation>Certificate</translation>
+    </message>
+    <message>
+        <source>砝码组的有效期“%1”不是日期</source>
+        <translation>The weight set&apos;s due date &quot;%1&quot; is not a date</translation>
+    </message>
+    <message>
+        <source>温度应在 -100 到 100 °C 之间</source>
+        <translation>A temperature must be between -100 and 100 °C</translation>
+    </message>
+</context>
+<context>
+    <name>TCalibrationTexts</name>
+    <message>
+        <source>合格</source>
+        <translation>Pass</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>未完成</source>
+        <translation>Incomplete</translation>
+    </message>
+    <message>
+        <source>首次检定</source>
+        <translation>Initial verification</translation>
+    </message>
+    <message>
+        <source>使用中检验</source>
+        <translation>In-service inspection</translation>
+    </message>
+    <message>
+        <source>加载</source>
+        <translation>Increasing</translation>
+    </message>
+    <message>
+        <source>卸载</source>
+        <translation>Decreasing</translation>
+    </message>
+    <message>
+        <source>回零</source>
+        <translation>Zero return</translation>
+    </message>
+    <message>
+        <source>重复性</source>
+        <translation>Repeatability</translation>
+    </message>
+    <message>
+        <source>偏载</source>
+        <translation>Eccentricity</translation>
+    </message>
+    <message>
+        <source>中心</source>
+        <translation>Centre</translation>
+    </message>
+    <message>
+        <source>第 %1 角</source>
+        <translation>Corner %1</translation>
+    </message>
+    <message>
+        <source>零点校准</source>
+        <translation>Zero calibration</translation>
+    </message>
+    <message>
+        <source>满重校准</source>
+        <translation>Span calibration</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>No answer</translation>
+    </message>
+    <message>
+        <source>未发送</source>
+        <translation>Not sent</translation>
+    </message>
+    <message>
+        <source>%1 g</source>
+        <translation>%1 g</translation>
+    </message>
+    <message>
+        <source>%1 g × %2</source>
+        <translation>%1 g × %2</translation>
+    </message>
+    <message>
+        <source>%1 °C</source>
+        <translation>%1 °C</translation>
+    </message>
+</context>
+<context>
+    <name>TChangePoint</name>
+    <message>
+        <source>加上一块 %1 g 的小砝码，然后按 Enter（已加 %2 块）</source>
+        <translation>Put one more %1 g piece on, then press Enter (%2 on so far)</translation>
+    </message>
+    <message>
+        <source>等待稳定读数</source>
+        <translation>Waiting for a stable reading</translation>
+    </message>
+    <message>
+        <source>示值已变为 %1 g：加了 %2 g</source>
+        <translation>The indication stepped to %1 g with %2 g added</translation>
+    </message>
+    <message>
+        <source>加了 %1 块 %2 g 示值仍为 %3 g：请检查小砝码</source>
+        <translation>%1 pieces of %2 g on and the indication is still %3 g: check the small weights</translation>
+    </message>
+    <message>
+        <source>示值从 %1 g 变为 %2 g，应为 %3 g：请重做这一点</source>
+        <translation>The indication went from %1 g to %2 g instead of %3 g: take this point again</translation>
+    </message>
 </context>
 <context>
     <name>TComm</name>
@@ -899,6 +979,273 @@ The port does not exist or is in use</translation>
     <message>
         <source>校准记录 (Ctrl+Shift+R)</source>
         <translation>Calibration records (Ctrl+Shift+R)</translation>
+    </message>
+</context>
+<context>
+    <name>TReport</name>
+    <message>
+        <source>校准报告</source>
+        <translation>Calibration report</translation>
+    </message>
+    <message>
+        <source>检定报告</source>
+        <translation>Verification report</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>载荷 L (g)</source>
+        <translation>Load L (g)</translation>
+    </message>
+    <message>
+        <source>示值 I (g)</source>
+        <translation>Indication I (g)</translation>
+    </message>
+    <message>
+        <source>误差 I−L (g)</source>
+        <translation>Error I−L (g)</translation>
+    </message>
+    <message>
+        <source>附加载荷 ΔL (g)</source>
+        <translation>Added load ΔL (g)</translation>
+    </message>
+    <message>
+        <source>化整前误差 E (g)</source>
+        <translation>Error before rounding E (g)</translation>
+    </message>
+    <message>
+        <source>修正误差 Ec (g)</source>
+        <translation>Corrected error Ec (g)</translation>
+    </message>
+    <message>
+        <source>最大允许误差 (g)</source>
+        <translation>MPE (g)</translation>
+    </message>
+    <message>
+        <source>砝码</source>
+        <translation>Weights</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>制造商</source>
+        <translation>Maker</translation>
+    </message>
+    <message>
+        <source>型号</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>The serial number</translation>
+    </message>
+    <message>
+        <source>准确度等级</source>
+        <translation>Accuracy class</translation>
+    </message>
+    <message>
+        <source>（第 %1 分度区间）</source>
+        <translation> (partial range %1)</translation>
+    </message>
+    <message>
+        <source>最大秤量 Max</source>
+        <translation>Maximum capacity Max</translation>
+    </message>
+    <message>
+        <source>检定分度值 e</source>
+        <translation>Verification scale interval e</translation>
+    </message>
+    <message>
+        <source>检定分度数 n</source>
+        <translation>Number of intervals n</translation>
+    </message>
+    <message>
+        <source>最小秤量 Min</source>
+        <translation>Minimum capacity Min</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>USB 适配器</source>
+        <translation>USB adapter</translation>
+    </message>
+    <message>
+        <source>厂商号 %1，产品号 %2，序列号 %3</source>
+        <translation>vendor %1, product %2, serial number %3</translation>
+    </message>
+    <message>
+        <source>受检仪器</source>
+        <translation>Instrument</translation>
+    </message>
+    <message>
+        <source>检定类型</source>
+        <translation>Kind of verification</translation>
+    </message>
+    <message>
+        <source>工位</source>
+        <translation>The station</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>结束</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>未记录</source>
+        <translation>Not recorded</translation>
+    </message>
+    <message>
+        <source>开始时温度</source>
+        <translation>Temperature at start</translation>
+    </message>
+    <message>
+        <source>结束时温度</source>
+        <translation>Temperature at end</translation>
+    </message>
+    <message>
+        <source>温度变化</source>
+        <translation>Temperature change</translation>
+    </message>
+    <message>
+        <source>控制台版本</source>
+        <translation>The console version</translation>
+    </message>
+    <message>
+        <source>检定条件</source>
+        <translation>Test conditions</translation>
+    </message>
+    <message>
+        <source>标准砝码</source>
+        <translation>Reference weights</translation>
+    </message>
+    <message>
+        <source>砝码组编号</source>
+        <translation>Weight set</translation>
+    </message>
+    <message>
+        <source>砝码等级</source>
+        <translation>Weight class</translation>
+    </message>
+    <message>
+        <source>检定证书编号</source>
+        <translation>Certificate</translation>
+    </message>
+    <message>
+        <source>有效期至</source>
+        <translation>Due date</translation>
+    </message>
+    <message>
+        <source>标准砝码（OIML R 111）</source>
+        <translation>Reference weights (OIML R 111)</translation>
+    </message>
+    <message>
+        <source>设置与校准</source>
+        <translation>Settings and adjustment</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>值</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>应答</source>
+        <translation>Answer</translation>
+    </message>
+    <message>
+        <source>砝码 (g)</source>
+        <translation>Weight (g)</translation>
+    </message>
+    <message>
+        <source>校准前 (g)</source>
+        <translation>Before (g)</translation>
+    </message>
+    <message>
+        <source>校准后 (g)</source>
+        <translation>After (g)</translation>
+    </message>
+    <message>
+        <source>零点的化整前误差 E0 = %1 g（附加载荷 ΔL = %2 g），用于修正各点：Ec = E − E0</source>
+        <translation>Error before rounding at zero E0 = %1 g (added load ΔL = %2 g), which corrects every row: Ec = E − E0</translation>
+    </message>
+    <message>
+        <source>称量测试：加载</source>
+        <translation>Weighing test: increasing loads</translation>
+    </message>
+    <message>
+        <source>称量测试：卸载</source>
+        <translation>Weighing test: decreasing loads</translation>
+    </message>
+    <message>
+        <source>回零</source>
+        <translation>Zero return</translation>
+    </message>
+    <message>
+        <source>重复性</source>
+        <translation>Repeatability</translation>
+    </message>
+    <message>
+        <source>重复性 %1 g：极差 %2 g，最大允许误差 %3 g，%4</source>
+        <translation>Repeatability at %1 g: spread %2 g, MPE %3 g, %4</translation>
+    </message>
+    <message>
+        <source>偏载</source>
+        <translation>Eccentricity</translation>
+    </message>
+    <message>
+        <source>检定员：</source>
+        <translation>Tester:</translation>
+    </message>
+    <message>
+        <source>日期：</source>
+        <translation>Date:</translation>
+    </message>
+    <message>
+        <source>核验员：</source>
+        <translation>Checker:</translation>
+    </message>
+    <message>
+        <source>记录已被改动</source>
+        <translation>The record has been changed</translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>备注：</source>
+        <translation>Note: </translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>The operator</translation>
+    </message>
+    <message>
+        <source>记录编号</source>
+        <translation>Record id</translation>
+    </message>
+    <message>
+        <source>更正记录</source>
+        <translation>Corrects record</translation>
+    </message>
+    <message>
+        <source>记录</source>
+        <translation>Records</translation>
     </message>
 </context>
 <context>
@@ -1126,6 +1473,73 @@ The port does not exist or is in use</translation>
     <message>
         <source>按分度值输入框的 %1</source>
         <translation>In the division value box&apos;s %1</translation>
+    </message>
+</context>
+<context>
+    <name>TWeightSet</name>
+    <message>
+        <source>砝码组编号</source>
+        <translation>Weight set</translation>
+    </message>
+    <message>
+        <source>砝码组编号不能含有“/”，也不能以“.”开头</source>
+        <translation>A weight set id must not contain &quot;/&quot; nor begin with &quot;.&quot;</translation>
+    </message>
+    <message>
+        <source>检定证书编号</source>
+        <translation>Certificate</translation>
+    </message>
+    <message>
+        <source>砝码组“%1”没有有效的检定有效期</source>
+        <translation>Weight set &quot;%1&quot; has no valid due date</translation>
+    </message>
+    <message>
+        <source>砝码组“%1”没有砝码</source>
+        <translation>Weight set &quot;%1&quot; has no weights</translation>
+    </message>
+    <message>
+        <source>砝码组“%1”：%2 g 不是 OIML R 111 的标称值</source>
+        <translation>Weight set &quot;%1&quot;: %2 g is not an OIML R 111 nominal value</translation>
+    </message>
+    <message>
+        <source>砝码组“%1”：%2 g 的块数应在 1 到 %3 之间</source>
+        <translation>Weight set &quot;%1&quot;: the count of %2 g must be from 1 to %3</translation>
+    </message>
+    <message>
+        <source>砝码组“%1”：%2 g 列出了两次</source>
+        <translation>Weight set &quot;%1&quot;: %2 g is listed twice</translation>
+    </message>
+    <message>
+        <source>砝码组“%1”的检定有效期至 %2，已过期：不能开始检定</source>
+        <translation>Weight set &quot;%1&quot; was due for calibration on %2 and is past it: a verification cannot start</translation>
+    </message>
+    <message>
+        <source>砝码组“%1”组不成载荷 %2 g</source>
+        <translation>Weight set &quot;%1&quot; cannot make the load %2 g</translation>
+    </message>
+    <message>
+        <source>载荷 %1 g：砝码误差之和 %2 mg 超过仪器最大允许误差的三分之一 %3 mg，超出 %4 mg</source>
+        <translation>Load %1 g: the weights&apos; MPEs add up to %2 mg, more than a third of the instrument&apos;s MPE, %3 mg, by %4 mg</translation>
+    </message>
+    <message>
+        <source>砝码组“%1”：%2=%3 不对</source>
+        <translation>Weight set &quot;%1&quot;: %2=%3 is wrong</translation>
+    </message>
+    <message>
+        <source>砝码组“%1”缺少 %2</source>
+        <translation>Weight set &quot;%1&quot; lacks %2</translation>
+    </message>
+    <message>
+        <source>无法写入砝码组文件 %1</source>
+        <translation>Unable to write the weight set file %1</translation>
+    </message>
+    <message>
+        <source>没有编号为“%1”的砝码组</source>
+        <translation>There is no weight set &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>无法读取砝码组“%1”的文件</source>
+        <translation>Unable to read the file of weight set &quot;%1&quot;</translation>
     </message>
 </context>
 <context>
@@ -1813,44 +2227,8 @@ The readings written so far stay in the file.</translation>
         <translation>Next module</translation>
     </message>
     <message>
-        <source>校准报告</source>
-        <translation>Calibration report</translation>
-    </message>
-    <message>
-        <source>端口</source>
-        <translation>Port</translation>
-    </message>
-    <message>
-        <source>控制台版本</source>
-        <translation>Console version</translation>
-    </message>
-    <message>
-        <source>结束</source>
-        <translation>End</translation>
-    </message>
-    <message>
-        <source>记录编号</source>
-        <translation>Record id</translation>
-    </message>
-    <message>
         <source>设置</source>
         <translation>Settings</translation>
-    </message>
-    <message>
-        <source>校准</source>
-        <translation>Calibration</translation>
-    </message>
-    <message>
-        <source>校准前 (g)</source>
-        <translation>Before (g)</translation>
-    </message>
-    <message>
-        <source>校准后 (g)</source>
-        <translation>After (g)</translation>
-    </message>
-    <message>
-        <source>应答</source>
-        <translation>Answer</translation>
     </message>
     <message>
         <source>合格</source>
@@ -1869,20 +2247,8 @@ The readings written so far stay in the file.</translation>
         <translation>Span calibration</translation>
     </message>
     <message>
-        <source>检定</source>
-        <translation>Verification</translation>
-    </message>
-    <message>
-        <source>时间</source>
-        <translation>Time</translation>
-    </message>
-    <message>
         <source>未完成</source>
         <translation>Incomplete</translation>
-    </message>
-    <message>
-        <source>结论</source>
-        <translation>Verdict</translation>
     </message>
     <message>
         <source>请先打开串口</source>
@@ -1907,10 +2273,6 @@ The readings written so far stay in the file.</translation>
     <message>
         <source>校准向导</source>
         <translation>Calibration wizard</translation>
-    </message>
-    <message>
-        <source>记录已被改动</source>
-        <translation>The record has been changed</translation>
     </message>
     <message>
         <source>测试</source>
@@ -1939,18 +2301,6 @@ The readings written so far stay in the file.</translation>
     <message>
         <source>称量</source>
         <translation>Weighing</translation>
-    </message>
-    <message>
-        <source>USB 适配器</source>
-        <translation>USB adapter</translation>
-    </message>
-    <message>
-        <source>厂商号 %1，产品号 %2，序列号 %3</source>
-        <translation>vendor %1, product %2, serial number %3</translation>
-    </message>
-    <message>
-        <source>更正记录</source>
-        <translation>Corrects record</translation>
     </message>
     <message>
         <source>%1

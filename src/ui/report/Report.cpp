@@ -15,11 +15,20 @@ using namespace scales;
 
 namespace {
 
-// Simplified Chinese forms; any CJK face would do for the text layer,
-// which FixPdfTextLayer mends whatever the font.
-const QString ReportFont = QStringLiteral("Noto Sans CJK SC");
 constexpr int Dpi = 150;
 constexpr qreal PointSize = 9;
+
+// Simplified Chinese forms; FixPdfTextLayer mends the radicals whatever
+// the face. Without shaping, every glyph is one the font's character map
+// names, so the text layer has each: shaped, the CJK face's own Latin
+// digits and ligatures ("fi") come out as glyphs that map to nothing.
+QFont ReportFont()
+{
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPointSizeF(PointSize);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
 
 // Pages of doc, each with "x / y" centred below the text.
 void Paint(QTextDocument& doc, QPdfWriter& writer)
@@ -31,8 +40,7 @@ void Paint(QTextDocument& doc, QPdfWriter& writer)
     doc.setPageSize(QSizeF(page.width(), page.height() - footer));
     const int pages = doc.pageCount();
     const qreal body = page.height() - footer;
-    QFont small(ReportFont);
-    small.setPointSizeF(PointSize);
+    const QFont small = ReportFont();
     for (int i = 0; i < pages; ++i) {
         if (i > 0)
             writer.newPage();
@@ -69,9 +77,7 @@ QString TReport::SavePdf(const TCalibrationRecord& record, const QString& path, 
         writer.setTitle(Title(record));
         writer.setCreator(QStringLiteral("QUORVANE Scales"));
         QTextDocument doc;
-        QFont font(ReportFont);
-        font.setPointSizeF(PointSize);
-        doc.setDefaultFont(font);
+        doc.setDefaultFont(ReportFont());
         doc.setHtml(Html(record, bChanged));
         Paint(doc, writer);
     }

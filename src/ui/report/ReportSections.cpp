@@ -236,11 +236,11 @@ QString TReport::Html(const TCalibrationRecord& r, bool bChanged)
 
     TFacts f;
     f.Add(tr("操作员"), OrDash(r.Operator));
-    f.Add(tr("记录编号"), QStringLiteral("<tt>%1</tt>").arg(Esc(r.Id)));
+    f.Add(tr("记录编号"), Esc(r.Id));
     if (!r.Supersedes.empty())
-        f.Add(tr("更正记录"), QStringLiteral("<tt>%1</tt>").arg(Esc(r.Supersedes)));
+        f.Add(tr("更正记录"), Esc(r.Supersedes));
     h += Section(tr("记录")) + f.Html();
-    h += QStringLiteral("<p>SHA-256: <tt>%1</tt></p>").arg(Esc(r.Sha256()));
+    h += QStringLiteral("<p>SHA-256: %1</p>").arg(Esc(r.Sha256()));
     h += changed + Signatures();
     return h;
 }
