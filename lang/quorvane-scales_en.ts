@@ -1045,7 +1045,7 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>序列号</source>
-        <translation>The serial number</translation>
+        <translation>Serial number</translation>
     </message>
     <message>
         <source>准确度等级</source>
@@ -1093,7 +1093,7 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>工位</source>
-        <translation>The station</translation>
+        <translation>Station</translation>
     </message>
     <message>
         <source>开始</source>
@@ -1121,7 +1121,7 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>控制台版本</source>
-        <translation>The console version</translation>
+        <translation>Console version</translation>
     </message>
     <message>
         <source>检定条件</source>
@@ -1233,7 +1233,7 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>操作员</source>
-        <translation>The operator</translation>
+        <translation>Operator</translation>
     </message>
     <message>
         <source>记录编号</source>
@@ -1245,7 +1245,7 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>记录</source>
-        <translation>Records</translation>
+        <translation>Record</translation>
     </message>
 </context>
 <context>

@@ -160,12 +160,14 @@ void TestRecordReport::savedFromWindow()
     OpenWith(record);
     const QString pdf = FDir->filePath(QStringLiteral("report.pdf"));
     FDialogs->SavePath = pdf;
+    // Proposed where no report was saved yet, then in the folder last used.
+    const QString fileName = ReportFileName(ToStoredRecord(record));
+    const QString first = ProposedReportPath(fileName);
+    QVERIFY(!first.startsWith(FDir->path()));
     FWindow->SaveReportButton()->click();
 
     QVERIFY2(FDialogs->Errors.isEmpty(), qPrintable(FDialogs->Errors.join(u'\n')));
-    // Proposed where no report was saved yet, then in the folder last used.
-    const QString fileName = ReportFileName(ToStoredRecord(record));
-    QCOMPARE(FDialogs->Suggestions, QStringList{ProposedReportPath(fileName)});
+    QCOMPARE(FDialogs->Suggestions, QStringList{first});
     QCOMPARE(ReportFolder(), FDir->path());
     FWindow->SaveReportButton()->click();
     QCOMPARE(FDialogs->Suggestions.last(), FDir->filePath(fileName));

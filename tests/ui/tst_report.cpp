@@ -87,10 +87,13 @@ TCalibrationRecord FullRecord()
     return r;
 }
 
+// In the order drawn: a table's cells one after another, a cell's wrapped
+// lines together.
 QString PdfText(const QString& path)
 {
     QProcess text;
-    text.start(QStringLiteral("pdftotext"), {QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
+    text.start(QStringLiteral("pdftotext"),
+               {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
     if (!text.waitForFinished(20000) || text.exitCode() != 0)
         return {};
     return QString::fromUtf8(text.readAllStandardOutput());
@@ -165,7 +168,7 @@ void TestReport::everyField_data()
     QTest::addColumn<QStringList>("fields");
     const QStringList values{"Quorvane", "QS-15", "QS-2412-0387", "III", "15000 g", "100 g", "5 g", "3000",
                              "21.5 °C", "22.3 °C", "+0.8 °C", "WS-01", "M1", "JL2026-0415", "2027-06-30",
-                             "5000 g + 2000 g + 500 g", "王工", "1 / 1"};
+                             "5000 g + 2000 g + 500 g", "王工"};
     QTest::newRow("Chinese") << false
                              << values + QStringList{"检定报告", "制造商", "型号", "序列号", "准确度等级", "最大秤量 Max",
                                                      "最小秤量 Min", "检定分度值 e", "检定分度数 n", "开始时温度",
@@ -202,10 +205,15 @@ void TestReport::everyField()
     QCoreApplication::removeTranslator(&english);
     fields << QString::fromStdString(record.Id) << QString::fromStdString(record.Sha256());
     for (const QString& field : fields) {
-        QVERIFY2(Squeezed(pdf).contains(Squeezed(field)), qPrintable(field + QStringLiteral(" not in the PDF:\n") + pdf));
-        if (field != QStringLiteral("1 / 1"))  // the page number is the PDF's alone
-            QVERIFY2(Squeezed(page).contains(Squeezed(field)), qPrintable(field + QStringLiteral(" not on the page")));
+        QVERIFY2(Squeezed(pdf).contains(Squeezed(field)), qPrintable(field + QStringLiteral(" not in the PDF")));
+        QVERIFY2(Squeezed(page).contains(Squeezed(field)), qPrintable(field + QStringLiteral(" not on the page")));
     }
+    // "x / y" at the foot of every page, the PDF's alone.
+    const auto last = QRegularExpression(QStringLiteral("(?:^|\\n)1 / (\\d+)\\n")).match(pdf);
+    QVERIFY2(last.hasMatch(), qPrintable(pdf));
+    const int pages = last.captured(1).toInt();
+    for (int i = 2; i <= pages; ++i)
+        QVERIFY(pdf.contains(QStringLiteral("%1 / %2").arg(i).arg(pages)));
     QVERIFY(!pdf.contains(QStringLiteral("(fail)")));
 }
 
@@ -262,8 +270,9 @@ void TestReport::textLayerReadsBack()
     record.Note = note.toStdString();
     const QString pdf = FDir->filePath(QStringLiteral("text.pdf"));
     QCOMPARE(TReport::SavePdf(record, pdf), QString());
-    const QString text = PdfText(pdf);
-    QVERIFY2(Squeezed(text).contains(Squeezed(note)), qPrintable(text));
+    // Without the page numbers, which stand inside the note where it crosses a page.
+    const QString text = PdfText(pdf).remove(QRegularExpression(QStringLiteral("\\d+ / \\d+")));
+    QVERIFY2(Squeezed(text).contains(Squeezed(note)), qPrintable(text.mid(text.indexOf(characters.left(4)))));
     QVERIFY(text.contains(QStringLiteral("王工")));
     // The rewritten file is still sound: poppler finds every object where the
     // cross-reference table says, with nothing to repair.

@@ -8,7 +8,7 @@ QString LocalTimeText(qint64 ms)
     const int offset = local.offsetFromUtc();
     const int magnitude = qAbs(offset);
     QString zone = QStringLiteral("%1%2:%3")
-                       .arg(offset < 0 ? u'-' : u'+')
+                       .arg(QChar(offset < 0 ? u'-' : u'+'))
                        .arg(magnitude / 3600, 2, 10, QLatin1Char('0'))
                        .arg(magnitude / 60 % 60, 2, 10, QLatin1Char('0'));
     if (magnitude % 60)  // a zone's local mean time before standard time

@@ -1,8 +1,10 @@
 #include "PdfTextLayer.h"
 
+#include <QFontDatabase>
 #include <QList>
 #include <QMap>
 #include <QRegularExpression>
+#include <QRawFont>
 #include <QString>
 
 #include <algorithm>
@@ -17,10 +19,12 @@ bool IsRadical(char32_t u)
     return u >= 0x2E80 && u <= 0x2FDF;
 }
 
-QString Ideograph(const QString& text)
+QString Ideograph(const QString& text, const QHash<char16_t, char16_t>& ideographs)
 {
     if (text.size() != 1 || !IsRadical(text.front().unicode()))
         return text;
+    if (const auto at = ideographs.find(text.front().unicode()); at != ideographs.end())
+        return QString(QChar(*at));
     const QString kc = text.normalized(QString::NormalizationForm_KC);
     return kc.size() == 1 && !IsRadical(kc.front().unicode()) ? kc : text;
 }
@@ -117,7 +121,28 @@ qsizetype NumberAt(const QByteArray& pdf, qsizetype at, qint64* value)
 
 }  // namespace
 
-bool FixPdfTextLayer(QByteArray& pdf)
+QHash<char16_t, char16_t> SharedGlyphIdeographs(const QFont& font)
+{
+    const QRawFont raw = QRawFont::fromFont(font, QFontDatabase::SimplifiedChinese);
+    QString unified, radicals;
+    for (char16_t u = 0x4E00; u <= 0x9FFF; ++u)
+        unified += QChar(u);
+    for (char16_t u = 0x2E80; u <= 0x2FDF; ++u)
+        radicals += QChar(u);
+    QHash<quint32, char16_t> byGlyph;
+    const QList<quint32> glyphs = raw.glyphIndexesForString(unified);
+    for (qsizetype i = 0; i < glyphs.size() && i < unified.size(); ++i)
+        if (glyphs[i] != 0 && !byGlyph.contains(glyphs[i]))
+            byGlyph.insert(glyphs[i], unified[i].unicode());
+    QHash<char16_t, char16_t> ideographs;
+    const QList<quint32> shared = raw.glyphIndexesForString(radicals);
+    for (qsizetype i = 0; i < shared.size() && i < radicals.size(); ++i)
+        if (const auto at = byGlyph.find(shared[i]); shared[i] != 0 && at != byGlyph.end())
+            ideographs.insert(radicals[i].unicode(), *at);
+    return ideographs;
+}
+
+bool FixPdfTextLayer(QByteArray& pdf, const QHash<char16_t, char16_t>& ideographs)
 {
     // The cross-reference table: every object's offset.
     const qsizetype startxref = pdf.lastIndexOf("startxref");
@@ -166,7 +191,7 @@ bool FixPdfTextLayer(QByteArray& pdf)
             return false;
         bool bChanged = false;
         for (QString& text : *map) {
-            const QString fixed = Ideograph(text);
+            const QString fixed = Ideograph(text, ideographs);
             bChanged = bChanged || fixed != text;
             text = fixed;
         }

@@ -81,7 +81,8 @@ QString TReport::SavePdf(const TCalibrationRecord& record, const QString& path, 
         doc.setHtml(Html(record, bChanged));
         Paint(doc, writer);
     }
-    FixPdfTextLayer(pdf);  // a file it cannot read keeps Qt's own text layer
+    static const QHash<char16_t, char16_t> ideographs = SharedGlyphIdeographs(ReportFont());
+    FixPdfTextLayer(pdf, ideographs);  // a file it cannot read keeps Qt's own text layer
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();

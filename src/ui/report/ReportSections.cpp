@@ -236,11 +236,12 @@ QString TReport::Html(const TCalibrationRecord& r, bool bChanged)
 
     TFacts f;
     f.Add(tr("操作员"), OrDash(r.Operator));
-    f.Add(tr("记录编号"), Esc(r.Id));
-    if (!r.Supersedes.empty())
-        f.Add(tr("更正记录"), Esc(r.Supersedes));
     h += Section(tr("记录")) + f.Html();
-    h += QStringLiteral("<p>SHA-256: %1</p>").arg(Esc(r.Sha256()));
+    // Whole lines, so that an id or a digest is never broken inside a cell.
+    h += QStringLiteral("<p>") + tr("记录编号：%1").arg(Esc(r.Id));
+    if (!r.Supersedes.empty())
+        h += QStringLiteral("<br/>") + tr("更正记录：%1").arg(Esc(r.Supersedes));
+    h += QStringLiteral("<br/>SHA-256: %1</p>").arg(Esc(r.Sha256()));
     h += changed + Signatures();
     return h;
 }
