@@ -1236,16 +1236,16 @@ The port does not exist or is in use</translation>
         <translation>Operator</translation>
     </message>
     <message>
-        <source>记录编号</source>
-        <translation>Record id</translation>
-    </message>
-    <message>
-        <source>更正记录</source>
-        <translation>Corrects record</translation>
-    </message>
-    <message>
         <source>记录</source>
         <translation>Record</translation>
+    </message>
+    <message>
+        <source>记录编号：%1</source>
+        <translation>Record id: %1</translation>
+    </message>
+    <message>
+        <source>更正记录：%1</source>
+        <translation>Corrects record: %1</translation>
     </message>
 </context>
 <context>
