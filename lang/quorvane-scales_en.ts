@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
     <name>Line</name>
@@ -20,18 +21,6 @@
     <message>
         <source>数据库连接字符串请写成“关键字=值”的形式，不支持 URI</source>
         <translation>Write the database connection string as keyword=value pairs; a URI is not supported</translation>
-    </message>
-    <message>
-        <source>数据库连接字符串中“=”前缺少关键字</source>
-        <translation>A keyword is missing before “=” in the database connection string</translation>
-    </message>
-    <message>
-        <source>数据库连接字符串中“%1”后缺少“=”</source>
-        <translation>“=” is missing after “%1” in the database connection string</translation>
-    </message>
-    <message>
-        <source>数据库连接字符串中“%1”的值缺少结尾的单引号</source>
-        <translation>The value of “%1” in the database connection string lacks its closing single quote</translation>
     </message>
     <message>
         <source>iap.ini 中不能写数据库密码：请写在 ~/.pgpass 或 PGPASSFILE 指定的文件中</source>
@@ -67,11 +56,11 @@
     </message>
     <message>
         <source>记录的 SHA-256 与其 JSON 不符</source>
-        <translation>The record's SHA-256 does not match its JSON</translation>
+        <translation>The record&apos;s SHA-256 does not match its JSON</translation>
     </message>
     <message>
         <source>记录数据库的结构版本 %1 比本程序的 %2 新，请更新本程序</source>
-        <translation>The records database has schema version %1, newer than this program's %2; update the program</translation>
+        <translation>The records database has schema version %1, newer than this program&apos;s %2; update the program</translation>
     </message>
     <message>
         <source>记录未保存到数据库：%1</source>
@@ -106,16 +95,12 @@
         <translation>Cannot write the records file %1: %2</translation>
     </message>
     <message>
-        <source>无法读取记录文件 %1：%2</source>
-        <translation>Cannot read the records file %1: %2</translation>
-    </message>
-    <message>
         <source>PostgreSQL 的 Qt 驱动未安装（libqt6sql6-psql）</source>
-        <translation>Qt's PostgreSQL driver is not installed (libqt6sql6-psql)</translation>
+        <translation>Qt&apos;s PostgreSQL driver is not installed (libqt6sql6-psql)</translation>
     </message>
     <message>
         <source>SQLite 的 Qt 驱动未安装（libqt6sql6-sqlite）</source>
-        <translation>Qt's SQLite driver is not installed (libqt6sql6-sqlite)</translation>
+        <translation>Qt&apos;s SQLite driver is not installed (libqt6sql6-sqlite)</translation>
     </message>
     <message>
         <source>记录 %1 已经保存过，内容不同；保存过的记录不能改写</source>
@@ -162,24 +147,6 @@
         <translation>Cannot write the file: %1</translation>
     </message>
     <message>
-        <source>%1：砝码 %2 g，前 %3，后 %4，应答 %5，次数 %6，%7
-</source>
-        <translation>%1: weight %2 g, before %3, after %4, answer %5, attempts %6, %7
-</translation>
-    </message>
-    <message>
-        <source>未检查</source>
-        <translation>not checked</translation>
-    </message>
-    <message>
-        <source>通过</source>
-        <translation>passed</translation>
-    </message>
-    <message>
-        <source>未通过</source>
-        <translation>failed</translation>
-    </message>
-    <message>
         <source>序列号：%1
 操作员：%2
 工位：%3
@@ -196,50 +163,10 @@ SHA-256: %6
 </translation>
     </message>
     <message>
-        <source>更正记录：%1
-</source>
-        <translation>Corrects record: %1
-</translation>
-    </message>
-    <message>
         <source>记录内容无法读取：%1
 </source>
-        <translation>The record's content cannot be read: %1
+        <translation>The record&apos;s content cannot be read: %1
 </translation>
-    </message>
-    <message>
-        <source>备注：%1
-</source>
-        <translation>Note: %1
-</translation>
-    </message>
-    <message>
-        <source>
-设置：
-</source>
-        <translation>
-Settings:
-</translation>
-    </message>
-    <message>
-        <source>零点标定</source>
-        <translation>Zero calibration</translation>
-    </message>
-    <message>
-        <source>满量程标定</source>
-        <translation>Span calibration</translation>
-    </message>
-    <message>
-        <source>
-检定：类型、角、载荷 g、示值 g、误差 g、MPE mg、结果
-</source>
-        <translation>
-Verification: kind, corner, load g, indication g, error g, MPE mg, result
-</translation>
-    </message>
-<message>
-        <source>记录未保存：没有记录库</source>
-        <translation>Record not saved: no records database</translation>
     </message>
     <message>
         <source>内存不足</source>
@@ -315,32 +242,32 @@ Verification: kind, corner, load g, indication g, error g, MPE mg, result
     </message>
     <message>
         <source>：%1</source>
-        <extracomment>the last refused record's reason</extracomment>
+        <extracomment>the last refused record&apos;s reason</extracomment>
         <translation>: %1</translation>
     </message>
     <message>
         <source>记录的 JSON 不是规范形式</source>
-        <translation>The record's JSON is not in its canonical form</translation>
+        <translation>The record&apos;s JSON is not in its canonical form</translation>
     </message>
     <message>
         <source>记录的 JSON 不是有效的校准记录：%1</source>
-        <translation>The record's JSON is not a valid calibration record: %1</translation>
+        <translation>The record&apos;s JSON is not a valid calibration record: %1</translation>
     </message>
     <message>
         <source>记录的列与其摘要不符</source>
-        <translation>The record's columns do not match their digest</translation>
+        <translation>The record&apos;s columns do not match their digest</translation>
     </message>
     <message>
         <source>记录的签名无效</source>
-        <translation>The record's signature is not valid</translation>
+        <translation>The record&apos;s signature is not valid</translation>
     </message>
     <message>
         <source>记录的签名密钥未登记给该工位</source>
-        <translation>The record's signing key is not registered for its station</translation>
+        <translation>The record&apos;s signing key is not registered for its station</translation>
     </message>
     <message>
         <source>记录的列“%1”与其 JSON 不符</source>
-        <translation>The record's column “%1” does not match its JSON</translation>
+        <translation>The record&apos;s column “%1” does not match its JSON</translation>
     </message>
     <message>
         <source>已校验</source>
@@ -369,8 +296,8 @@ Verification: kind, corner, load g, indication g, error g, MPE mg, result
 <context>
     <name>ScalesCli</name>
     <message>
-        <source>the module answered "ER"</source>
-        <translation>the module answered "ER"</translation>
+        <source>the module answered &quot;ER&quot;</source>
+        <translation>the module answered &quot;ER&quot;</translation>
     </message>
     <message>
         <source>no answer within %1 ms</source>
@@ -381,8 +308,8 @@ Verification: kind, corner, load g, indication g, error g, MPE mg, result
         <translation>the port was lost</translation>
     </message>
     <message>
-        <source>%1 needs a number of seconds above 0, not '%2'</source>
-        <translation>%1 needs a number of seconds above 0, not '%2'</translation>
+        <source>%1 needs a number of seconds above 0, not &apos;%2&apos;</source>
+        <translation>%1 needs a number of seconds above 0, not &apos;%2&apos;</translation>
     </message>
     <message>
         <source>%1 needs a value</source>
@@ -401,16 +328,16 @@ Verification: kind, corner, load g, indication g, error g, MPE mg, result
         <translation>no command given</translation>
     </message>
     <message>
-        <source>unknown command '%1'</source>
-        <translation>unknown command '%1'</translation>
+        <source>unknown command &apos;%1&apos;</source>
+        <translation>unknown command &apos;%1&apos;</translation>
     </message>
     <message>
         <source>%1 needs its argument %2</source>
         <translation>%1 needs its argument %2</translation>
     </message>
     <message>
-        <source>%1 takes no further argument: '%2'</source>
-        <translation>%1 takes no further argument: '%2'</translation>
+        <source>%1 takes no further argument: &apos;%2&apos;</source>
+        <translation>%1 takes no further argument: &apos;%2&apos;</translation>
     </message>
     <message>
         <source>--csv and --json exclude each other</source>
@@ -433,112 +360,8 @@ Verification: kind, corner, load g, indication g, error g, MPE mg, result
         <translation>--password-file applies to cal-zero and cal-span</translation>
     </message>
     <message>
-        <source>--count needs a whole number above 0, not '%1'</source>
-        <translation>--count needs a whole number above 0, not '%1'</translation>
-    </message>
-    <message>
-        <source>Usage: scales-cli [--port PORT] [--baud RATE] [--json|--csv] [-v] COMMAND [ARGUMENT]
-
-Sends the weighing module one command, or reads its weight, on a serial line.
-</source>
-        <translation>Usage: scales-cli [--port PORT] [--baud RATE] [--json|--csv] [-v] COMMAND [ARGUMENT]
-
-Sends the weighing module one command, or reads its weight, on a serial line.
-</translation>
-    </message>
-    <message>
-        <source>Commands (each sends one frame and waits up to 5000 ms for "OK"):
-  zero              set zero
-  tare              tare
-  reset             reset the module
-  division N        division value in grams, 1 to 65535
-  capacity N        maximum capacity in grams, above 0
-  preset 0|1        common division/capacity: 0 is 6/15kg 2/5g, 1 is 15/30kg 5/10g
-  filter 0-9        filter level
-  protocol 0-16     output protocol (16: read on command)
-  cal-zero          zero-point calibration (calibration password)
-  cal-span GRAMS    full-span calibration with a test weight (calibration password)
-</source>
-        <translation>Commands (each sends one frame and waits up to 5000 ms for "OK"):
-  zero              set zero
-  tare              tare
-  reset             reset the module
-  division N        division value in grams, 1 to 65535
-  capacity N        maximum capacity in grams, above 0
-  preset 0|1        common division/capacity: 0 is 6/15kg 2/5g, 1 is 15/30kg 5/10g
-  filter 0-9        filter level
-  protocol 0-16     output protocol (16: read on command)
-  cal-zero          zero-point calibration (calibration password)
-  cal-span GRAMS    full-span calibration with a test weight (calibration password)
-</translation>
-    </message>
-    <message>
-        <source>Other commands:
-  read [--count N] [--timeout S]
-                    print N readings (default 1) within S seconds (default 5)
-  watch [--seconds S]
-                    print readings until S seconds pass or SIGINT (Ctrl+C), then
-                    their count, mean, standard deviation, min, max, peak-to-peak
-  apply PROFILE     send a calibration profile's settings in order
-  ports             list the serial ports with COM names and USB identities
-</source>
-        <translation>Other commands:
-  read [--count N] [--timeout S]
-                    print N readings (default 1) within S seconds (default 5)
-  watch [--seconds S]
-                    print readings until S seconds pass or SIGINT (Ctrl+C), then
-                    their count, mean, standard deviation, min, max, peak-to-peak
-  apply PROFILE     send a calibration profile's settings in order
-  ports             list the serial ports with COM names and USB identities
-</translation>
-    </message>
-    <message>
-        <source>Options:
-  --port PORT       a path, a device name (ttyUSB0) or a COM name (COM33);
-                    default: the port saved by the console in iap.ini
-  --baud RATE       1200, 4800, 9600, 19200, 38400, 57600 or 115200;
-                    default: the console's, else 9600
-  --json            one JSON object per line
-  --csv             readings as the weight trend's CSV lines
-  --password-file FILE
-                    the calibration password from FILE (mode 0600), not the terminal
-  -v, --verbose     every frame and every received chunk on standard error, in hex
-  -h, --help        this text
-  --version         the version
-</source>
-        <translation>Options:
-  --port PORT       a path, a device name (ttyUSB0) or a COM name (COM33);
-                    default: the port saved by the console in iap.ini
-  --baud RATE       1200, 4800, 9600, 19200, 38400, 57600 or 115200;
-                    default: the console's, else 9600
-  --json            one JSON object per line
-  --csv             readings as the weight trend's CSV lines
-  --password-file FILE
-                    the calibration password from FILE (mode 0600), not the terminal
-  -v, --verbose     every frame and every received chunk on standard error, in hex
-  -h, --help        this text
-  --version         the version
-</translation>
-    </message>
-    <message>
-        <source>Exit status:
-  0  done
-  1  usage: a bad option, command or value; nothing was sent
-  2  the module answered "ER"
-  3  no answer within 5000 ms (read: not all readings in time)
-  4  the port could not be opened
-  5  the port was lost
-  6  wrong calibration password, or none typed
-</source>
-        <translation>Exit status:
-  0  done
-  1  usage: a bad option, command or value; nothing was sent
-  2  the module answered "ER"
-  3  no answer within 5000 ms (read: not all readings in time)
-  4  the port could not be opened
-  5  the port was lost
-  6  wrong calibration password, or none typed
-</translation>
+        <source>--count needs a whole number above 0, not &apos;%1&apos;</source>
+        <translation>--count needs a whole number above 0, not &apos;%1&apos;</translation>
     </message>
     <message>
         <source>--port needs a port name</source>
@@ -549,8 +372,8 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <translation>no port: give --port PORT, or open one in the console first (%1)</translation>
     </message>
     <message>
-        <source>%1 is not one of the console's baud rates (1200, 4800, 9600, 19200, 38400, 57600, 115200)</source>
-        <translation>%1 is not one of the console's baud rates (1200, 4800, 9600, 19200, 38400, 57600, 115200)</translation>
+        <source>%1 is not one of the console&apos;s baud rates (1200, 4800, 9600, 19200, 38400, 57600, 115200)</source>
+        <translation>%1 is not one of the console&apos;s baud rates (1200, 4800, 9600, 19200, 38400, 57600, 115200)</translation>
     </message>
     <message>
         <source>no calibration password given</source>
@@ -561,12 +384,8 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <translation>apply stopped at %1=%2: %3</translation>
     </message>
     <message>
-        <source>The filter level must be 0 to 9</source>
-        <translation>The filter level must be 0 to 9</translation>
-    </message>
-    <message>
-        <source>Try 'scales-cli --help'.</source>
-        <translation>Try 'scales-cli --help'.</translation>
+        <source>Try &apos;scales-cli --help&apos;.</source>
+        <translation>Try &apos;scales-cli --help&apos;.</translation>
     </message>
     <message>
         <source>no terminal to ask for the calibration password on: give --password-file FILE</source>
@@ -583,26 +402,6 @@ Sends the weighing module one command, or reads its weight, on a serial line.
     <message>
         <source>the password file %1 may be read by others (mode %2): it must have mode 0600</source>
         <translation>the password file %1 may be read by others (mode %2): it must have mode 0600</translation>
-    </message>
-    <message>
-        <source>'%1' is no profile name</source>
-        <translation>'%1' is no profile name</translation>
-    </message>
-    <message>
-        <source>no profile %1</source>
-        <translation>no profile %1</translation>
-    </message>
-    <message>
-        <source>cannot read the profile %1</source>
-        <translation>cannot read the profile %1</translation>
-    </message>
-    <message>
-        <source>the profile %1 sets both DIVISION and PRESET; it may set one of them</source>
-        <translation>the profile %1 sets both DIVISION and PRESET; it may set one of them</translation>
-    </message>
-    <message>
-        <source>the profile %1 sets none of DIVISION, PRESET, CAPACITY, FILTER, PROTOCOL</source>
-        <translation>the profile %1 sets none of DIVISION, PRESET, CAPACITY, FILTER, PROTOCOL</translation>
     </message>
     <message>
         <source>count: %1</source>
@@ -632,7 +431,7 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <source>%1 of %2 readings within %3 s</source>
         <translation>%1 of %2 readings within %3 s</translation>
     </message>
-<message>
+    <message>
         <source>cannot open the port %1: %2</source>
         <translation>cannot open the port %1: %2</translation>
     </message>
@@ -679,7 +478,7 @@ Sends the weighing module one command, or reads its weight, on a serial line.
 </translation>
     </message>
     <message>
-        <source>命令（每条发送一帧，最多等待 5000 ms 的 "OK"）：
+        <source>命令（每条发送一帧，最多等待 5000 ms 的 &quot;OK&quot;）：
   zero              置零
   tare              去皮
   reset             复位模块
@@ -691,7 +490,7 @@ Sends the weighing module one command, or reads its weight, on a serial line.
   cal-zero          零点校准（需标定密码）
   cal-span GRAMS    用砝码进行满重校准（需标定密码）
 </source>
-        <translation>Commands (each sends one frame and waits up to 5000 ms for "OK"):
+        <translation>Commands (each sends one frame and waits up to 5000 ms for &quot;OK&quot;):
   zero              set zero
   tare              tare
   reset             reset the module
@@ -722,7 +521,7 @@ Sends the weighing module one command, or reads its weight, on a serial line.
   watch [--seconds S]
                     print readings until S seconds pass or SIGINT (Ctrl+C), then
                     their count, mean, standard deviation, min, max, peak-to-peak
-  apply PROFILE     send a calibration profile's settings in order
+  apply PROFILE     send a calibration profile&apos;s settings in order
   ports             list the serial ports with COM names and USB identities
 </translation>
     </message>
@@ -730,7 +529,7 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <source>退出状态：
   0  完成
   1  用法错误：选项、命令或数值有误；什么也没有发送
-  2  模块应答 "ER"
+  2  模块应答 &quot;ER&quot;
   3  5000 ms 内无应答（read：未按时收到全部读数）
   4  无法打开串口
   5  串口已断开
@@ -740,7 +539,7 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <translation>Exit status:
   0  done
   1  usage: a bad option, command or value; nothing was sent
-  2  the module answered "ER"
+  2  the module answered &quot;ER&quot;
   3  no answer within 5000 ms (read: not all readings in time)
   4  the port could not be opened
   5  the port was lost
@@ -768,9 +567,9 @@ Sends the weighing module one command, or reads its weight, on a serial line.
   --port PORT       a path, a device name (ttyUSB0) or a COM name (COM33);
                     default: the port saved by the console in iap.ini
   --baud RATE       1200, 4800, 9600, 19200, 38400, 57600 or 115200;
-                    default: the console's, else 9600
+                    default: the console&apos;s, else 9600
   --json            one JSON object per line
-  --csv             readings as the weight trend's CSV lines
+  --csv             readings as the weight trend&apos;s CSV lines
   --password-file FILE
                     the calibration password from FILE (mode 0600), not the terminal
   --force           cal-zero and cal-span even on an unstable, overloaded or
@@ -805,34 +604,6 @@ Sends the weighing module one command, or reads its weight, on a serial line.
 </context>
 <context>
     <name>TCalibrationProcedure</name>
-    <message>
-        <source>分度值</source>
-        <translation>Division</translation>
-    </message>
-    <message>
-        <source>最大秤量</source>
-        <translation>Capacity</translation>
-    </message>
-    <message>
-        <source>常用分度值/最大秤量</source>
-        <translation>Common div./cap.</translation>
-    </message>
-    <message>
-        <source>滤波等级</source>
-        <translation>Filter level</translation>
-    </message>
-    <message>
-        <source>通信协议</source>
-        <translation>Protocol</translation>
-    </message>
-    <message>
-        <source>零点校准</source>
-        <translation>Zero calibration</translation>
-    </message>
-    <message>
-        <source>满重校准</source>
-        <translation>Span calibration</translation>
-    </message>
     <message>
         <source>滤波等级 %1 不在 0 到 9 之间</source>
         <translation>Filter level %1 is not from 0 to 9</translation>
@@ -947,7 +718,7 @@ Sends the weighing module one command, or reads its weight, on a serial line.
     </message>
     <message>
         <source>满重读数允许偏差 %1 % 应在 1 到 %2 % 之间</source>
-        <translation>The span reading's allowed deviation of %1 % must be from 1 to %2 %</translation>
+        <translation>The span reading&apos;s allowed deviation of %1 % must be from 1 to %2 %</translation>
     </message>
     <message>
         <source>请取下砝码，清空秤台</source>
@@ -997,15 +768,7 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <source>还有检定点没有记录</source>
         <translation>Some points are not recorded yet</translation>
     </message>
-<message>
-        <source>零点检查：读数 %1 g，应在 0 ± %2 g 以内</source>
-        <translation>Zero check: the reading is %1 g, it must be within 0 ± %2 g</translation>
-    </message>
-    <message>
-        <source>满重检查：读数 %1 g，应在 %2 ± %3 g 以内</source>
-        <translation>Span check: the reading is %1 g, it must be within %2 ± %3 g</translation>
-    </message>
-    </context>
+</context>
 <context>
     <name>TCalibrationProfile</name>
     <message>
@@ -1076,7 +839,7 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <source>无法删除配置文件 %1</source>
         <translation>Unable to delete the profile %1</translation>
     </message>
-<message>
+    <message>
         <source>配置“%1”没有设置 DIVISION、PRESET、CAPACITY、FILTER、PROTOCOL 中的任何一项</source>
         <translation>Profile “%1” sets none of DIVISION, PRESET, CAPACITY, FILTER, PROTOCOL</translation>
     </message>
@@ -1099,6 +862,18 @@ Sends the weighing module one command, or reads its weight, on a serial line.
     <message>
         <source>%1 大于 %2 KiB，不是配置文件</source>
         <translation>%1 is larger than %2 KiB, not a profile file</translation>
+    </message>
+    <message>
+        <source>制造商</source>
+        <translation>Maker</translation>
+    </message>
+    <message>
+        <source>型号</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>%1不能含有“;”，也不能以空格开头或结尾</source>
+        <translation>%1 must not contain &quot;;&quot; nor begin or end with a blank</translation>
     </message>
 </context>
 <context>
@@ -1207,7 +982,7 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <source>%1 g：超载（读数 %2 g）</source>
         <translation>%1 g: overload (reading %2 g)</translation>
     </message>
-<message>
+    <message>
         <source>记录中的整数超出 ±(2^53 - 1)，JSON 工具无法准确读取</source>
         <translation>The record holds an integer beyond ±(2^53 - 1), which JSON tools cannot read exactly</translation>
     </message>
@@ -1219,6 +994,128 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <source>%1在第 %2 个字符处含有非字符（%3）</source>
         <translation>%1 has a noncharacter (%3) at character %2</translation>
     </message>
+    <message>
+        <source>制造商</source>
+        <translation>Maker</translation>
+    </message>
+    <message>
+        <source>型号</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>检定证书编号</source>
+        <translation>Certificate</translation>
+    </message>
+    <message>
+        <source>砝码组的有效期“%1”不是日期</source>
+        <translation>The weight set&apos;s due date &quot;%1&quot; is not a date</translation>
+    </message>
+    <message>
+        <source>温度应在 -100 到 100 °C 之间</source>
+        <translation>A temperature must be between -100 and 100 °C</translation>
+    </message>
+</context>
+<context>
+    <name>TCalibrationTexts</name>
+    <message>
+        <source>合格</source>
+        <translation>Pass</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>Fail</translation>
+    </message>
+    <message>
+        <source>未完成</source>
+        <translation>Incomplete</translation>
+    </message>
+    <message>
+        <source>首次检定</source>
+        <translation>Initial verification</translation>
+    </message>
+    <message>
+        <source>使用中检验</source>
+        <translation>In-service inspection</translation>
+    </message>
+    <message>
+        <source>加载</source>
+        <translation>Increasing</translation>
+    </message>
+    <message>
+        <source>卸载</source>
+        <translation>Decreasing</translation>
+    </message>
+    <message>
+        <source>回零</source>
+        <translation>Zero return</translation>
+    </message>
+    <message>
+        <source>重复性</source>
+        <translation>Repeatability</translation>
+    </message>
+    <message>
+        <source>偏载</source>
+        <translation>Eccentricity</translation>
+    </message>
+    <message>
+        <source>中心</source>
+        <translation>Centre</translation>
+    </message>
+    <message>
+        <source>第 %1 角</source>
+        <translation>Corner %1</translation>
+    </message>
+    <message>
+        <source>零点校准</source>
+        <translation>Zero calibration</translation>
+    </message>
+    <message>
+        <source>满重校准</source>
+        <translation>Span calibration</translation>
+    </message>
+    <message>
+        <source>无应答</source>
+        <translation>No answer</translation>
+    </message>
+    <message>
+        <source>未发送</source>
+        <translation>Not sent</translation>
+    </message>
+    <message>
+        <source>%1 g</source>
+        <translation>%1 g</translation>
+    </message>
+    <message>
+        <source>%1 g × %2</source>
+        <translation>%1 g × %2</translation>
+    </message>
+    <message>
+        <source>%1 °C</source>
+        <translation>%1 °C</translation>
+    </message>
+</context>
+<context>
+    <name>TChangePoint</name>
+    <message>
+        <source>加上一块 %1 g 的小砝码，然后按 Enter（已加 %2 块）</source>
+        <translation>Put one more %1 g piece on, then press Enter (%2 on so far)</translation>
+    </message>
+    <message>
+        <source>等待稳定读数</source>
+        <translation>Waiting for a stable reading</translation>
+    </message>
+    <message>
+        <source>示值已变为 %1 g：加了 %2 g</source>
+        <translation>The indication stepped to %1 g with %2 g added</translation>
+    </message>
+    <message>
+        <source>加了 %1 块 %2 g 示值仍为 %3 g：请检查小砝码</source>
+        <translation>%1 pieces of %2 g on and the indication is still %3 g: check the small weights</translation>
+    </message>
+    <message>
+        <source>示值从 %1 g 变为 %2 g，应为 %3 g：请重做这一点</source>
+        <translation>The indication went from %1 g to %2 g instead of %3 g: take this point again</translation>
+    </message>
 </context>
 <context>
     <name>TComm</name>
@@ -1227,9 +1124,9 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <translation>This port is already open</translation>
     </message>
     <message>
-        <source>打开串口出错<byte value="xd" />
+        <source>打开串口出错<byte value="xd"/>
 此串口不存在或被占用</source>
-        <translation>Error opening the port<byte value="xd" />
+        <translation>Error opening the port<byte value="xd"/>
 The port does not exist or is in use</translation>
     </message>
     <message>
@@ -1248,7 +1145,7 @@ The port does not exist or is in use</translation>
         <source>已被另一个程序占用</source>
         <translation>In use by another program</translation>
     </message>
-<message>
+    <message>
         <source>已被另一个程序占用（%1，进程号 %2）</source>
         <translation>In use by another program (%1, process %2)</translation>
     </message>
@@ -1292,6 +1189,273 @@ The port does not exist or is in use</translation>
     </message>
 </context>
 <context>
+    <name>TReport</name>
+    <message>
+        <source>校准报告</source>
+        <translation>Calibration report</translation>
+    </message>
+    <message>
+        <source>检定报告</source>
+        <translation>Verification report</translation>
+    </message>
+    <message>
+        <source>位置</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>载荷 L (g)</source>
+        <translation>Load L (g)</translation>
+    </message>
+    <message>
+        <source>示值 I (g)</source>
+        <translation>Indication I (g)</translation>
+    </message>
+    <message>
+        <source>误差 I−L (g)</source>
+        <translation>Error I−L (g)</translation>
+    </message>
+    <message>
+        <source>附加载荷 ΔL (g)</source>
+        <translation>Added load ΔL (g)</translation>
+    </message>
+    <message>
+        <source>化整前误差 E (g)</source>
+        <translation>Error before rounding E (g)</translation>
+    </message>
+    <message>
+        <source>修正误差 Ec (g)</source>
+        <translation>Corrected error Ec (g)</translation>
+    </message>
+    <message>
+        <source>最大允许误差 (g)</source>
+        <translation>MPE (g)</translation>
+    </message>
+    <message>
+        <source>砝码</source>
+        <translation>Weights</translation>
+    </message>
+    <message>
+        <source>结果</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>时间</source>
+        <translation>Time</translation>
+    </message>
+    <message>
+        <source>制造商</source>
+        <translation>Maker</translation>
+    </message>
+    <message>
+        <source>型号</source>
+        <translation>Type</translation>
+    </message>
+    <message>
+        <source>序列号</source>
+        <translation>Serial number</translation>
+    </message>
+    <message>
+        <source>准确度等级</source>
+        <translation>Accuracy class</translation>
+    </message>
+    <message>
+        <source>（第 %1 分度区间）</source>
+        <translation> (partial range %1)</translation>
+    </message>
+    <message>
+        <source>最大秤量 Max</source>
+        <translation>Maximum capacity Max</translation>
+    </message>
+    <message>
+        <source>检定分度值 e</source>
+        <translation>Verification scale interval e</translation>
+    </message>
+    <message>
+        <source>检定分度数 n</source>
+        <translation>Number of intervals n</translation>
+    </message>
+    <message>
+        <source>最小秤量 Min</source>
+        <translation>Minimum capacity Min</translation>
+    </message>
+    <message>
+        <source>端口</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>USB 适配器</source>
+        <translation>USB adapter</translation>
+    </message>
+    <message>
+        <source>厂商号 %1，产品号 %2，序列号 %3</source>
+        <translation>vendor %1, product %2, serial number %3</translation>
+    </message>
+    <message>
+        <source>受检仪器</source>
+        <translation>Instrument</translation>
+    </message>
+    <message>
+        <source>检定类型</source>
+        <translation>Kind of verification</translation>
+    </message>
+    <message>
+        <source>工位</source>
+        <translation>Station</translation>
+    </message>
+    <message>
+        <source>开始</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>结束</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>未记录</source>
+        <translation>Not recorded</translation>
+    </message>
+    <message>
+        <source>开始时温度</source>
+        <translation>Temperature at start</translation>
+    </message>
+    <message>
+        <source>结束时温度</source>
+        <translation>Temperature at end</translation>
+    </message>
+    <message>
+        <source>温度变化</source>
+        <translation>Temperature change</translation>
+    </message>
+    <message>
+        <source>控制台版本</source>
+        <translation>Console version</translation>
+    </message>
+    <message>
+        <source>检定条件</source>
+        <translation>Test conditions</translation>
+    </message>
+    <message>
+        <source>标准砝码</source>
+        <translation>Reference weights</translation>
+    </message>
+    <message>
+        <source>砝码组编号</source>
+        <translation>Weight set</translation>
+    </message>
+    <message>
+        <source>砝码等级</source>
+        <translation>Weight class</translation>
+    </message>
+    <message>
+        <source>检定证书编号</source>
+        <translation>Certificate</translation>
+    </message>
+    <message>
+        <source>有效期至</source>
+        <translation>Due date</translation>
+    </message>
+    <message>
+        <source>标准砝码（OIML R 111）</source>
+        <translation>Reference weights (OIML R 111)</translation>
+    </message>
+    <message>
+        <source>设置与校准</source>
+        <translation>Settings and adjustment</translation>
+    </message>
+    <message>
+        <source>项目</source>
+        <translation>Item</translation>
+    </message>
+    <message>
+        <source>值</source>
+        <translation>Value</translation>
+    </message>
+    <message>
+        <source>应答</source>
+        <translation>Answer</translation>
+    </message>
+    <message>
+        <source>砝码 (g)</source>
+        <translation>Weight (g)</translation>
+    </message>
+    <message>
+        <source>校准前 (g)</source>
+        <translation>Before (g)</translation>
+    </message>
+    <message>
+        <source>校准后 (g)</source>
+        <translation>After (g)</translation>
+    </message>
+    <message>
+        <source>零点的化整前误差 E0 = %1 g（附加载荷 ΔL = %2 g），用于修正各点：Ec = E − E0</source>
+        <translation>Error before rounding at zero E0 = %1 g (added load ΔL = %2 g), which corrects every row: Ec = E − E0</translation>
+    </message>
+    <message>
+        <source>称量测试：加载</source>
+        <translation>Weighing test: increasing loads</translation>
+    </message>
+    <message>
+        <source>称量测试：卸载</source>
+        <translation>Weighing test: decreasing loads</translation>
+    </message>
+    <message>
+        <source>回零</source>
+        <translation>Zero return</translation>
+    </message>
+    <message>
+        <source>重复性</source>
+        <translation>Repeatability</translation>
+    </message>
+    <message>
+        <source>重复性 %1 g：极差 %2 g，最大允许误差 %3 g，%4</source>
+        <translation>Repeatability at %1 g: spread %2 g, MPE %3 g, %4</translation>
+    </message>
+    <message>
+        <source>偏载</source>
+        <translation>Eccentricity</translation>
+    </message>
+    <message>
+        <source>检定员：</source>
+        <translation>Tester:</translation>
+    </message>
+    <message>
+        <source>日期：</source>
+        <translation>Date:</translation>
+    </message>
+    <message>
+        <source>核验员：</source>
+        <translation>Checker:</translation>
+    </message>
+    <message>
+        <source>记录已被改动</source>
+        <translation>The record has been changed</translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>备注：</source>
+        <translation>Note: </translation>
+    </message>
+    <message>
+        <source>操作员</source>
+        <translation>Operator</translation>
+    </message>
+    <message>
+        <source>记录</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>记录编号：%1</source>
+        <translation>Record id: %1</translation>
+    </message>
+    <message>
+        <source>更正记录：%1</source>
+        <translation>Corrects record: %1</translation>
+    </message>
+</context>
+<context>
     <name>TScaleRange</name>
     <message>
         <source>没有分度值与最大秤量</source>
@@ -1326,7 +1490,7 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>等待稳定：模块状态为“%1”，不是“S”</source>
-        <translation>Waiting for stability: the module's status is “%1”, not “S”</translation>
+        <translation>Waiting for stability: the module&apos;s status is “%1”, not “S”</translation>
     </message>
     <message>
         <source>等待稳定：已稳定 %1 ms，需要 %2 ms</source>
@@ -1357,7 +1521,7 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>检定计划的称量测试最重只到 %1 g，应到最大秤量 %2 g（OIML R 76-1：从零到最大秤量）</source>
-        <translation>The plan's weighing test goes up to %1 g only; it must reach the capacity, %2 g (OIML R 76-1: from zero up to Max)</translation>
+        <translation>The plan&apos;s weighing test goes up to %1 g only; it must reach the capacity, %2 g (OIML R 76-1: from zero up to Max)</translation>
     </message>
 </context>
 <context>
@@ -1557,7 +1721,74 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>按分度值输入框的 %1</source>
-        <translation>In the division value box's %1</translation>
+        <translation>In the division value box&apos;s %1</translation>
+    </message>
+</context>
+<context>
+    <name>TWeightSet</name>
+    <message>
+        <source>砝码组编号</source>
+        <translation>Weight set</translation>
+    </message>
+    <message>
+        <source>砝码组编号不能含有“/”，也不能以“.”开头</source>
+        <translation>A weight set id must not contain &quot;/&quot; nor begin with &quot;.&quot;</translation>
+    </message>
+    <message>
+        <source>检定证书编号</source>
+        <translation>Certificate</translation>
+    </message>
+    <message>
+        <source>砝码组“%1”没有有效的检定有效期</source>
+        <translation>Weight set &quot;%1&quot; has no valid due date</translation>
+    </message>
+    <message>
+        <source>砝码组“%1”没有砝码</source>
+        <translation>Weight set &quot;%1&quot; has no weights</translation>
+    </message>
+    <message>
+        <source>砝码组“%1”：%2 g 不是 OIML R 111 的标称值</source>
+        <translation>Weight set &quot;%1&quot;: %2 g is not an OIML R 111 nominal value</translation>
+    </message>
+    <message>
+        <source>砝码组“%1”：%2 g 的块数应在 1 到 %3 之间</source>
+        <translation>Weight set &quot;%1&quot;: the count of %2 g must be from 1 to %3</translation>
+    </message>
+    <message>
+        <source>砝码组“%1”：%2 g 列出了两次</source>
+        <translation>Weight set &quot;%1&quot;: %2 g is listed twice</translation>
+    </message>
+    <message>
+        <source>砝码组“%1”的检定有效期至 %2，已过期：不能开始检定</source>
+        <translation>Weight set &quot;%1&quot; was due for calibration on %2 and is past it: a verification cannot start</translation>
+    </message>
+    <message>
+        <source>砝码组“%1”组不成载荷 %2 g</source>
+        <translation>Weight set &quot;%1&quot; cannot make the load %2 g</translation>
+    </message>
+    <message>
+        <source>载荷 %1 g：砝码误差之和 %2 mg 超过仪器最大允许误差的三分之一 %3 mg，超出 %4 mg</source>
+        <translation>Load %1 g: the weights&apos; MPEs add up to %2 mg, more than a third of the instrument&apos;s MPE, %3 mg, by %4 mg</translation>
+    </message>
+    <message>
+        <source>砝码组“%1”：%2=%3 不对</source>
+        <translation>Weight set &quot;%1&quot;: %2=%3 is wrong</translation>
+    </message>
+    <message>
+        <source>砝码组“%1”缺少 %2</source>
+        <translation>Weight set &quot;%1&quot; lacks %2</translation>
+    </message>
+    <message>
+        <source>无法写入砝码组文件 %1</source>
+        <translation>Unable to write the weight set file %1</translation>
+    </message>
+    <message>
+        <source>没有编号为“%1”的砝码组</source>
+        <translation>There is no weight set &quot;%1&quot;</translation>
+    </message>
+    <message>
+        <source>无法读取砝码组“%1”的文件</source>
+        <translation>Unable to read the file of weight set &quot;%1&quot;</translation>
     </message>
 </context>
 <context>
@@ -1733,10 +1964,6 @@ The port does not exist or is in use</translation>
     <message>
         <source>砝码重量</source>
         <translation>Test weight</translation>
-    </message>
-    <message>
-        <source>滤波等级为 0 到 9，通信协议为 0 到 16</source>
-        <translation>The filter level is 0 to 9, the protocol 0 to 16</translation>
     </message>
     <message>
         <source>分度值与最大秤量</source>
@@ -1950,7 +2177,7 @@ The port does not exist or is in use</translation>
         <translation>16 On command</translation>
     </message>
     <message>
-        <source>[重　　量]</source>
+        <source>[重&#x3000;&#x3000;量]</source>
         <translation>[Weight]</translation>
     </message>
     <message>
@@ -1982,8 +2209,8 @@ The port does not exist or is in use</translation>
         <translation>HEX</translation>
     </message>
     <message>
-        <source>'%1' is not a valid integer value</source>
-        <translation>'%1' is not a valid integer value</translation>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>&apos;%1&apos; is not a valid integer value</translation>
     </message>
     <message>
         <source>关闭串口</source>
@@ -2072,18 +2299,6 @@ The port does not exist or is in use</translation>
     <message>
         <source>串口已打开：</source>
         <translation>Port open: </translation>
-    </message>
-<message>
-        <source>串口已断开，等待重新连接：</source>
-        <translation>Port lost, waiting for it to return: </translation>
-    </message>
-    <message>
-        <source>（%1）</source>
-        <translation> (%1)</translation>
-    </message>
-    <message>
-        <source>串口已重新连接：</source>
-        <translation>Port reconnected: </translation>
     </message>
     <message>
         <source>秤台上有 %1 g，零点校准应在空秤台上进行</source>
@@ -2188,7 +2403,7 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>记录内容无法读取：%1</source>
-        <translation>The record's content cannot be read: %1</translation>
+        <translation>The record&apos;s content cannot be read: %1</translation>
     </message>
     <message>
         <source>保存报告</source>
@@ -2212,7 +2427,7 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>保存这条记录的 PDF 报告 (Ctrl+S)</source>
-        <translation>Save this record's PDF report (Ctrl+S)</translation>
+        <translation>Save this record&apos;s PDF report (Ctrl+S)</translation>
     </message>
 </context>
 <context>
@@ -2331,7 +2546,7 @@ The readings written so far stay in the file.</translation>
     </message>
     <message>
         <source>固定范围的下限必须小于上限。</source>
-        <translation>The fixed range's lower bound must be below its upper bound.</translation>
+        <translation>The fixed range&apos;s lower bound must be below its upper bound.</translation>
     </message>
 </context>
 <context>
@@ -2341,148 +2556,12 @@ The readings written so far stay in the file.</translation>
         <translation>Please enter the serial number</translation>
     </message>
     <message>
-        <source>序列号</source>
-        <translation>Serial number</translation>
-    </message>
-    <message>
-        <source>操作员</source>
-        <translation>Operator</translation>
-    </message>
-    <message>
-        <source>工位</source>
-        <translation>Station</translation>
-    </message>
-    <message>
-        <source>准确度等级</source>
-        <translation>Accuracy class</translation>
-    </message>
-    <message>
-        <source>检定类型</source>
-        <translation>Kind of verification</translation>
-    </message>
-    <message>
-        <source>首次检定</source>
-        <translation>Initial verification</translation>
-    </message>
-    <message>
-        <source>使用中检验</source>
-        <translation>In-service inspection</translation>
-    </message>
-    <message>
-        <source>分度值与最大秤量</source>
-        <translation>Division value and capacity</translation>
-    </message>
-    <message>
-        <source>砝码重量 (g)</source>
-        <translation>Test weight (g)</translation>
-    </message>
-    <message>
-        <source>开始</source>
-        <translation>Start</translation>
-    </message>
-    <message>
-        <source>载荷 (g)</source>
-        <translation>Load (g)</translation>
-    </message>
-    <message>
-        <source>示值 (g)</source>
-        <translation>Indication (g)</translation>
-    </message>
-    <message>
-        <source>误差 (g)</source>
-        <translation>Error (g)</translation>
-    </message>
-    <message>
-        <source>最大允许误差 (g)</source>
-        <translation>MPE (g)</translation>
-    </message>
-    <message>
-        <source>结果</source>
-        <translation>Result</translation>
-    </message>
-    <message>
-        <source>备注</source>
-        <translation>Note</translation>
-    </message>
-    <message>
         <source>保存报告</source>
         <translation>Save report</translation>
     </message>
     <message>
         <source>保存记录</source>
         <translation>Save record</translation>
-    </message>
-    <message>
-        <source>校准报告</source>
-        <translation>Calibration report</translation>
-    </message>
-    <message>
-        <source>端口</source>
-        <translation>Port</translation>
-    </message>
-    <message>
-        <source>控制台版本</source>
-        <translation>Console version</translation>
-    </message>
-    <message>
-        <source>结束</source>
-        <translation>End</translation>
-    </message>
-    <message>
-        <source>记录编号</source>
-        <translation>Record id</translation>
-    </message>
-    <message>
-        <source>设置</source>
-        <translation>Settings</translation>
-    </message>
-    <message>
-        <source>校准</source>
-        <translation>Calibration</translation>
-    </message>
-    <message>
-        <source>校准前 (g)</source>
-        <translation>Before (g)</translation>
-    </message>
-    <message>
-        <source>校准后 (g)</source>
-        <translation>After (g)</translation>
-    </message>
-    <message>
-        <source>应答</source>
-        <translation>Answer</translation>
-    </message>
-    <message>
-        <source>合格</source>
-        <translation>Pass</translation>
-    </message>
-    <message>
-        <source>不合格</source>
-        <translation>Fail</translation>
-    </message>
-    <message>
-        <source>零点校准</source>
-        <translation>Zero calibration</translation>
-    </message>
-    <message>
-        <source>满重校准</source>
-        <translation>Span calibration</translation>
-    </message>
-    <message>
-        <source>检定</source>
-        <translation>Verification</translation>
-    </message>
-    <message>
-        <source>时间</source>
-        <translation>Time</translation>
-    </message>
-    <message>
-        <source>未完成</source>
-        <translation>Incomplete</translation>
-    </message>
-    <message>
-        <source>结论</source>
-        <translation>Verdict</translation>
     </message>
     <message>
         <source>请先打开串口</source>
@@ -2505,164 +2584,12 @@ The readings written so far stay in the file.</translation>
         <translation>Calibration wizard</translation>
     </message>
     <message>
-        <source>记录已被改动</source>
-        <translation>The record has been changed</translation>
-    </message>
-    <message>
-        <source>USB 适配器</source>
-        <translation>USB adapter</translation>
-    </message>
-    <message>
-        <source>厂商号 %1，产品号 %2，序列号 %3</source>
-        <translation>vendor %1, product %2, serial number %3</translation>
-    </message>
-    <message>
-        <source>更正记录</source>
-        <translation>Corrects record</translation>
-    </message>
-    <message>
         <source>%1
 仍然开始下一台？</source>
         <translation>%1
 Start the next module anyway?</translation>
     </message>
-<message>
-        <source>%1 不是整数</source>
-        <translation>%1 is not a whole number</translation>
-    </message>
-    <message>
-        <source>分度值</source>
-        <translation>Division value</translation>
-    </message>
-    <message>
-        <source>最大秤量</source>
-        <translation>Capacity</translation>
-    </message>
-    <message>
-        <source>滤波等级</source>
-        <translation>Filter level</translation>
-    </message>
-    <message>
-        <source>通信协议</source>
-        <translation>Protocol</translation>
-    </message>
-    <message>
-        <source>砝码重量</source>
-        <translation>Test weight</translation>
-    </message>
-    <message>
-        <source>第 %1 行: %2</source>
-        <translation>Row %1: %2</translation>
-    </message>
-    <message>
-        <source>检定计划至少需要一行</source>
-        <translation>The plan needs at least one row</translation>
-    </message>
-    <message>
-        <source>配置</source>
-        <translation>Profile</translation>
-    </message>
-    <message>
-        <source>扫描或输入序列号，回车继续</source>
-        <translation>Scan or type the serial number, Enter to go on</translation>
-    </message>
-    <message>
-        <source>载入配置</source>
-        <translation>Load profile</translation>
-    </message>
-    <message>
-        <source>保存配置</source>
-        <translation>Save profile</translation>
-    </message>
-    <message>
-        <source>下一步</source>
-        <translation>Next</translation>
-    </message>
-    <message>
-        <source>分度值 (g)</source>
-        <translation>Division value (g)</translation>
-    </message>
-    <message>
-        <source>最大秤量 (g)</source>
-        <translation>Capacity (g)</translation>
-    </message>
-    <message>
-        <source>稳定时间 (ms)</source>
-        <translation>Settling time (ms)</translation>
-    </message>
-    <message>
-        <source>单一分度值</source>
-        <translation>Single division value</translation>
-    </message>
-    <message>
-        <source>检定载荷 (g)</source>
-        <translation>Verification load (g)</translation>
-    </message>
-    <message>
-        <source>默认计划</source>
-        <translation>Default plan</translation>
-    </message>
-    <message>
-        <source>上一步</source>
-        <translation>Back</translation>
-    </message>
-    <message>
-        <source>稳定后自动记录</source>
-        <translation>Record by itself once stable</translation>
-    </message>
-    <message>
-        <source>记录</source>
-        <translation>Record</translation>
-    </message>
-    <message>
-        <source>重试</source>
-        <translation>Retry</translation>
-    </message>
-    <message>
-        <source>中止</source>
-        <translation>Abort</translation>
-    </message>
-    <message>
-        <source>下一台</source>
-        <translation>Next module</translation>
-    </message>
-    <message>
-        <source>检定 %1/%2</source>
-        <translation>Verification %1/%2</translation>
-    </message>
-    <message>
-        <source>测试</source>
-        <translation>Test</translation>
-    </message>
-    <message>
-        <source>重复性测试 (Max/2 三次)</source>
-        <translation>Repeatability (Max/2 three times)</translation>
-    </message>
-    <message>
-        <source>偏载测试 (Max/3 四角)</source>
-        <translation>Eccentricity (Max/3 at four corners)</translation>
-    </message>
-    <message>
-        <source>存入记录库</source>
-        <translation>Store in the records</translation>
-    </message>
-    <message>
-        <source>重复性 %1/%2</source>
-        <translation>Repeatability %1/%2</translation>
-    </message>
-    <message>
-        <source>偏载 第 %1 角</source>
-        <translation>Eccentricity, corner %1</translation>
-    </message>
-    <message>
-        <source>称量</source>
-        <translation>Weighing</translation>
-    </message>
-    <message>
-        <source>滤波等级为 0 到 9，通信协议为 0 到 16</source>
-        <translation>The filter level is 0 to 9, the protocol 0 to 16</translation>
-    </message>
-    </context>
+</context>
 <context>
     <name>main</name>
     <message>

@@ -150,6 +150,15 @@ std::optional<TCalibrationMessage> TCalibrationProfile::Check() const
 {
     if (auto fault = CheckName(Name))
         return fault;
+    for (const auto& [text, name] : {std::pair{&Maker, SCALES_TR_NOOP("TCalibrationProfile", "制造商")},
+                                     std::pair{&Model, SCALES_TR_NOOP("TCalibrationProfile", "型号")}})
+    {
+        if (auto fault = CheckText(*text, {Message(name), 64, false, false}))
+            return fault;
+        // What the INI text could not give back: a comment's mark, blanks at the ends.
+        if (text->find(';') != std::string::npos || *text != Trimmed(*text))
+            return Message(SCALES_TR_NOOP("TCalibrationProfile", "%1不能含有“;”，也不能以空格开头或结尾"), {Message(name)});
+    }
     try {
         return Setup().Check();
     } catch (const ECalibrationError& e) {
@@ -199,10 +208,16 @@ std::string TCalibrationProfile::IniText() const
         << "\nCLASS=" << ClassName(Class) << "\nTESTWEIGHT=" << TestWeight << "\n";
     if (SpanBandPercent != TCalibrationGuards::DefaultSpanBandPercent)
         out << "SPANBAND=" << SpanBandPercent << "\n";
+    if (!Maker.empty())
+        out << "MAKER=" << Maker << "\n";
+    if (!Model.empty())
+        out << "TYPE=" << Model << "\n";
     out << "[PLAN]\nLOADS=";
     for (std::size_t i = 0; i < Loads.size(); ++i)
         out << (i ? "," : "") << Loads[i];
     out << "\nREPEATABILITY=" << (bRepeatability ? 1 : 0) << "\nECCENTRICITY=" << (bEccentricity ? 1 : 0) << "\n";
+    if (bChangePoint)
+        out << "CHANGEPOINT=1\n";
     return out.str();
 }
 
@@ -303,6 +318,9 @@ TCalibrationProfile TCalibrationProfile::FromIniText(const std::string& text, co
         }
         p.bRepeatability = in.Integer("PLAN", "REPEATABILITY", 0, 1, false).value_or(0) == 1;
         p.bEccentricity = in.Integer("PLAN", "ECCENTRICITY", 0, 1, false).value_or(0) == 1;
+        p.bChangePoint = in.Integer("PLAN", "CHANGEPOINT", 0, 1, false).value_or(0) == 1;
+        p.Maker = in.Value("PROFILE", "MAKER").value_or("");
+        p.Model = in.Value("PROFILE", "TYPE").value_or("");
     } catch (const ECalibrationError& e) {
         // Faults found by the range and the plan get the profile's name;
         // the reader's own have it already.

@@ -13,10 +13,13 @@
 //   CLASS=III           ; III or IIII
 //   TESTWEIGHT=15000
 //   SPANBAND=5          ; optional: a span reading within 5 % of TESTWEIGHT
+//   MAKER=Quorvane       ; the instrument's maker and type, for the report
+//   TYPE=QS-15
 //   [PLAN]
 //   LOADS=0,100,2500,7500,15000,7500,2500,0
 //   REPEATABILITY=1
 //   ECCENTRICITY=1
+//   CHANGEPOINT=1        ; the error before rounding at each row (0.1 e pieces)
 //
 // Sections and keys match without regard to case; any value may carry a
 // comment after a blank and ";". Numbers follow the operator's number rule
@@ -51,6 +54,9 @@ public:
     std::vector<std::int64_t> Loads;  // the weighing test; empty: the default plan
     bool bRepeatability = false;
     bool bEccentricity = false;
+    std::string Maker;  // MAKER and TYPE, optional
+    std::string Model;
+    bool bChangePoint = false;
 
     // A name that is safe as a file name: 1 to 64 characters of UTF-8,
     // no "/", no control character (NUL included), not starting with ".".

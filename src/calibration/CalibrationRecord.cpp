@@ -68,10 +68,24 @@ std::optional<TCalibrationMessage> TCalibrationRecord::Check() const
         {&Note, NoteRule()},
         {&ConsoleVersion, OneLine(SCALES_TR_NOOP("TCalibrationRecord", "控制台版本"), 64)},
         {&Port, OneLine(SCALES_TR_NOOP("TCalibrationRecord", "串口"), 4096)},
+        {&Maker, OneLine(SCALES_TR_NOOP("TCalibrationRecord", "制造商"), 64)},
+        {&Model, OneLine(SCALES_TR_NOOP("TCalibrationRecord", "型号"), 64)},
     };
     for (const auto& [text, rule] : texts)
         if (auto fault = CheckText(*text, rule))
             return fault;
+    if (WeightSet) {
+        if (auto fault = TWeightSet::CheckId(WeightSet->Id))
+            return fault;
+        if (auto fault = CheckText(WeightSet->Certificate, OneLine(SCALES_TR_NOOP("TCalibrationRecord", "检定证书编号"), 64)))
+            return fault;
+        if (!ParseDate(WeightSet->DueDate))
+            return Message(SCALES_TR_NOOP("TCalibrationRecord", "砝码组的有效期“%1”不是日期"),
+                           {TCalibrationMessage::Plain(Printable(WeightSet->DueDate))});
+    }
+    for (const auto& t : {StartDeciCelsius, EndDeciCelsius})
+        if (t && (*t < -1000 || *t > 1000))
+            return Message(SCALES_TR_NOOP("TCalibrationRecord", "温度应在 -100 到 100 °C 之间"));
     if (Usb) {
         if (Usb->VendorId < 0 || Usb->VendorId > 0xFFFF || Usb->ProductId < 0 || Usb->ProductId > 0xFFFF)
             return Message(SCALES_TR_NOOP("TCalibrationRecord", "USB 厂商号与产品号应在 0 到 65535 之间"));

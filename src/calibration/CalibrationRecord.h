@@ -6,9 +6,11 @@
 
 #include "CalibrationCommand.h"
 #include "CalibrationMessage.h"
+#include "ChangePoint.h"
 #include "ScaleRange.h"
 #include "TestPlan.h"
 #include "ToleranceTable.h"
+#include "WeightSet.h"
 
 #include <cstdint>
 #include <optional>
@@ -67,6 +69,23 @@ struct TEmptyCheck {
     bool operator==(const TEmptyCheck&) const = default;
 };
 
+// The error before rounding of one row (the change-point method), in mg.
+struct TBeforeRounding {
+    std::int64_t AddedMg = 0;      // ΔL
+    std::int64_t ErrorMg = 0;      // E = I + ½ e − ΔL − L
+    std::int64_t CorrectedMg = 0;  // Ec = E − E0; the row's verdict is on it
+    bool operator==(const TBeforeRounding&) const = default;
+};
+
+// The reference weights of a run, as its certificate names them.
+struct TWeightSetUsed {
+    std::string Id;
+    TWeightClass Class = TWeightClass::M1;
+    std::string Certificate;
+    std::string DueDate;  // YYYY-MM-DD
+    bool operator==(const TWeightSetUsed&) const = default;
+};
+
 struct TVerificationRow {
     TRowKind Kind = TRowKind::Up;
     std::int32_t Corner = 0;
@@ -85,6 +104,8 @@ struct TVerificationRow {
     bool bRepeated = false;     // taken again later: no longer counts
     bool bTakenAnyway = false;  // far from the load, taken on purpose ("仍然记录")
     bool bOverload = false;     // "O" or above Max + 9 e: failed for that reason
+    std::vector<TWeightPiece> Pieces;              // the weights on the platform; none kept: empty
+    std::optional<TBeforeRounding> BeforeRounding;  // where the change-point method was used
     bool operator==(const TVerificationRow&) const = default;
 };
 
@@ -121,6 +142,16 @@ public:
     TScaleRange Range;
     std::int32_t Filter = 0;
     std::int32_t Protocol = 0;
+
+    // The instrument as its data plate names it, and the test conditions.
+    // Fields added after the first records: a record without them reads
+    // with them empty, and its canonical text leaves them out.
+    std::string Maker;
+    std::string Model;  // the type
+    std::optional<std::int32_t> StartDeciCelsius;  // typed, tenths of a degree
+    std::optional<std::int32_t> EndDeciCelsius;
+    std::optional<TWeightSetUsed> WeightSet;
+    std::optional<TChangePointResult> ZeroBeforeRounding;  // E0
 
     std::vector<TSettingApplied> Settings;
     TCalibrationStep Zero;

@@ -36,6 +36,23 @@ TJsonValue MpeInto(TJsonValue v, const TMpe& mpe)
     return v;
 }
 
+TJsonValue PiecesJson(const std::vector<TWeightPiece>& pieces)
+{
+    TJsonValue::TArray items;
+    for (const TWeightPiece& p : pieces)
+        items.push_back(TJsonValue::Object().Set("count", p.Count).Set("nominal_mg", (long long)p.NominalMg));
+    return TJsonValue(std::move(items));
+}
+
+TJsonValue ChangePointJson(const TChangePointResult& r)
+{
+    return TJsonValue::Object()
+        .Set("added_mg", (long long)r.AddedMg)
+        .Set("error_mg", (long long)r.ErrorMg)
+        .Set("indication_g", r.Indication)
+        .Set("load_mg", (long long)r.LoadMg);
+}
+
 // The members of one object, each taken once; what is left over at the
 // end is a field the record does not have.
 class TFields {
@@ -56,6 +73,13 @@ public:
             Refuse(SCALES_TR_NOOP("TCalibrationRecord", "记录缺少字段“%1”"), {TCalibrationMessage::Plain(Name(key))});
         FTaken.insert(key);
         return *v;
+    }
+    // A field added after the first records: none when missing (or null).
+    const TJsonValue* Optional(const char* key)
+    {
+        const TJsonValue* v = FValue->Find(key);
+        FTaken.insert(key);
+        return v && !v->IsNull() ? v : nullptr;
     }
     std::int64_t Integer(const char* key, std::int64_t low, std::int64_t high)
     {
@@ -126,6 +150,25 @@ private:
     std::string FPath;
     std::set<std::string, std::less<>> FTaken;
 };
+
+// Milligrams of a load or an error: a 32-bit count of grams, with room.
+constexpr std::int64_t MaxMg = std::int64_t(std::numeric_limits<std::int32_t>::max()) * 1000;
+
+std::vector<TWeightPiece> PiecesFrom(const TJsonValue& value, const std::string& path)
+{
+    if (!value.IsArray())
+        TFields::Wrong(path);
+    std::vector<TWeightPiece> pieces;
+    for (const TJsonValue& item : value.Array()) {
+        TFields g(item, path + "[" + std::to_string(pieces.size()) + "]");
+        TWeightPiece p;
+        p.Count = std::int32_t(g.Integer("count", 1, TWeightSet::MaxCount));
+        p.NominalMg = g.Integer("nominal_mg", 1, 50'000'000);
+        g.End();
+        pieces.push_back(p);
+    }
+    return pieces;
+}
 
 TCalibrationStep StepFrom(const TJsonValue& v, const std::string& path)
 {
@@ -214,6 +257,13 @@ std::string TCalibrationRecord::CanonicalJson() const
             r.Set("taken_anyway", true);
         if (row.bOverload)
             r.Set("overload", true);
+        if (!row.Pieces.empty())
+            r.Set("pieces", PiecesJson(row.Pieces));
+        if (const auto& b = row.BeforeRounding)
+            r.Set("before_rounding", TJsonValue::Object()
+                                         .Set("added_mg", (long long)b->AddedMg)
+                                         .Set("corrected_mg", (long long)b->CorrectedMg)
+                                         .Set("error_mg", (long long)b->ErrorMg));
         rows.push_back(std::move(r));
     }
     v.Set("rows", std::move(rows)).Set("serial", Serial);
@@ -235,6 +285,23 @@ std::string TCalibrationRecord::CanonicalJson() const
         v.Set("usb", nullptr);
     v.Set("verdict", Verdict == TVerdict::None && bOldIncompleteWord ? "none" : VerdictKey(Verdict));
     v.Set("zero", StepJson(Zero));
+    // Left out when not set, so that a record from before them keeps its text.
+    if (!Maker.empty())
+        v.Set("maker", Maker);
+    if (!Model.empty())
+        v.Set("model", Model);
+    if (StartDeciCelsius)
+        v.Set("temperature_start_dc", *StartDeciCelsius);
+    if (EndDeciCelsius)
+        v.Set("temperature_end_dc", *EndDeciCelsius);
+    if (WeightSet)
+        v.Set("weight_set", TJsonValue::Object()
+                                .Set("certificate", WeightSet->Certificate)
+                                .Set("class", WeightClassName(WeightSet->Class))
+                                .Set("due_date", WeightSet->DueDate)
+                                .Set("id", WeightSet->Id));
+    if (ZeroBeforeRounding)
+        v.Set("zero_before_rounding", ChangePointJson(*ZeroBeforeRounding));
     return Canonical(v, Format);
 }
 
@@ -321,6 +388,17 @@ TCalibrationRecord TCalibrationRecord::FromJson(std::string_view json)
         row.bRepeated = g.OptionalBool("repeated");
         row.bTakenAnyway = g.OptionalBool("taken_anyway");
         row.bOverload = g.OptionalBool("overload");
+        if (const TJsonValue* pieces = g.Optional("pieces"))
+            row.Pieces = PiecesFrom(*pieces, g.Name("pieces"));
+        if (const TJsonValue* b = g.Optional("before_rounding")) {
+            TFields h(*b, g.Name("before_rounding"));
+            TBeforeRounding x;
+            x.AddedMg = h.Integer("added_mg", 0, MaxMg);
+            x.CorrectedMg = h.Integer("corrected_mg", -MaxMg, MaxMg);
+            x.ErrorMg = h.Integer("error_mg", -MaxMg, MaxMg);
+            h.End();
+            row.BeforeRounding = x;
+        }
         g.End();
         r.Rows.push_back(row);
     }
@@ -356,6 +434,41 @@ TCalibrationRecord TCalibrationRecord::FromJson(std::string_view json)
         return NamedValue(k, {TVerdict::None, TVerdict::Pass, TVerdict::Fail}, VerdictKey);
     });
     r.Zero = StepFrom(f.Take("zero"), "zero");
+    if (const TJsonValue* v = f.Optional("maker"); v && v->IsString())
+        r.Maker = v->String();
+    else if (v)
+        TFields::Wrong("maker");
+    if (const TJsonValue* v = f.Optional("model"); v && v->IsString())
+        r.Model = v->String();
+    else if (v)
+        TFields::Wrong("model");
+    for (auto [key, into] : {std::pair{"temperature_start_dc", &r.StartDeciCelsius},
+                             std::pair{"temperature_end_dc", &r.EndDeciCelsius}})
+        if (const TJsonValue* v = f.Optional(key)) {
+            if (!v->IsInteger() || v->Integer() < -1000 || v->Integer() > 1000)
+                TFields::Wrong(key);
+            *into = std::int32_t(v->Integer());
+        }
+    if (const TJsonValue* v = f.Optional("weight_set")) {
+        TFields g(*v, "weight_set");
+        TWeightSetUsed w;
+        w.Certificate = g.String("certificate");
+        w.Class = g.Enum<TWeightClass>("class", WeightClassFromName);
+        w.DueDate = g.String("due_date");
+        w.Id = g.String("id");
+        g.End();
+        r.WeightSet = w;
+    }
+    if (const TJsonValue* v = f.Optional("zero_before_rounding")) {
+        TFields g(*v, "zero_before_rounding");
+        TChangePointResult z;
+        z.AddedMg = g.Integer("added_mg", 0, MaxMg);
+        z.ErrorMg = g.Integer("error_mg", -MaxMg, MaxMg);
+        z.Indication = g.Int32("indication_g");
+        z.LoadMg = g.Integer("load_mg", 0, MaxMg);
+        g.End();
+        r.ZeroBeforeRounding = z;
+    }
     f.End();
     if (auto fault = r.Check())
         throw ECalibrationError(*fault);

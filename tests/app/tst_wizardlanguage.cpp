@@ -15,7 +15,7 @@
 #include "UniMain.h"
 #include "UniWizard.h"
 #include "WizardHost.h"
-#include "WizardReport.h"
+#include "Report.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -186,7 +186,7 @@ void TestWizardLanguage::reportErrorInEnglish()
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report.pdf"));
     const auto raised = [&]() -> QString {
-        Guarded([&] { TWizardReport::SavePdf(Unreportable(), path); });
+        Guarded([&] { TReport::SavePdf(Unreportable(), path); });
         return FErrors.Messages.isEmpty() ? QString() : FErrors.Messages.takeLast();
     };
     const QString builtIn = raised();
@@ -196,7 +196,7 @@ void TestWizardLanguage::reportErrorInEnglish()
     const QString english = raised();
     QVERIFY2(!english.isEmpty() && !HanCharacter.match(english).hasMatch(), qPrintable(english));
     try {
-        TWizardReport::SavePdf(Unreportable(), path);
+        TReport::SavePdf(Unreportable(), path);
         QFAIL("the report was made");
     } catch (const std::exception& e) {
         QCOMPARE(TApplication::ExceptionMessage(e), english);

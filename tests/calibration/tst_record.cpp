@@ -164,6 +164,7 @@ private slots:
     void roundTrip();
     void anyFormSameHash();
     void fieldsAddedLater();
+    void addedFields();
     void hostileTexts_data();
     void hostileTexts();
     void readBackRefuses_data();
@@ -213,6 +214,37 @@ void TestRecord::roundTrip()
     QCOMPARE(back.CanonicalJson(), json);
     QCOMPARE(back.Sha256(), r.Sha256());
     QCOMPARE(TCalibrationRecord::FromJson(FixtureJson).Sha256(), std::string(FixtureSha256));
+}
+
+// Instrument, conditions, weights and errors before rounding: kept and read
+// back; a record without them (the fixture) keeps its text and digest, and
+// one with them reads in a console that has them.
+void TestRecord::addedFields()
+{
+    TCalibrationRecord r = Fixture();
+    r.Maker = "Quorvane";
+    r.Model = "QS-15";
+    r.StartDeciCelsius = -35;
+    r.EndDeciCelsius = 221;
+    r.WeightSet = TWeightSetUsed{"WS-01", TWeightClass::F2, "JL2026-0415", "2027-06-30"};
+    r.ZeroBeforeRounding = TChangePointResult{0, 0, 2000, 500};
+    r.Rows.front().Pieces = {{2'000'000, 1}, {500'000, 1}};
+    r.Rows.front().BeforeRounding = TBeforeRounding{1500, 1000, 500};
+    const std::string json = r.CanonicalJson();
+    QVERIFY(json != FixtureJson);
+    const TCalibrationRecord back = TCalibrationRecord::FromJson(json);
+    QVERIFY(back == r);
+    QCOMPARE(back.CanonicalJson(), json);
+
+    const TCalibrationRecord old = TCalibrationRecord::FromJson(FixtureJson);
+    QVERIFY(old.Maker.empty() && !old.WeightSet && !old.StartDeciCelsius && !old.ZeroBeforeRounding);
+    QVERIFY(old.Rows.front().Pieces.empty() && !old.Rows.front().BeforeRounding);
+
+    QByteArray wrong = QByteArray::fromStdString(json);
+    wrong.replace(R"("class":"F2")", R"("class":"M3")");
+    QVERIFY_THROWS_EXCEPTION(ECalibrationError, TCalibrationRecord::FromJson(wrong.toStdString()));
+    r.WeightSet->DueDate = "2027-02-30";
+    QCOMPARE(Text(*r.Check()), QStringLiteral("砝码组的有效期“2027-02-30”不是日期"));
 }
 
 void TestRecord::anyFormSameHash()

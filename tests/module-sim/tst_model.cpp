@@ -138,6 +138,20 @@ void TestModel::calibrationModel_data()
         << QStringList{"driftRate=0.6"}
         << QStringList{"after 600000", "now WS+000006", "frame 26 0", "now WS+000000", "after 300000",
                        "now WS+000003"};
+    // Fractional loads, as the change-point method adds them: the reading
+    // is rounded to e (the one of its partial range), a half division up.
+    QTest::newRow("fractional loads rounded to e")
+        << QStringList{}
+        << QStringList{"frame 24 5", "load 7502.4", "expect WS+007500", "load 7502.6", "expect WS+007505",
+                       "load 7507.4", "expect WS+007505", "load 0.3", "expect WS+000000", "load -2.6", "expect WS-000005"};
+    QTest::newRow("0.1 e pieces step the indication once")
+        << QStringList{"nonlinearity=0.06"}
+        << QStringList{"frame 24 5", "frame 25 15000", "load 2500", "expect WS+002505", "load 2501",
+                       "expect WS+002505", "load 2502", "expect WS+002505", "load 2502.5", "expect WS+002510"};
+    QTest::newRow("preset: e of the partial range")
+        << QStringList{}
+        << QStringList{"frame 29 0", "load 5000.9", "expect WS+005000", "load 5001.1", "expect WS+005002",
+                       "load 7502.6", "expect WS+007505"};
     // The reading comes 1 % of the change short and creeps to the load.
     QTest::newRow("creep of 1 % over 10 s")
         << QStringList{"creep=1", "creepTime=10"}

@@ -6,6 +6,7 @@
 #include "Fakes.h"
 #include "StoredCalibration.h"
 #include "RecordText.h"
+#include "ReportFolder.h"
 #include "TSqliteRecordStore.h"
 #include "TestRunner.h"
 #include "UniRecords.h"
@@ -117,6 +118,7 @@ void TestRecordReport::init()
     FDir = std::make_unique<QTemporaryDir>();
     QVERIFY(FDir->isValid());
     FDialogs = std::make_shared<TRecordingDialogs>();
+    qputenv("XDG_CONFIG_HOME", FDir->filePath(QStringLiteral("config")).toUtf8());
 }
 
 void TestRecordReport::cleanup()
@@ -145,9 +147,9 @@ void TestRecordReport::savedFromWindow_data()
 {
     QTest::addColumn<int>("verdict");
     QTest::addColumn<QString>("name");
-    QTest::newRow("pass") << int(TVerdict::Pass) << "pass";
-    QTest::newRow("fail") << int(TVerdict::Fail) << "fail";
-    QTest::newRow("ended early") << int(TVerdict::None) << "none";
+    QTest::newRow("pass") << int(TVerdict::Pass) << "结论合格";
+    QTest::newRow("fail") << int(TVerdict::Fail) << "结论不合格";
+    QTest::newRow("ended early") << int(TVerdict::None) << "结论未完成";
 }
 
 void TestRecordReport::savedFromWindow()
@@ -158,14 +160,22 @@ void TestRecordReport::savedFromWindow()
     OpenWith(record);
     const QString pdf = FDir->filePath(QStringLiteral("report.pdf"));
     FDialogs->SavePath = pdf;
+    // Proposed where no report was saved yet, then in the folder last used.
+    const QString fileName = ReportFileName(ToStoredRecord(record));
+    const QString first = ProposedReportPath(fileName);
+    QVERIFY(!first.startsWith(FDir->path()));
     FWindow->SaveReportButton()->click();
 
     QVERIFY2(FDialogs->Errors.isEmpty(), qPrintable(FDialogs->Errors.join(u'\n')));
-    QCOMPARE(FDialogs->Suggestions, QStringList{ReportFileName(ToStoredRecord(record))});
+    QCOMPARE(FDialogs->Suggestions, QStringList{first});
+    QCOMPARE(ReportFolder(), FDir->path());
+    FWindow->SaveReportButton()->click();
+    QCOMPARE(FDialogs->Suggestions.last(), FDir->filePath(fileName));
     const QString report = PdfText(pdf);
     QVERIFY2(report.contains(QString::fromStdString(record.Id)), qPrintable(report));
     QVERIFY(report.contains(QStringLiteral("QS-2412-0387")));
-    QVERIFY(report.contains(QStringLiteral("(%1)").arg(name)));
+    QVERIFY2(QString(report).remove(QRegularExpression(QStringLiteral("\\s"))).contains(name), qPrintable(report));
+    QVERIFY(!report.contains(QStringLiteral("(%1)").arg(QLatin1String(VerdictName(TVerdict(verdict))))));
     QVERIFY(!report.contains(QStringLiteral("记录已被改动")));
     // A long digest may wrap at the page's edge.
     QVERIFY(QString(report).remove(QRegularExpression(QStringLiteral("\\s")))
@@ -291,7 +301,7 @@ void TestRecordReport::fileName()
     record.SerialNumber = serial;
     record.StartedMs = StartMs;
     const QString name = ReportFileName(record);
-    const QString time = QDateTime::fromMSecsSinceEpoch(StartMs).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString time = QDateTime::fromMSecsSinceEpoch(StartMs).toString(QStringLiteral("yyyyMMdd-HHmmss"));  // local
     QCOMPARE(name, start + time + QStringLiteral(".pdf"));
     QVERIFY(name.toUtf8().size() <= 255);
 }

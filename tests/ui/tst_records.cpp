@@ -23,6 +23,7 @@
 #include <QSqlQuery>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUuid>
 
@@ -313,7 +314,7 @@ void TestRecords::changedRecordIsShown()
     window.OpenRow(0);
     QCOMPARE(window.IntegrityText(), QStringLiteral("哈希校验通过"));
     QVERIFY(window.RecordText().contains(QString::fromStdString(MakeRecord(2).Operator).left(4)));
-    QVERIFY(window.RecordText().contains(QStringLiteral("division = 5")));
+    QVERIFY(QString(window.RecordText()).remove(QRegularExpression(QStringLiteral("\\s"))).contains(QStringLiteral("分度值5")));
 }
 
 void TestRecords::waitingRecordsInStatusBar()

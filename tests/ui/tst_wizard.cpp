@@ -140,7 +140,10 @@ void TestWizard::calibratesAndVerifies()
     QVERIFY(text.waitForFinished(20000));
     const QString report = QString::fromUtf8(text.readAllStandardOutput());
     QVERIFY2(report.contains(QString::fromStdString(r.Id)), qPrintable(report));
-    QVERIFY(report.contains(QStringLiteral("(%1)").arg(verdict)));
+    // The verdict in the operator's words, after its heading.
+    const QString squeezed = QString(report).remove(QRegularExpression(QStringLiteral("\\s")));
+    QVERIFY2(squeezed.contains(verdict == QLatin1String("pass") ? QStringLiteral("结论合格") : QStringLiteral("结论不合格")),
+             qPrintable(report));
     // A long digest may wrap at the page's edge.
     QVERIFY(QString(report).remove(QRegularExpression(QStringLiteral("\\s"))).contains(QString::fromStdString(back.Sha256())));
 }

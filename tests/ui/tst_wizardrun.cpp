@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
@@ -177,7 +178,8 @@ void TestWizardRun::closingPortEndsRun()
     x.F.Dialogs->SavePath = x.Dir.filePath("report.pdf");
     x.Click("btnSaveReport");
     const QString report = PdfText(x.F.Dialogs->SavePath);
-    QVERIFY2(report.contains(QStringLiteral("(none)")), qPrintable(report));
+    QVERIFY2(QString(report).remove(QRegularExpression(QStringLiteral("\\s"))).contains(QStringLiteral("结论未完成")),
+             qPrintable(report));
     QCOMPARE(report.contains(QStringLiteral("A50285BI")), usb);
     QCOMPARE(report.contains(QStringLiteral("0403")), usb);
     QCOMPARE(AllRecords(*x.Records).size(), 1);

@@ -8,7 +8,8 @@
 #include "WizardControls.h"
 #include "WizardModulePage.h"
 #include "WizardProfiles.h"
-#include "WizardReport.h"
+#include "Report.h"
+#include "ReportFolder.h"
 #include "WizardResultPage.h"
 #include "WizardSettingsPage.h"
 #include "WizardSpanPage.h"
@@ -371,14 +372,16 @@ void TfrmWizard::SaveReport()
 {
     if (!KeepAndTell())
         return;
-    const QString path = FDialogs->SaveFileName(
-        tr("保存报告"), QString::fromStdString(Shown().Id) + QStringLiteral(".pdf"), tr("PDF 文件 (*.pdf)"));
+    const QString name = TReport::FileName(QString::fromStdString(Shown().Serial), Shown().StartUtcMs);
+    const QString path = FDialogs->SaveFileName(tr("保存报告"), ProposedReportPath(name), tr("PDF 文件 (*.pdf)"));
     if (path.isEmpty())
         return;
     try {
-        const QString error = TWizardReport::SavePdf(Shown(), path);
+        const QString error = TReport::SavePdf(Shown(), path);
         if (!error.isEmpty())
             ShowMessage(tr("无法保存 %1: %2").arg(path, error));
+        else
+            RememberReportFolder(path);
     } catch (const ECalibrationError& e) {
         ShowMessage(CalibrationText(e.Message()));
     }
@@ -393,7 +396,7 @@ void TfrmWizard::SaveRecord()
     if (path.isEmpty())
         return;
     try {
-        const QString error = TWizardReport::SaveJson(Shown(), path);
+        const QString error = TReport::SaveJson(Shown(), path);
         if (!error.isEmpty())
             ShowMessage(tr("无法保存 %1: %2").arg(path, error));
     } catch (const ECalibrationError& e) {

@@ -2,7 +2,7 @@
 
 #include "CalibrationText.h"
 #include "WizardControls.h"
-#include "WizardReport.h"
+#include "CalibrationTexts.h"
 
 #include <QEvent>
 #include <QFont>
@@ -76,7 +76,7 @@ void TWizardResultPage::ShowRecord()
     for (int i = 0; i < static_cast<int>(r.Rows.size()); ++i) {
         const TVerificationRow& v = r.Rows[std::size_t(i)];
         const QStringList cells{QString::number(v.Load), QString::number(v.Indication), QString::number(v.Error),
-                                QStringLiteral("±") + TWizardReport::Grams(v.Mpe.Milligrams()),
+                                QStringLiteral("±") + TCalibrationTexts::Grams(v.Mpe.Milligrams()),
                                 v.bPass ? tr("合格") : tr("不合格")};
         for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);

@@ -3,20 +3,15 @@
 #include "CalibrationRecord.h"
 #include "CsvField.h"
 #include "ERecordStoreError.h"
+#include "LocalTime.h"
 
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QIODevice>
 #include <QStringList>
 
 #include <limits>
 
 namespace {
-
-QString UtcText(qint64 ms)
-{
-    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODateWithMs);
-}
 
 QByteArray Line(const QStringList& fields)
 {
@@ -46,7 +41,7 @@ QString Integrity(TRecordIntegrity integrity)
 
 QByteArray RecordCsvHeader()
 {
-    return "record_id,started_utc,serial,operator,station,class,verdict,integrity,"
+    return "record_id,started,serial,operator,station,class,verdict,integrity,"
            "row_kind,corner,load_g,indication_g,error_g,mpe_mg,row_pass\n";
 }
 
@@ -60,7 +55,7 @@ QByteArray CsvField(const QString& text)
 QByteArray RecordCsvLines(const TFoundRecord& found)
 {
     const TStoredRecord& r = found.Record;
-    const QStringList head{r.Id,       UtcText(r.StartedMs), r.SerialNumber, r.Operator,
+    const QStringList head{r.Id,       LocalTimeText(r.StartedMs), r.SerialNumber, r.Operator,
                            r.Station,  r.AccuracyClass,      r.Verdict,      Integrity(found.Integrity)};
     std::vector<scales::TVerificationRow> rows;
     try {

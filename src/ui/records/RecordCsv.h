@@ -2,7 +2,8 @@
 // a verification row (a record without rows, or whose JSON cannot be read,
 // one line with the row fields empty, so that none is left out).
 //
-// UTF-8, a header line; a field holding a comma, a quote, a CR or LF or
+// UTF-8, a header line; the start in local time with its UTC offset
+// (LocalTimeText); a field holding a comma, a quote, a CR or LF or
 // another control character is quoted, quotes doubled, CR and LF inside the
 // quotes written as \r and \n so that every line is one row.
 #pragma once

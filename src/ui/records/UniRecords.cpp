@@ -1,10 +1,12 @@
 #include "UniRecords.h"
 
+#include "CalibrationTexts.h"
 #include "ERecordStoreError.h"
 #include "Exceptions.h"
 #include "RecordCsv.h"
 #include "RecordText.h"
-#include "WizardReport.h"
+#include "Report.h"
+#include "ReportFolder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -17,11 +19,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSplitter>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QVBoxLayout>
 
 #include <limits>
@@ -43,7 +45,7 @@ TfrmRecords::TfrmRecords(IRecordStore* store, std::shared_ptr<IDialogs> dialogs,
       FTable(new QTableView(this)),
       FCount(new QLabel(this)),
       FIntegrity(new QLabel(this)),
-      FRecord(new QPlainTextEdit(this)),
+      FRecord(new QTextBrowser(this)),
       FSaveReport(new QPushButton(this)),
       FMessage(new QLabel(this)),
       FSerialLabel(new QLabel(this)),
@@ -83,7 +85,6 @@ TfrmRecords::TfrmRecords(IRecordStore* store, std::shared_ptr<IDialogs> dialogs,
     FTable->verticalHeader()->hide();
     FTable->horizontalHeader()->setStretchLastSection(true);
     FRecord->setReadOnly(true);
-    FRecord->setLineWrapMode(QPlainTextEdit::NoWrap);
     FRecord->setTabChangesFocus(true);  // Tab goes on to the report button
     FSaveReport->setEnabled(false);
     FMessage->setWordWrap(true);
@@ -214,7 +215,7 @@ void TfrmRecords::ShowRecord(const std::optional<TFoundRecord>& found)
     FIntegrity->setText(::IntegrityText(found->Integrity));
     if (found->Integrity == TRecordIntegrity::Changed)
         FIntegrity->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold"));
-    FRecord->setPlainText(::RecordText(*found));
+    FRecord->setHtml(::RecordText(*found));
 }
 
 void TfrmRecords::SaveReport()
@@ -239,22 +240,25 @@ void TfrmRecords::SaveReport()
     try {
         record = scales::TCalibrationRecord::FromJson(found->Record.CanonicalJson.toStdString());
     } catch (const scales::ECalibrationError& e) {
-        FDialogs->ShowError(this, tr("记录内容无法读取：%1").arg(TWizardReport::Translate(e.Message())));
+        FDialogs->ShowError(this, tr("记录内容无法读取：%1").arg(TCalibrationTexts::Translate(e.Message())));
         return;
     } catch (const std::exception& e) {
         FDialogs->ShowError(this, tr("记录内容无法读取：%1").arg(QString::fromUtf8(e.what())));
         return;
     }
     const std::optional<IDialogs::TSaveTarget> target =
-        FDialogs->AskSaveTarget(this, tr("保存报告"), ReportFileName(found->Record), tr("PDF 文件 (*.pdf)"), {});
+        FDialogs->AskSaveTarget(this, tr("保存报告"), ProposedReportPath(ReportFileName(found->Record)),
+                                tr("PDF 文件 (*.pdf)"), {});
     if (!target)
         return;
     const QString error =
-        TWizardReport::SavePdf(record, target->Path, found->Integrity == TRecordIntegrity::Changed);
-    if (!error.isEmpty())
+        TReport::SavePdf(record, target->Path, found->Integrity == TRecordIntegrity::Changed);
+    if (!error.isEmpty()) {
         FDialogs->ShowError(this, tr("无法保存报告 %1：%2").arg(target->Path, error));
-    else
+    } else {
+        RememberReportFolder(target->Path);
         FMessage->setText(tr("报告已保存：%1").arg(target->Path));
+    }
 }
 
 QString TfrmRecords::ExportCsv(const QString& path)

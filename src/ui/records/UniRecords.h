@@ -19,7 +19,7 @@ class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
+class QTextBrowser;
 class QPushButton;
 class QTableView;
 
@@ -79,7 +79,7 @@ private:
     QTableView* FTable;
     QLabel* FCount;
     QLabel* FIntegrity;
-    QPlainTextEdit* FRecord;
+    QTextBrowser* FRecord;  // the report's page
     QPushButton* FSaveReport;
     QLabel* FMessage;
     QLabel* FSerialLabel;

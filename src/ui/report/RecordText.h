@@ -1,5 +1,5 @@
-// A stored record as the records window shows it: its columns, settings,
-// zero and span steps and verification rows, read from its JSON.
+// A stored record as the records window shows it: the report's own page,
+// read from its JSON; when the JSON cannot be read, its columns and why.
 #pragma once
 
 #include "StoredRecord.h"
@@ -9,7 +9,7 @@
 // "记录已被改动" for a record whose JSON or columns no longer match the
 // hash stored with them, "哈希校验通过" for an intact one.
 QString IntegrityText(TRecordIntegrity integrity);
+// HTML for a QTextBrowser.
 QString RecordText(const TFoundRecord& found);
-// The report's default file name, "<serial>_<start, local time>.pdf", fit
-// for a path: no '/' or control characters, no leading '.', not too long.
+// The report's default file name, TReport::FileName of the record.
 QString ReportFileName(const TStoredRecord& record);
