@@ -88,7 +88,8 @@ void TestApplyOrder::sameFrames_data()
 {
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<QStringList>("frames");
-    const QByteArray tail = "CLASS=III\nTESTWEIGHT=15000\n[PLAN]\nLOADS=0,5000,15000\n";
+    // The default plan: it reaches each profile's Max, as a run must.
+    const QByteArray tail = "CLASS=III\nTESTWEIGHT=15000\n[PLAN]\nLOADS=\n";
     QTest::newRow("division 10")
         << "[PROFILE]\nNAME=Batch 7\nDIVISION=10\nCAPACITY=30000\nFILTER=6\nPROTOCOL=15\n" + tail
         << QStringList{"01 24 0a 00 00 00 2f", "01 25 30 75 00 00 61", "01 35 06 00 00 00 32", "01 31 0f 00 00 00 3f"};

@@ -40,9 +40,11 @@ int PageFor(const TCalibrationProcedure& proc)
     case TProcedureStep::SpanLoad:
     case TProcedureStep::SpanCommand:
     case TProcedureStep::SpanCheck:
+    case TProcedureStep::EmptyCheck:
         return TfrmWizard::PageSpan;
     case TProcedureStep::Verification:
         return TfrmWizard::PageVerification;
+    case TProcedureStep::Review:
     case TProcedureStep::Finished:
         break;
     }
