@@ -23,7 +23,9 @@ class QRegion;
 // label keeps its text, object name, geometry, palette and accessibility.
 // Qt fills text of more than 64 px from outlines at every paint (TrueType
 // hinting included), which is what a 133 px weight costs. The pictures are
-// made by the same raster fill, so the label looks exactly as QLabel draws it.
+// made by the same raster fill, so the label looks as QLabel draws it (a level
+// or two apart on a few edge pixels, where Qt cuts a whole text's outline
+// into bands).
 // The label draws itself while disabled (the style's disabled look) or on a
 // scaled screen.
 class TWeightLabel : public QObject {
@@ -33,8 +35,6 @@ public:
 
     // Sets the label's text; only the characters that changed are repainted.
     void SetText(const QString& text);
-    // Glyph pictures held, to look at.
-    int CachedGlyphs() const { return int(FCache.size()); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,7 +73,7 @@ private:
     bool FLaidOutValid = false;
     std::vector<TPlaced> FGlyphs;
     QHash<QString, std::vector<TPlaced>> FLayouts;  // by text, in the present font
-    std::vector<TShown> FShown;  // as last painted
+    std::vector<TShown> FShown;  // as on screen once the pending repaint is done
     std::vector<std::unique_ptr<TPicture>> FCache;
     QImage FBackground;
 };
