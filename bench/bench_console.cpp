@@ -1,7 +1,8 @@
 // The console as an operator runs it, on a real X display: built programs
 // (build/bin/quorvane-scales by default) each opened on a pseudo-terminal
 // module that streams weight records, DEBUG and HEX ticked as at start, the
-// trend window closed. The port is typed into the port box and opened with a
+// trend window closed. The reading changes by a few divisions of noise from
+// record to record, as a module's does, except in rate_10_steady. The port is typed into the port box and opened with a
 // click, through xdotool. Each repetition starts a fresh console, gives it
 // 5 s and then measures 30 s.
 //
@@ -9,7 +10,8 @@
 //                                  in a burst every 1, 2 or 16 ms, as USB
 //                                  serial adapters hand bytes over
 //   rate_10                        10 records a second, module-sim's default
-//   rate_10_wizard                 the same with the calibration wizard open
+//   rate_10_steady                 the same, one weight in every record
+//   rate_10_wizard                 rate_10 with the calibration wizard open
 //                                  (Ctrl+K) on its first page
 //
 //   Floor/<pattern>                what no reader of the line can go below
@@ -28,8 +30,9 @@
 //       --benchmark_report_aggregates_only=true
 //
 // Several --console options run side by side, their repetitions
-// interleaved. An Xvfb of its own is started when Xvfb is installed;
-// otherwise DISPLAY is used.
+// interleaved. An Xvfb of its own is started when Xvfb is installed, on a
+// free display it picks itself or on --xvfb-display=N; otherwise DISPLAY is
+// used.
 #include "RawPty.h"
 #include "ScaleModel.h"
 
@@ -69,12 +72,15 @@ struct TPattern {
     const char* Name;
     std::chrono::milliseconds Period;
     int RecordsPerSecond;  // 0: the line rate
+    bool bSteady = false;  // one weight in every record, else noise
     bool bWizard = false;
 };
+// Two divisions' standard deviation at 1 g a division: most records differ.
+constexpr double NoiseGrams = 2;
 constexpr double LineBytesPerSecond = 11520;
 const TPattern Patterns[] = {
-    {"line_1ms", 1ms, 0}, {"line_2ms", 2ms, 0}, {"line_16ms", 16ms, 0}, {"rate_10", 100ms, 10},
-    {"rate_10_wizard", 100ms, 10, true}};
+    {"line_1ms", 1ms, 0},        {"line_2ms", 2ms, 0},           {"line_16ms", 16ms, 0}, {"rate_10", 100ms, 10},
+    {"rate_10_steady", 100ms, 10, true}, {"rate_10_wizard", 100ms, 10, false, true}};
 
 // module-sim's model of the load cell, 1500 g on the platform, on a
 // pseudo-terminal of its own; bytes the line cannot take are dropped, as on a
@@ -105,7 +111,9 @@ private:
     {
         using modulesim::Clock;
         Clock::time_point next = Clock::now();
-        modulesim::TScale scale(1500, next);
+        modulesim::TScaleErrors errors;
+        errors.Noise = FPattern.bSteady ? 0 : NoiseGrams;
+        modulesim::TScale scale(1500, next, errors);
         Clock::time_point sampled = next;
         const double perBurst = FPattern.RecordsPerSecond > 0
                                     ? FPattern.RecordsPerSecond * 11.0 * double(FPattern.Period.count()) / 1000.0
@@ -335,8 +343,8 @@ void BM_Floor(benchmark::State& state, const TPattern& pattern)
     ::close(fd);
 }
 
-// Xvfb on a free display; its number, or empty.
-QString StartXvfb(QProcess& xvfb)
+// Xvfb on the display given, or on a free one; its name, or empty.
+QString StartXvfb(QProcess& xvfb, const QString& number)
 {
     const QString program = QStandardPaths::findExecutable("Xvfb");
     if (program.isEmpty())
@@ -344,7 +352,22 @@ QString StartXvfb(QProcess& xvfb)
     // Its warnings (xkbcomp's, at every keymap change xdotool makes) go nowhere: a pipe nobody
     // reads would fill and stop the server in the middle of a run.
     xvfb.setStandardErrorFile(QProcess::nullDevice());
-    xvfb.start(program, {"-displayfd", "1", "-screen", "0", "1280x800x24", "-dpi", "96", "-nolisten", "tcp", "-noreset"});
+    const QStringList common{"-screen", "0", "1280x800x24", "-dpi", "96", "-nolisten", "tcp", "-noreset"};
+    if (!number.isEmpty()) {
+        // A display in use is refused rather than shared.
+        const QString socket = "/tmp/.X11-unix/X" + number;
+        if (QFileInfo::exists(socket))
+            return {};
+        xvfb.start(program, QStringList{":" + number} + common);
+        for (int i = 0; i < 100 && xvfb.state() != QProcess::NotRunning; ++i) {
+            if (QFileInfo::exists(socket))
+                return ":" + number;
+            std::this_thread::sleep_for(100ms);
+        }
+        return {};
+    }
+    // -displayfd: the server takes the first free display and writes its number.
+    xvfb.start(program, QStringList{"-displayfd", "1"} + common);
     if (!xvfb.waitForStarted(10000) || !xvfb.waitForReadyRead(10000))
         return {};
     return ":" + QString::fromLocal8Bit(xvfb.readLine().trimmed());
@@ -355,9 +378,12 @@ QString StartXvfb(QProcess& xvfb)
 int main(int argc, char** argv)
 {
     std::vector<char*> rest;
+    QString xvfbDisplay;
     for (int i = 0; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg.rfind("--console=", 0) == 0) {
+        if (arg.rfind("--xvfb-display=", 0) == 0) {
+            xvfbDisplay = QString::fromStdString(arg.substr(15)).remove(':');
+        } else if (arg.rfind("--console=", 0) == 0) {
             const std::string value = arg.substr(10);
             const auto eq = value.find('=');
             if (eq == std::string::npos)
@@ -377,7 +403,11 @@ int main(int argc, char** argv)
         Consoles["console"] = QStringLiteral(CONSOLE);
 
     QProcess xvfb;
-    Display = StartXvfb(xvfb);
+    Display = StartXvfb(xvfb, xvfbDisplay);
+    if (Display.isEmpty() && !xvfbDisplay.isEmpty()) {
+        std::fprintf(stderr, "bench_console: Xvfb did not start on :%s\n", qPrintable(xvfbDisplay));
+        return 1;
+    }
     if (Display.isEmpty())
         Display = qEnvironmentVariable("DISPLAY");
     if (Display.isEmpty() || QStandardPaths::findExecutable("xdotool").isEmpty()) {

@@ -10,6 +10,11 @@
 //                                    as at start: the console's CPU share for
 //                                    receiving and logging, and its memory
 //   FloodWindow/baud:115200/debug:0  DEBUG unticked: the same without the log
+//   WeightShown         10 records a second, each with a new weight, into the
+//                       window: the time from a record's bytes on the line to
+//                       the weight label's paint that shows it (latency_ms_*),
+//                       and the records whose weight was never shown because
+//                       a newer one came first (skipped_pct)
 //   Flood/-1, FloodWindow/baud:-1/debug:1
 //                       unpaced by a writer thread of this process instead of
 //                       module-sim, whose pace (about 2 MB/s) is otherwise the
@@ -27,15 +32,21 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QProcess>
+#include <QTimer>
 
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -201,6 +212,94 @@ BENCHMARK(BM_FloodWindow)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(40);
+
+// Paints of the weight label, each matched to the record whose weight it shows.
+class TShownWatch : public QObject {
+public:
+    using TClock = std::chrono::steady_clock;
+    explicit TShownWatch(QLabel* label) : FLabel(label) { label->installEventFilter(this); }
+
+    std::map<int, TClock::time_point> Sent;
+    std::vector<double> LatenciesMs;
+    int Shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != FLabel || event->type() != QEvent::Paint)
+            return false;
+        bool ok = false;
+        const int weight = FLabel->text().mid(1).toInt(&ok);
+        const auto it = Sent.find(weight);
+        if (!ok || it == Sent.end())
+            return false;
+        LatenciesMs.push_back(std::chrono::duration<double, std::milli>(TClock::now() - it->second).count());
+        ++Shown;
+        Sent.erase(Sent.begin(), std::next(it));  // older ones will not be shown now
+        return false;
+    }
+
+private:
+    QLabel* FLabel;
+};
+
+void BM_WeightShown(benchmark::State& state)
+{
+    TPtyModule pty;
+    {
+        TfrmMain window(nullptr, TestFormEnv());
+        window.show();
+        Idle(100);
+        window.findChild<QComboBox*>("ComboPort")->setEditText(pty.SlavePath());
+        window.findChild<QAbstractButton*>("btnStartCom")->click();
+        Idle(300);
+        if (!window.ComOpened()) {
+            state.SkipWithError("the window did not open the port");
+        } else {
+            TShownWatch watch(window.findChild<QLabel*>("lblWeight"));
+            int weight = 1000;
+            int sent = 0;
+            QTimer module;
+            module.setTimerType(Qt::PreciseTimer);
+            QObject::connect(&module, &QTimer::timeout, [&] {
+                ++weight;
+                ++sent;
+                watch.Sent[weight] = TShownWatch::TClock::now();
+                pty.Send(WeightRecord('S', weight));
+            });
+            // When the window's thread parses each record: the hand-over's share.
+            std::vector<double> parsed;
+            const std::uint64_t listener = CommThread->AddReadingListener([&](const scales::TReading& r, auto) {
+                const auto it = watch.Sent.find(r.Weight);
+                if (it != watch.Sent.end())
+                    parsed.push_back(std::chrono::duration<double, std::milli>(TShownWatch::TClock::now() - it->second).count());
+            });
+            module.start(100);
+            for (auto _ : state) {
+                QElapsedTimer clock;
+                clock.start();
+                Idle(1000);
+                state.SetIterationTime(double(clock.nsecsElapsed()) / 1e9);
+            }
+            module.stop();
+            CommThread->RemoveReadingListener(listener);
+            std::sort(parsed.begin(), parsed.end());
+            if (!parsed.empty())
+                state.counters["parsed_ms_median"] = parsed[parsed.size() / 2];
+            std::vector<double> l = watch.LatenciesMs;
+            std::sort(l.begin(), l.end());
+            if (!l.empty()) {
+                state.counters["latency_ms_median"] = l[l.size() / 2];
+                state.counters["latency_ms_p95"] = l[std::min(l.size() - 1, l.size() * 95 / 100)];
+                state.counters["latency_ms_max"] = l.back();
+            }
+            state.counters["skipped_pct"] = sent > 0 ? 100.0 * double(sent - watch.Shown) / sent : 0;
+        }
+        CommThread->StopComm();
+    }
+    CommThread.reset();
+}
+BENCHMARK(BM_WeightShown)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
 
 }  // namespace
 

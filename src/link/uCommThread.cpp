@@ -178,6 +178,7 @@ void TCommThread::Publish(const scales::TReading& latest)
     {
         std::lock_guard lock(FLock);
         FReadingMoved = true;
+        FMovedAt = std::chrono::steady_clock::now();
     }
     FWake.notify_all();
 }
@@ -244,6 +245,10 @@ void TCommThread::WatchWeight()
     std::unique_lock lock(FLock);
     while (!FTerminated) {
         FReadingMoved = false;
+        // The period runs from the arrival of the reading shown now: one
+        // shown late does not hold back the next, so at 10 records a second
+        // the lateness cannot build up from record to record.
+        const auto periodStart = FMovedAt;
         lock.unlock();
         const scales::TReading reading = LatestReading();
 
@@ -258,7 +263,7 @@ void TCommThread::WatchWeight()
         FLastStable = reading.bStable;
 
         lock.lock();
-        FWake.wait_for(lock, MonitorPeriod, [this] { return FTerminated; });
+        FWake.wait_until(lock, periodStart + MonitorPeriod, [this] { return FTerminated; });
         // At most once a period, and only once the reading has moved: a
         // steady weight, the usual case at a station, wakes nobody.
         FWake.wait(lock, [this] { return FTerminated || FReadingMoved; });

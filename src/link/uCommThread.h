@@ -155,6 +155,7 @@ private:
     std::condition_variable FWake;
     bool FTerminated = false;
     bool FReadingMoved = true;  // the reading changed since the monitor last looked
+    std::chrono::steady_clock::time_point FMovedAt{};  // when it last changed
     std::uint64_t FStepPosted = 0;  // number of the display step last handed over
     std::uint64_t FStepDone = 0;    // number of the display step last finished
     std::thread FThread;

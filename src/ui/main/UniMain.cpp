@@ -55,6 +55,7 @@ TfrmMain::TfrmMain(IShell* shell, TFormEnv env, QWidget* parent)
     ui->Memo1->SetDialogs(FEnv.Dialogs);
     ApplyDesignFonts(*this, *ui);
     FitAutoSizeLabels(*ui);
+    FWeightLabel = new TWeightLabel(ui->lblWeight);
     FSendBufferDesignText = ui->edtSendBuffer->text();
     FCommands = std::make_unique<TCommandWait>(this, ui->edtSendBuffer, *FEnv.Dialogs,
                                                [this]() -> TCommThread& { return Link(); });
@@ -375,7 +376,7 @@ void TfrmMain::ShowSendBuffer(const std::uint8_t* data, std::uint16_t n) { FComm
 // Runs as a display step queued by the monitor, which waits for it to finish.
 void TfrmMain::ShowWeight(char16_t status, std::int32_t weight)
 {
-    Guarded([&] { ui->lblWeight->setText(WeightCaption(status, weight)); });
+    Guarded([&] { FWeightLabel->SetText(WeightCaption(status, weight)); });
 }
 
 // The link's word on the line, shown at once: a wait for an acknowledgement

@@ -11,6 +11,7 @@
 #include "Shell.h"
 #include "TrafficView.h"
 #include "TrendHost.h"
+#include "WeightLabel.h"
 #include "WindowStation.h"
 #include "WizardHost.h"
 #include "uCommThread.h"
@@ -137,6 +138,7 @@ private:
     std::unique_ptr<TStatusPanels> FStatusPanels;  // set once the form is complete
     std::unique_ptr<TCommandWait> FCommands;
     std::unique_ptr<TLineView> FLine;
+    TWeightLabel* FWeightLabel = nullptr;  // owned by lblWeight
     std::uint64_t FFreshListener = 0;  // reading listener that keeps the weight live
     std::unique_ptr<TTrendHost> FTrend;
     std::unique_ptr<TWindowStation> FStation;  // the wizard's; outlives it
