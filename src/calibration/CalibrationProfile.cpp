@@ -108,8 +108,8 @@ public:
     // A module setting, in the range the command table gives it.
     std::optional<std::int32_t> Setting(const char* key, TModuleCommand command) const
     {
-        const TCommandSpec& spec = CommandSpec(command);
-        const auto n = Integer("PROFILE", key, spec.Low, spec.High, false);
+        const TCommandSpec& entry = CommandSpec(command);
+        const auto n = Integer("PROFILE", key, entry.Low, entry.High, false);
         return n ? std::optional<std::int32_t>(std::int32_t(*n)) : std::nullopt;
     }
 

@@ -66,38 +66,38 @@ const TCommandSpec& CommandSpec(TModuleCommand command)
 
 const TCommandSpec* FindCommandSpec(std::string_view key)
 {
-    for (const TCommandSpec& spec : Table)
-        if (key == spec.Key)
-            return &spec;
+    for (const TCommandSpec& entry : Table)
+        if (key == entry.Key)
+            return &entry;
     return nullptr;
 }
 
-TValueFault CheckValue(const TCommandSpec& spec, std::int64_t value)
+TValueFault CheckValue(const TCommandSpec& entry, std::int64_t value)
 {
-    if (value < spec.Low)
+    if (value < entry.Low)
         return TValueFault::TooLow;
-    if (value > spec.High)
+    if (value > entry.High)
         return TValueFault::TooHigh;
     return TValueFault::None;
 }
 
-const char* RefusalText(const TCommandSpec& spec, TValueFault fault)
+const char* RefusalText(const TCommandSpec& entry, TValueFault fault)
 {
     switch (fault) {
     case TValueFault::None:
         return nullptr;
     case TValueFault::TooLow:
-        return spec.TooLow;
+        return entry.TooLow;
     case TValueFault::TooHigh:
-        return spec.TooHigh ? spec.TooHigh : spec.TooLow;
+        return entry.TooHigh ? entry.TooHigh : entry.TooLow;
     }
     return nullptr;
 }
 
 CommandFrame CommandFrameFor(TModuleCommand command, std::int32_t value)
 {
-    const TCommandSpec& spec = CommandSpec(command);
-    return BuildFrame(spec.Code, spec.Width, spec.bValue ? value : std::int32_t(spec.Low));
+    const TCommandSpec& entry = CommandSpec(command);
+    return BuildFrame(entry.Code, entry.Width, entry.bValue ? value : std::int32_t(entry.Low));
 }
 
 }  // namespace scales

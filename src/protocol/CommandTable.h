@@ -52,9 +52,9 @@ const TCommandSpec& CommandSpec(TModuleCommand command);
 const TCommandSpec* FindCommandSpec(std::string_view key);
 
 enum class TValueFault { None, TooLow, TooHigh };
-TValueFault CheckValue(const TCommandSpec& spec, std::int64_t value);
+TValueFault CheckValue(const TCommandSpec& entry, std::int64_t value);
 // The text id that refuses a value for that fault; nullptr for None.
-const char* RefusalText(const TCommandSpec& spec, TValueFault fault);
+const char* RefusalText(const TCommandSpec& entry, TValueFault fault);
 
 // The command's frame for a value CheckValue accepts (a command without a
 // value sends Low whatever is given).

@@ -103,27 +103,27 @@ void TestCommandTable::ranges()
     QFETCH(qlonglong, high);
     QFETCH(QString, tooLow);
     QFETCH(QString, tooHigh);
-    const TCommandSpec& spec = CommandSpec(command);
-    QVERIFY(spec.bValue);
-    QCOMPARE(int(CheckValue(spec, low)), int(TValueFault::None));
-    QCOMPARE(int(CheckValue(spec, high)), int(TValueFault::None));
-    QCOMPARE(QString::fromUtf8(RefusalText(spec, CheckValue(spec, low - 1))), tooLow);
-    QCOMPARE(QString::fromUtf8(RefusalText(spec, CheckValue(spec, high + 1))), tooHigh);
-    QCOMPARE(RefusalText(spec, TValueFault::None), nullptr);
+    const TCommandSpec& entry = CommandSpec(command);
+    QVERIFY(entry.bValue);
+    QCOMPARE(int(CheckValue(entry, low)), int(TValueFault::None));
+    QCOMPARE(int(CheckValue(entry, high)), int(TValueFault::None));
+    QCOMPARE(QString::fromUtf8(RefusalText(entry, CheckValue(entry, low - 1))), tooLow);
+    QCOMPARE(QString::fromUtf8(RefusalText(entry, CheckValue(entry, high + 1))), tooHigh);
+    QCOMPARE(RefusalText(entry, TValueFault::None), nullptr);
 }
 
 // Every command once, findable by its word; the calibrations behind the lock.
 void TestCommandTable::keys()
 {
     QSet<QString> seen;
-    for (const TCommandSpec& spec : CommandTable()) {
-        QVERIFY(!seen.contains(QLatin1String(spec.Key)));
-        seen.insert(QLatin1String(spec.Key));
-        QCOMPARE(FindCommandSpec(spec.Key), &spec);
-        QCOMPARE(&CommandSpec(spec.Command), &spec);
-        QVERIFY(spec.Caption && *spec.Caption);
-        QCOMPARE(spec.bCalibration,
-                 spec.Command == TModuleCommand::CalibrateZero || spec.Command == TModuleCommand::CalibrateSpan);
+    for (const TCommandSpec& entry : CommandTable()) {
+        QVERIFY(!seen.contains(QLatin1String(entry.Key)));
+        seen.insert(QLatin1String(entry.Key));
+        QCOMPARE(FindCommandSpec(entry.Key), &entry);
+        QCOMPARE(&CommandSpec(entry.Command), &entry);
+        QVERIFY(entry.Caption && *entry.Caption);
+        QCOMPARE(entry.bCalibration,
+                 entry.Command == TModuleCommand::CalibrateZero || entry.Command == TModuleCommand::CalibrateSpan);
     }
     QCOMPARE(FindCommandSpec("weigh"), nullptr);
 }

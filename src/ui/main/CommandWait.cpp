@@ -115,8 +115,8 @@ std::optional<TAckResult> TCommandWait::SendForResult(const CommandFrame& frame)
 
 QString TCommandWait::Refusal(TModuleCommand command, std::int64_t value)
 {
-    const TCommandSpec& spec = CommandSpec(command);
-    const char* text = RefusalText(spec, CheckValue(spec, value));
+    const TCommandSpec& entry = CommandSpec(command);
+    const char* text = RefusalText(entry, CheckValue(entry, value));
     return text ? QCoreApplication::translate(CommandTextContext, text) : QString();
 }
 
