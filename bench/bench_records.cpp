@@ -9,7 +9,7 @@
 #include "PgServer.h"
 #include "RecordColumns.h"
 #include "RecordSamples.h"
-#include "TPostgresRecordStore.h"
+#include "PostgresRecordStore.h"
 #include "TRecordPusher.h"
 #include "TSqliteRecordStore.h"
 

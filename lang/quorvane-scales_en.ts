@@ -605,12 +605,12 @@ Sends the weighing module one command, or reads its weight, on a serial line.
 <context>
     <name>TCalibrationProcedure</name>
     <message>
-        <source>滤波等级 %1 不在 0 到 9 之间</source>
-        <translation>Filter level %1 is not from 0 to 9</translation>
+        <source>滤波等级 %1 不在 %2 到 %3 之间</source>
+        <translation>Filter level %1 is not from %2 to %3</translation>
     </message>
     <message>
-        <source>通信协议 %1 不在 0 到 16 之间</source>
-        <translation>Protocol %1 is not from 0 to 16</translation>
+        <source>通信协议 %1 不在 %2 到 %3 之间</source>
+        <translation>Protocol %1 is not from %2 to %3</translation>
     </message>
     <message>
         <source>砝码重量 %1 g 应在 1 到 %2 g（最大秤量）之间</source>

@@ -1,6 +1,6 @@
 #include "AppShell.h"
 #include "Exceptions.h"
-#include "TApplication.h"
+#include "Application.h"
 #include "Locations.h"
 #include "Settings.h"
 #include "StationRecords.h"

@@ -30,10 +30,15 @@ std::int64_t UtcMs(TCalTime t)
 
 std::optional<TCalibrationMessage> TCalibrationSetup::Check() const
 {
-    if (Filter < 0 || Filter > 9)
-        return Message(SCALES_TR_NOOP("TCalibrationProcedure", "滤波等级 %1 不在 0 到 9 之间"), {Number(Filter)});
-    if (Protocol < 0 || Protocol > 16)
-        return Message(SCALES_TR_NOOP("TCalibrationProcedure", "通信协议 %1 不在 0 到 16 之间"), {Number(Protocol)});
+    // The module's ranges, from the one command table.
+    const TCommandSpec& filter = CommandSpec(TModuleCommand::SetFilter);
+    if (CheckValue(filter, Filter) != TValueFault::None)
+        return Message(SCALES_TR_NOOP("TCalibrationProcedure", "滤波等级 %1 不在 %2 到 %3 之间"),
+                       {Number(Filter), Number(filter.Low), Number(filter.High)});
+    const TCommandSpec& protocol = CommandSpec(TModuleCommand::SetProtocol);
+    if (CheckValue(protocol, Protocol) != TValueFault::None)
+        return Message(SCALES_TR_NOOP("TCalibrationProcedure", "通信协议 %1 不在 %2 到 %3 之间"),
+                       {Number(Protocol), Number(protocol.Low), Number(protocol.High)});
     if (TestWeight < 1 || TestWeight > Range.Max())
         return Message(SCALES_TR_NOOP("TCalibrationProcedure", "砝码重量 %1 g 应在 1 到 %2 g（最大秤量）之间"),
                        {Number(TestWeight), Number(Range.Max())});
@@ -87,17 +92,8 @@ TCalibrationProcedure::TCalibrationProcedure(TCalibrationSetup setup)
         throw ECalibrationError(*fault);
     if (auto fault = FSetup.CheckRun())
         throw ECalibrationError(*fault);
-    const TScaleRange& range = FSetup.Range;
-    if (range.IsPreset()) {
-        // The preset sets division value and capacity; a capacity sent
-        // after it would end the preset.
-        FSettings.push_back({TCalibrationCommand::SetPreset, range.PresetIndex()});
-    } else {
-        FSettings.push_back({TCalibrationCommand::SetDivision, range.FirstE()});
-        FSettings.push_back({TCalibrationCommand::SetCapacity, std::int32_t(range.Max())});
-    }
-    FSettings.push_back({TCalibrationCommand::SetFilter, FSetup.Filter});
-    FSettings.push_back({TCalibrationCommand::SetProtocol, FSetup.Protocol});
+    // The one settings-order rule: a preset alone, nothing after it that ends it.
+    FSettings = SettingRequests(SetupSettings(FSetup.Range, FSetup.Filter, FSetup.Protocol));
 }
 
 void TCalibrationProcedure::Start(const TRecordHeader& header, TCalTime now)

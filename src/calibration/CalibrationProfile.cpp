@@ -1,6 +1,7 @@
 #include "CalibrationProfile.h"
 
 #include "Digest.h"
+#include "IniFile.h"
 #include "IntegerText.h"
 #include "TextField.h"
 
@@ -40,17 +41,6 @@ TCalibrationMessage PathText(const fs::path& path)
     return Plain(Printable(std::string(text.begin(), text.end())));
 }
 
-std::string Trimmed(std::string text)
-{
-    const auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!text.empty() && blank(text.back()))
-        text.pop_back();
-    std::size_t first = 0;
-    while (first < text.size() && blank(text[first]))
-        ++first;
-    return text.substr(first);
-}
-
 // The values of one profile's text, each error naming the profile.
 class TProfileReader {
 public:
@@ -68,14 +58,7 @@ public:
         const char* raw = FIni.GetValue(section, key, nullptr);
         if (!raw)
             return std::nullopt;
-        std::string v = raw;
-        for (std::size_t at = v.find(';'); at != std::string::npos; at = v.find(';', at + 1)) {
-            if (at > 0 && (v[at - 1] == ' ' || v[at - 1] == '\t')) {
-                v.erase(at);
-                break;
-            }
-        }
-        return Trimmed(v);
+        return IniValue(raw);
     }
 
     std::optional<std::int64_t> Integer(const char* section, const char* key, std::int64_t low, std::int64_t high,
@@ -156,7 +139,7 @@ std::optional<TCalibrationMessage> TCalibrationProfile::Check() const
         if (auto fault = CheckText(*text, {Message(name), 64, false, false}))
             return fault;
         // What the INI text could not give back: a comment's mark, blanks at the ends.
-        if (text->find(';') != std::string::npos || *text != Trimmed(*text))
+        if (text->find(';') != std::string::npos || *text != IniTrimmed(*text))
             return Message(SCALES_TR_NOOP("TCalibrationProfile", "%1不能含有“;”，也不能以空格开头或结尾"), {Message(name)});
     }
     try {
@@ -305,7 +288,7 @@ TCalibrationProfile TCalibrationProfile::FromIniText(const std::string& text, co
         if (const std::optional<std::string> loads = in.Value("PLAN", "LOADS"); loads && !loads->empty()) {
             std::istringstream items(*loads);
             for (std::string item; std::getline(items, item, ',');) {
-                const std::string t = Trimmed(item);
+                const std::string t = IniTrimmed(item);
                 const auto load = TProfileReader::Parse(t, 0, p.Range.Limit());
                 if (!load)
                     in.Fail(Message(SCALES_TR_NOOP("TCalibrationProfile", "配置“%1”：LOADS 中的“%2”不是 0 到 %3 g 之间的整克数"),
@@ -336,25 +319,8 @@ void TCalibrationProfile::Save(const fs::path& folder) const
     if (auto fault = Check())
         throw ECalibrationError(*fault);
     const fs::path file = FileFor(folder, Name);
-    const fs::path temporary = folder / NamePath("." + Name + "." + NewUuid().substr(0, 8));
-    const auto failed = [&] {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
-        return ECalibrationError(Message(SCALES_TR_NOOP("TCalibrationProfile", "无法写入配置文件 %1"), {PathText(file)}));
-    };
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        const std::string text = IniText();
-        out.write(text.data(), std::streamsize(text.size()));
-        out.close();
-        if (!out)
-            throw failed();
-    }
-    fs::rename(temporary, file, ec);
-    if (ec)
-        throw failed();
+    if (!WriteWholeFile(file, IniText()))
+        throw ECalibrationError(Message(SCALES_TR_NOOP("TCalibrationProfile", "无法写入配置文件 %1"), {PathText(file)}));
 }
 
 std::string TCalibrationProfile::ReadFileText(const fs::path& file)

@@ -11,40 +11,6 @@ namespace {
     throw EJsonError(std::string("not ") + wanted, 0);
 }
 
-// Length of the UTF-8 sequence at text[i], 0 when it is not well-formed.
-std::size_t SequenceLength(std::string_view text, std::size_t i)
-{
-    const auto at = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
-    const unsigned char b = at(i);
-    if (b < 0x80)
-        return 1;
-    std::size_t n;
-    unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
-    if (b >= 0xC2 && b <= 0xDF) {
-        n = 2;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        n = 3;
-        if (b == 0xE0)
-            low = 0xA0;  // no overlong forms
-        if (b == 0xED)
-            high = 0x9F;  // no surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        n = 4;
-        if (b == 0xF0)
-            low = 0x90;
-        if (b == 0xF4)
-            high = 0x8F;  // nothing beyond U+10FFFF
-    } else {
-        return 0;
-    }
-    if (i + n > text.size() || at(i + 1) < low || at(i + 1) > high)
-        return 0;
-    for (std::size_t k = 2; k < n; ++k)
-        if (at(i + k) < 0x80 || at(i + k) > 0xBF)
-            return 0;
-    return n;
-}
-
 // The short escapes RFC 8785 writes (those of ECMAScript's JSON.stringify).
 char ShortEscape(unsigned char b)
 {
@@ -83,17 +49,6 @@ void WriteString(const std::string& s, std::string& out, TJsonForm form)
     out += '"';
 }
 
-// The code point of valid UTF-8 at text[i], and its length.
-char32_t CodePointAt(std::string_view text, std::size_t i, std::size_t& n)
-{
-    const auto b = static_cast<unsigned char>(text[i]);
-    n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-    char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-    for (std::size_t k = 1; k < n; ++k)
-        c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    return c;
-}
-
 // Where a code point sorts among UTF-16 code units: a character beyond
 // U+FFFF is written as a surrogate pair, which sorts below U+E000.
 std::uint32_t Utf16Rank(char32_t c)
@@ -109,7 +64,7 @@ bool Utf16Less(std::string_view a, std::string_view b)
     std::size_t i = 0, j = 0;
     while (i < a.size() && j < b.size()) {
         std::size_t n = 0, m = 0;
-        const char32_t x = CodePointAt(a, i, n), y = CodePointAt(b, j, m);
+        const char32_t x = Utf8CodePointAt(a, i, n), y = Utf8CodePointAt(b, j, m);
         if (x != y) {
             const std::uint32_t rx = Utf16Rank(x), ry = Utf16Rank(y);
             if (rx != ry)
@@ -123,24 +78,6 @@ bool Utf16Less(std::string_view a, std::string_view b)
 }
 
 }  // namespace
-
-bool IsValidUtf8(std::string_view text)
-{
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t n = SequenceLength(text, i);
-        if (n == 0)
-            return false;
-        i += n;
-    }
-    return true;
-}
-
-std::size_t CodePointCount(std::string_view text)
-{
-    return std::size_t(std::count_if(text.begin(), text.end(), [](char c) {
-        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
-    }));
-}
 
 bool TJsonValue::Bool() const
 {

@@ -5,6 +5,8 @@
 // RFC 8259 text of such values.
 #pragma once
 
+#include "Utf8.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
@@ -100,11 +102,5 @@ public:
 private:
     std::size_t FOffset;
 };
-
-// Whether text is well-formed UTF-8 (no overlong forms, surrogates or
-// code points beyond U+10FFFF).
-bool IsValidUtf8(std::string_view text);
-// Code points in valid UTF-8 text.
-std::size_t CodePointCount(std::string_view text);
 
 }  // namespace scales

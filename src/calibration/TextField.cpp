@@ -43,11 +43,8 @@ std::optional<TCalibrationMessage> CheckText(std::string_view text, const TTextR
     // not read back as it was signed.
     std::size_t at = 0;
     for (std::size_t i = 0; i < text.size();) {
-        const auto b = static_cast<unsigned char>(text[i]);
-        const std::size_t n = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
-        char32_t c = n == 1 ? b : n == 2 ? (b & 0x1F) : n == 3 ? (b & 0x0F) : (b & 0x07);
-        for (std::size_t k = 1; k < n; ++k)
-            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        std::size_t n = 0;
+        const char32_t c = Utf8CodePointAt(text, i, n);
         ++at;
         i += n;
         if (c == 0xFEFF)

@@ -1,6 +1,7 @@
 #include "WeightSet.h"
 
 #include "Digest.h"
+#include "IniFile.h"
 #include "TextField.h"
 
 #define SI_NO_CONVERSION
@@ -40,17 +41,6 @@ TCalibrationMessage Plain(std::string text)
 TCalibrationMessage Milligrams(std::int64_t micrograms)
 {
     return Plain(GramsText(micrograms));  // the same three decimals, one unit down
-}
-
-std::string Trimmed(std::string text)
-{
-    const auto blank = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\r'; };
-    while (!text.empty() && blank(text.back()))
-        text.pop_back();
-    std::size_t first = 0;
-    while (first < text.size() && blank(text[first]))
-        ++first;
-    return text.substr(first);
 }
 
 // "0.5" grams as milligrams; at most three decimals, at most 50 kg.
@@ -310,13 +300,7 @@ TWeightSet TWeightSet::FromIniText(const std::string& text, const std::string& i
         if (!raw)
             throw ECalibrationError(
                 Message(SCALES_TR_NOOP("TWeightSet", "砝码组“%1”缺少 %2"), {Plain(id), Plain(key)}));
-        std::string v = raw;
-        for (std::size_t at = v.find(';'); at != std::string::npos; at = v.find(';', at + 1))
-            if (at > 0 && (v[at - 1] == ' ' || v[at - 1] == '\t')) {
-                v.erase(at);
-                break;
-            }
-        return Trimmed(v);
+        return IniValue(raw);
     };
     TWeightSet s;
     s.Id = id;
@@ -334,10 +318,10 @@ TWeightSet TWeightSet::FromIniText(const std::string& text, const std::string& i
     const std::string pieces = value("PIECES");
     std::istringstream items(pieces);
     for (std::string item; std::getline(items, item, ',');) {
-        const std::string t = Trimmed(item);
+        const std::string t = IniTrimmed(item);
         const std::size_t x = t.find('x');
-        const auto nominal = x == std::string::npos ? std::nullopt : ParseNominal(Trimmed(t.substr(0, x)));
-        const std::string count = x == std::string::npos ? "" : Trimmed(t.substr(x + 1));
+        const auto nominal = x == std::string::npos ? std::nullopt : ParseNominal(IniTrimmed(t.substr(0, x)));
+        const std::string count = x == std::string::npos ? "" : IniTrimmed(t.substr(x + 1));
         if (!nominal || count.empty() || count.size() > 4 ||
             !std::all_of(count.begin(), count.end(), [](char ch) { return ch >= '0' && ch <= '9'; }))
             throw fail("PIECES", t);
@@ -355,27 +339,11 @@ void TWeightSet::Save(const fs::path& folder) const
     if (auto fault = Check())
         throw ECalibrationError(*fault);
     const fs::path file = FileFor(folder, Id);
-    const fs::path temporary = folder / IdPath("." + Id + "." + NewUuid().substr(0, 8));
-    const auto failed = [&] {
-        std::error_code ignored;
-        fs::remove(temporary, ignored);
+    if (!WriteWholeFile(file, IniText())) {
         const std::u8string name = file.u8string();
-        return ECalibrationError(Message(SCALES_TR_NOOP("TWeightSet", "无法写入砝码组文件 %1"),
-                                         {Plain(Printable(std::string(name.begin(), name.end())))}));
-    };
-    std::error_code ec;
-    fs::create_directories(folder, ec);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        const std::string text = IniText();
-        out.write(text.data(), std::streamsize(text.size()));
-        out.close();
-        if (!out)
-            throw failed();
+        throw ECalibrationError(Message(SCALES_TR_NOOP("TWeightSet", "无法写入砝码组文件 %1"),
+                                        {Plain(Printable(std::string(name.begin(), name.end())))}));
     }
-    fs::rename(temporary, file, ec);
-    if (ec)
-        throw failed();
 }
 
 TWeightSet TWeightSet::Load(const fs::path& folder, const std::string& id)

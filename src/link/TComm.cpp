@@ -3,7 +3,7 @@
 #include "Exceptions.h"
 #include "OpenFailure.h"
 #include "PortMap.h"
-#include "TPortWorker.h"
+#include "PortWorker.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

@@ -1,8 +1,8 @@
 #include "TRecordPusher.h"
 
-#include "ERecordRefused.h"
+#include "RecordRefused.h"
 #include "ERecordStoreError.h"
-#include "TPostgresRecordStore.h"
+#include "PostgresRecordStore.h"
 #include "TSqliteRecordStore.h"
 
 #include <QCoreApplication>

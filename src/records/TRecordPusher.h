@@ -6,7 +6,7 @@
 // the outbox with the reason, and the others go on.
 #pragma once
 
-#include "TSqlRecordStore.h"
+#include "SqlRecordStore.h"
 #include "UploadStatus.h"
 
 #include <QObject>

@@ -4,7 +4,7 @@
 // committed it.
 #pragma once
 
-#include "TSqlRecordStore.h"
+#include "SqlRecordStore.h"
 #include "TStationKey.h"
 
 #include <QStringList>

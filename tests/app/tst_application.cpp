@@ -1,6 +1,6 @@
 // The application object: the error box that every handler's exception ends in.
 #include "Exceptions.h"
-#include "TApplication.h"
+#include "Application.h"
 #include "TestRunner.h"
 
 #include <QMessageBox>

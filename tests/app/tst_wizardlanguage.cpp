@@ -10,7 +10,7 @@
 #include "Fakes.h"
 #include "Reinit.h"
 #include "ReloadAllForms.h"
-#include "TApplication.h"
+#include "Application.h"
 #include "TestRunner.h"
 #include "UniMain.h"
 #include "UniWizard.h"

@@ -1,7 +1,7 @@
 #include "StoreFixture.h"
 
 #include "ERecordStoreError.h"
-#include "TPostgresRecordStore.h"
+#include "PostgresRecordStore.h"
 #include "TSqliteRecordStore.h"
 
 #include <QSqlDatabase>

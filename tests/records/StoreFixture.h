@@ -3,7 +3,7 @@
 #pragma once
 
 #include "PgServer.h"
-#include "TSqlRecordStore.h"
+#include "SqlRecordStore.h"
 
 #include <QTemporaryDir>
 #include <QVariantList>

@@ -4,14 +4,14 @@
 // (as its owner) or into a station's file are flagged by the check; a
 // database and a station file of version 1 keep their records, which still
 // verify.
-#include "ERecordRefused.h"
+#include "RecordRefused.h"
 #include "ExpectThrow.h"
 #include "PgServer.h"
 #include "RecordCheck.h"
 #include "RecordColumns.h"
 #include "RecordSamples.h"
 #include "RecordSchema.h"
-#include "TPostgresRecordStore.h"
+#include "PostgresRecordStore.h"
 #include "TSqliteRecordStore.h"
 #include "TStationKey.h"
 #include "TestRunner.h"

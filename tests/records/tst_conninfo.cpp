@@ -7,7 +7,7 @@
 #include "PgConnInfo.h"
 #include "PgServer.h"
 #include "RecordSamples.h"
-#include "TPostgresRecordStore.h"
+#include "PostgresRecordStore.h"
 #include "TStationKey.h"
 #include "TestRunner.h"
 #include "UploadStatus.h"

@@ -4,7 +4,7 @@
 #include "ERecordStoreError.h"
 #include "PgServer.h"
 #include "RecordSamples.h"
-#include "TPostgresRecordStore.h"
+#include "PostgresRecordStore.h"
 #include "StationRecords.h"
 #include "TSqliteRecordStore.h"
 #include "TestRunner.h"

@@ -5,7 +5,7 @@
 #include "PgServer.h"
 #include "RecordColumns.h"
 #include "RecordSamples.h"
-#include "TPostgresRecordStore.h"
+#include "PostgresRecordStore.h"
 #include "TRecordPusher.h"
 #include "TSqliteRecordStore.h"
 #include "TStationKey.h"

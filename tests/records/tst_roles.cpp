@@ -6,7 +6,7 @@
 #include "RecordSamples.h"
 #include "RecordCheck.h"
 #include "RecordSchema.h"
-#include "TPostgresRecordStore.h"
+#include "PostgresRecordStore.h"
 #include "TStationKey.h"
 #include "TestRunner.h"
 

@@ -6,7 +6,7 @@
 #include "RecordColumns.h"
 #include "RecordSamples.h"
 #include "StoreFixture.h"
-#include "TPostgresRecordStore.h"
+#include "PostgresRecordStore.h"
 #include "TSqliteRecordStore.h"
 #include "TStationKey.h"
 #include "TestRunner.h"

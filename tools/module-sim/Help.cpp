@@ -1,9 +1,11 @@
 #include "Help.h"
 
 #include "CommandFrame.h"
+#include "CommandTable.h"
 #include "RequestReader.h"
 
 #include <array>
+#include <string>
 #include <utility>
 
 namespace modulesim {
@@ -55,22 +57,30 @@ std::string HexOf(const auto& bytes)
 
 std::string ReadWeightFrameHex()
 {
-    return HexOf(scales::BuildFrame(scales::cmdReadWeight, scales::TParamWidth::None));
+    return HexOf(scales::CommandFrameFor(scales::TModuleCommand::ReadWeight));
 }
 
 std::string CommandsHelp()
 {
     using namespace scales;
-    const std::pair<std::uint8_t, const char*> frames[] = {
-        {cmdZero, "zero"}, {cmdTare, "tare"}, {cmdSetDivision, "division value"}, {cmdSetCapacity, "capacity"},
-        {cmdCalibrateZero, "zero calibration"}, {cmdCalibrateSpan, "span calibration (test weight)"},
-        {cmdSetPreset, "preset 0/1"}, {cmdSetProtocol, "protocol 0-16"}, {cmdDebug, "debug state on/off"},
-        {cmdReset, "reset"}, {cmdSetFilter, "filter level 0-9"}, {cmdReadWeight, "read weight"}};
+    using C = TModuleCommand;
+    // Codes and the ranges of settings from the one command table; a range
+    // of two values reads as the choice it is.
+    const auto range = [](C command) {
+        const TCommandSpec& spec = CommandSpec(command);
+        return " " + std::to_string(spec.Low) + (spec.High - spec.Low == 1 ? "/" : "-") + std::to_string(spec.High);
+    };
+    const std::pair<C, std::string> frames[] = {
+        {C::Zero, "zero"}, {C::Tare, "tare"}, {C::SetDivision, "division value"}, {C::SetCapacity, "capacity"},
+        {C::CalibrateZero, "zero calibration"}, {C::CalibrateSpan, "span calibration (test weight)"},
+        {C::SetPreset, "preset" + range(C::SetPreset)}, {C::SetProtocol, "protocol" + range(C::SetProtocol)},
+        {C::Debug, "debug state on/off"}, {C::Reset, "reset"}, {C::SetFilter, "filter level" + range(C::SetFilter)},
+        {C::ReadWeight, "read weight"}};
     std::string text = std::string(Commands) + "\nFrames (lead " + HexOf(std::array{FrameLead}) +
                        ", code, 4-byte little-endian parameter, XOR check byte):\n";
     std::string line;
-    for (const auto& [code, name] : frames) {
-        const std::string item = HexOf(std::array{code}) + " " + name;
+    for (const auto& [command, name] : frames) {
+        const std::string item = HexOf(std::array{CommandSpec(command).Code}) + " " + name;
         if (!line.empty() && line.size() + 3 + item.size() > 78) {
             text += line + "\n";
             line.clear();

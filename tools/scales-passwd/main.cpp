@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 
 #include "NoEchoPrompt.h"
+#include "Utf8.h"
 
 #include <sodium.h>
 
@@ -59,30 +60,9 @@ long Utf16Length(const std::string& s)
 {
     long units = 0;
     for (std::size_t i = 0; i < s.size();) {
-        const auto c = static_cast<unsigned char>(s[i]);
-        std::size_t n;
-        unsigned char lo = 0x80, hi = 0xBF;  // range of the second byte
-        if (c < 0x80)
-            n = 1;
-        else if (c >= 0xC2 && c <= 0xDF)
-            n = 2;
-        else if (c >= 0xE0 && c <= 0xEF) {
-            n = 3;
-            lo = c == 0xE0 ? 0xA0 : 0x80;  // no overlong forms
-            hi = c == 0xED ? 0x9F : 0xBF;  // no surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            n = 4;
-            lo = c == 0xF0 ? 0x90 : 0x80;
-            hi = c == 0xF4 ? 0x8F : 0xBF;  // nothing above U+10FFFF
-        } else
+        const std::size_t n = scales::Utf8SequenceLength(s, i);
+        if (n == 0)
             return -1;
-        if (i + n > s.size())
-            return -1;
-        for (std::size_t k = 1; k < n; ++k) {
-            const auto b = static_cast<unsigned char>(s[i + k]);
-            if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF))
-                return -1;
-        }
         units += n == 4 ? 2 : 1;
         i += n;
     }

@@ -2,6 +2,7 @@
 
 #include "Exceptions.h"
 #include "Locations.h"
+#include "OpenerButton.h"
 #include "PanelLayout.h"
 #include "UniWizard.h"
 
@@ -21,18 +22,11 @@ TWizardHost::TWizardHost(QWidget* window, QLabel* panel, ICalibrationStation& st
       FDialogs(std::move(dialogs)),
       FDefaults(std::move(defaults))
 {
-    FAction->setObjectName(QStringLiteral("actWizard"));
-    FAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
-    FAction->setShortcutContext(Qt::ApplicationShortcut);  // from every window of the program
-    window->addAction(FAction);
+    SetUpOpenerButton(window, FAction, FButton, QStringLiteral("Wizard"), QKeySequence(Qt::CTRL | Qt::Key_K));
     window->installEventFilter(this);
     connect(FAction, &QAction::triggered, this, [this] { Guarded([this] { Open(); }); });
 
     // Beside the trend button, inside the same panel: nothing else moves.
-    FButton->setObjectName(QStringLiteral("btnWizard"));
-    FButton->setDefaultAction(FAction);
-    FButton->setAutoRaise(true);
-    FButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     PanelLayout(panel)->addWidget(FButton);
     Retranslate();
 }

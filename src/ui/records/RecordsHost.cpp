@@ -1,6 +1,7 @@
 #include "RecordsHost.h"
 
 #include "Exceptions.h"
+#include "OpenerButton.h"
 #include "PanelLayout.h"
 #include "UniRecords.h"
 
@@ -18,16 +19,9 @@ TRecordsHost::TRecordsHost(QWidget* window, QLabel* panel, TStationRecords* keep
       FButton(new QToolButton(panel)),
       FStatus(new QLabel(panel))
 {
-    FAction->setObjectName(QStringLiteral("actRecords"));
-    FAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
-    FAction->setShortcutContext(Qt::ApplicationShortcut);  // from every window of the program
-    window->addAction(FAction);
+    SetUpOpenerButton(window, FAction, FButton, QStringLiteral("Records"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
     connect(FAction, &QAction::triggered, this, [this] { Guarded([this] { Open(); }); });
 
-    FButton->setObjectName(QStringLiteral("btnRecords"));
-    FButton->setDefaultAction(FAction);
-    FButton->setAutoRaise(true);
-    FButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     FStatus->setObjectName(QStringLiteral("lblUploadStatus"));
     // At the right end of the panel, which keeps its width: the status bar's
     // layout, and with it the window's, stays as the form has it.

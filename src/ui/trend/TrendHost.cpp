@@ -1,6 +1,7 @@
 #include "TrendHost.h"
 
 #include "Exceptions.h"
+#include "OpenerButton.h"
 #include "PanelLayout.h"
 #include "TextToInt.h"
 #include "UniTrend.h"
@@ -20,17 +21,10 @@ TTrendHost::TTrendHost(QWidget* window, QLabel* panel, const QComboBox* division
       FDivisionBox(divisionBox),
       FDialogs(std::move(dialogs))
 {
-    FAction->setObjectName(QStringLiteral("actTrend"));
-    FAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_T));
-    FAction->setShortcutContext(Qt::ApplicationShortcut);  // from every window of the program
-    window->addAction(FAction);
+    SetUpOpenerButton(window, FAction, FButton, QStringLiteral("Trend"), QKeySequence(Qt::CTRL | Qt::Key_T));
     connect(FAction, &QAction::triggered, this, [this] { Guarded([this] { Open(); }); });
 
     // Inside the panel, which keeps its width: nothing else on the window moves.
-    FButton->setObjectName(QStringLiteral("btnTrend"));
-    FButton->setDefaultAction(FAction);
-    FButton->setAutoRaise(true);
-    FButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     FButton->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     PanelLayout(panel)->addWidget(FButton);
 

@@ -1,4 +1,4 @@
-#include "TPostgresRecordStore.h"
+#include "PostgresRecordStore.h"
 
 #include "ERecordStoreError.h"
 #include "PgConnInfo.h"

@@ -1,4 +1,4 @@
-#include "TPortWorker.h"
+#include "PortWorker.h"
 
 #include "PortWait.h"
 

@@ -1,6 +1,6 @@
-#include "TSqlRecordStore.h"
+#include "SqlRecordStore.h"
 
-#include "ERecordRefused.h"
+#include "RecordRefused.h"
 #include "ERecordStoreError.h"
 #include "RecordCheck.h"
 #include "RecordColumns.h"

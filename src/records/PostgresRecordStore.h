@@ -2,7 +2,7 @@
 // connection string of iap.ini's [RECORDS] DATABASE=.
 #pragma once
 
-#include "TSqlRecordStore.h"
+#include "SqlRecordStore.h"
 #include "TStationKey.h"
 
 #include <optional>
