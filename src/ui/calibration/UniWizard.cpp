@@ -41,8 +41,10 @@ int PageFor(const TCalibrationProcedure& proc)
     case TProcedureStep::SpanLoad:
     case TProcedureStep::SpanCommand:
     case TProcedureStep::SpanCheck:
+    case TProcedureStep::EmptyCheck:
         return TfrmWizard::PageSpan;
     case TProcedureStep::Verification:
+    case TProcedureStep::Review:
         return TfrmWizard::PageVerification;
     case TProcedureStep::Finished:
         break;
