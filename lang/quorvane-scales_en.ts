@@ -768,6 +768,22 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <source>还有检定点没有记录</source>
         <translation>Some points are not recorded yet</translation>
     </message>
+    <message>
+        <source>化整前误差：在 %1 g 处逐块加上 0.1 e 小砝码</source>
+        <translation>Error before rounding: add 0.1 e pieces one at a time at %1 g</translation>
+    </message>
+    <message>
+        <source>现在不需要零点的化整前误差</source>
+        <translation>No error before rounding at zero is due now</translation>
+    </message>
+    <message>
+        <source>现在不需要第 %1 行的化整前误差</source>
+        <translation>No error before rounding of row %1 is due now</translation>
+    </message>
+    <message>
+        <source>请先测完化整前误差</source>
+        <translation>Finish the error before rounding first</translation>
+    </message>
 </context>
 <context>
     <name>TCalibrationProfile</name>
@@ -1014,6 +1030,14 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <source>温度应在 -100 到 100 °C 之间</source>
         <translation>A temperature must be between -100 and 100 °C</translation>
     </message>
+    <message>
+        <source>第 %1 角 %2 g：修正误差 Ec %3 g，允许 ±%4 g</source>
+        <translation>Corner %1, %2 g: corrected error Ec %3 g, ±%4 g allowed</translation>
+    </message>
+    <message>
+        <source>%1 g：修正误差 Ec %2 g，允许 ±%3 g</source>
+        <translation>%1 g: corrected error Ec %2 g, ±%3 g allowed</translation>
+    </message>
 </context>
 <context>
     <name>TCalibrationTexts</name>
@@ -1115,6 +1139,49 @@ Sends the weighing module one command, or reads its weight, on a serial line.
     <message>
         <source>示值从 %1 g 变为 %2 g，应为 %3 g：请重做这一点</source>
         <translation>The indication went from %1 g to %2 g instead of %3 g: take this point again</translation>
+    </message>
+</context>
+<context>
+    <name>TChangePointDialog</name>
+    <message>
+        <source>取下小砝码，按 Enter 继续</source>
+        <translation>Take the small weights off, then press Enter to go on</translation>
+    </message>
+    <message>
+        <source>零点的化整前误差 E0 = %1 g（加了 %2 g）</source>
+        <translation>Error before rounding at zero E0 = %1 g (%2 g added)</translation>
+    </message>
+    <message>
+        <source>化整前误差 E = %1 g，修正误差 Ec = %2 g，允许 ±%3 g：%4</source>
+        <translation>Error before rounding E = %1 g, corrected error Ec = %2 g, ±%3 g allowed: %4</translation>
+    </message>
+    <message>
+        <source>化整前误差（换点法）</source>
+        <translation>Error before rounding (change-point method)</translation>
+    </message>
+    <message>
+        <source>已加上</source>
+        <translation>Piece on</translation>
+    </message>
+    <message>
+        <source>重做</source>
+        <translation>Again</translation>
+    </message>
+    <message>
+        <source>继续</source>
+        <translation>Go on</translation>
+    </message>
+    <message>
+        <source>中止校准</source>
+        <translation>Abort the run</translation>
+    </message>
+    <message>
+        <source>%1 g 处的示值 %2 g</source>
+        <translation>Indication at %1 g: %2 g</translation>
+    </message>
+    <message>
+        <source>等待示值稳定在 %1 g（小砝码都取下）</source>
+        <translation>Waiting for the indication to settle at %1 g (small weights off)</translation>
     </message>
 </context>
 <context>
@@ -2008,6 +2075,10 @@ The port does not exist or is in use</translation>
     <message>
         <source>开始</source>
         <translation>Start</translation>
+    </message>
+    <message>
+        <source>化整前误差（换点法）</source>
+        <translation>Error before rounding (change-point method)</translation>
     </message>
 </context>
 <context>

@@ -236,6 +236,7 @@ void TCalibrationProcedure::Abort(TCalTime now)
     FAwaiting = false;
     FGuard.reset();
     FResume.reset();
+    FDue.reset();
     FRecord.bComplete = false;
     FRecord.Verdict = TVerdict::None;
     FRecord.EndUtcMs = UtcMs(now);
@@ -302,6 +303,9 @@ TCalibrationMessage TCalibrationProcedure::Instruction() const
     case TProcedureStep::Review:
         return Message(SCALES_TR_NOOP("TCalibrationProcedure", "各检定点已记录：可以重测任一行，或确认结论"));
     case TProcedureStep::Verification: {
+        if (FDue)
+            return Message(SCALES_TR_NOOP("TCalibrationProcedure", "化整前误差：在 %1 g 处逐块加上 0.1 e 小砝码"),
+                           {Number(FDue->Load)});
         const TPlanRow& row = FSetup.Plan.Rows()[FRow];
         if (AwaitingLift())
             return Message(SCALES_TR_NOOP("TCalibrationProcedure", "请取下砝码，再放上"));
@@ -339,7 +343,7 @@ std::optional<std::int64_t> TCalibrationProcedure::ExpectedLoad() const
     case TProcedureStep::SpanCheck:
         return FSetup.TestWeight;
     case TProcedureStep::Verification:
-        return FSetup.Plan.Rows()[FRow].Load;
+        return FDue ? FDue->Load : FSetup.Plan.Rows()[FRow].Load;
     default:
         return std::nullopt;
     }

@@ -35,6 +35,9 @@
 //                                yes/no question, its text the question);
 //   a row again, before the verdict: Retake(row, now), CancelRetake();
 //   bReviewBeforeVerdict:        in Review, Retake() or Conclude(now);
+//   bChangePoint:                while BeforeRoundingDue() names a load, run
+//                                TChangePoint there and hand its result to
+//                                SetZeroBeforeRounding() / SetBeforeRounding();
 //   at the end (Finished()):     Record(), with SetNote() until it is saved.
 //
 // A step waits for readings without a time limit; the host's own wait
@@ -45,6 +48,7 @@
 #include "CalibrationGuards.h"
 #include "CalibrationMessage.h"
 #include "CalibrationRecord.h"
+#include "ChangePoint.h"
 #include "ReplyParser.h"
 #include "ScaleRange.h"
 #include "StabilityJudge.h"
@@ -75,6 +79,9 @@ struct TCalibrationSetup {
     // After the last row, wait in Review (rows may be taken again) until
     // Conclude(); otherwise the verdict follows the last row at once.
     bool bReviewBeforeVerdict = false;
+    // The error before rounding by the change-point method: E0 on the empty
+    // platform before the first row, E after each row; rows judged on Ec.
+    bool bChangePoint = false;
 
     // The first value out of range, or nothing.
     std::optional<TCalibrationMessage> Check() const;
@@ -95,6 +102,16 @@ struct TRecordHeader {
     std::string Supersedes;  // id of a record this one corrects, or empty
 
     std::optional<TCalibrationMessage> Check() const;
+};
+
+// Where the change-point method is to run now: the run holds still (no
+// row is taken) until its result is given.
+struct TBeforeRoundingDue {
+    std::optional<std::size_t> Row;  // index into Record().Rows; nothing: E0 at zero
+    std::int64_t Load = 0;           // L, grams
+    std::int32_t Indication = 0;     // I, the stable reading taken there
+    std::int32_t E = 1;              // of the partial range at L
+    bool operator==(const TBeforeRoundingDue&) const = default;
 };
 
 enum class TProcedureStep {
@@ -202,6 +219,17 @@ public:
 
     const TCalibrationRecord& Record() const { return FRecord; }
 
+    // bChangePoint: the measurement the run waits for, or nothing.
+    const std::optional<TBeforeRoundingDue>& BeforeRoundingDue() const { return FDue; }
+    // E0, due at the start of the rows: kept in the record, and the rows
+    // then taken. Refused (with the reason) when it is not due.
+    std::optional<TCalibrationMessage> SetZeroBeforeRounding(const TChangePointResult& result, TCalTime now);
+    // E of the row just taken (row: its index in Record().Rows): kept with
+    // Ec = E − E0, the row judged on Ec, and the run goes on (the verdict
+    // after the last row). Refused when that row is not due.
+    std::optional<TCalibrationMessage> SetBeforeRounding(std::size_t row, const TChangePointResult& result,
+                                                         TCalTime now);
+
     // A verification reading lies within this many grams of the row's load
     // or is refused: max(10 MPE, 1 % of Max). A stack of weights is not
     // taken half built.
@@ -225,6 +253,8 @@ private:
     void Finish(TCalTime now);
     std::optional<TRepeatability> RepeatabilityOfRows() const;
     std::int64_t LiftBand(std::int64_t load) const;
+    bool DueAt(const std::optional<std::size_t>& row, const TChangePointResult& result) const;
+    void EndDue(TCalTime now);
 
     TCalibrationSetup FSetup;
     std::vector<TCommandRequest> FSettings;
@@ -255,6 +285,7 @@ private:
     bool FOverloadTaken = false;
     // Where the run goes on after a row taken again.
     std::optional<std::size_t> FResume;
+    std::optional<TBeforeRoundingDue> FDue;
 };
 
 }  // namespace scales

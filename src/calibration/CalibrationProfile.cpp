@@ -166,6 +166,7 @@ TCalibrationSetup TCalibrationProfile::Setup(TVerificationKind kind) const
     s.Kind = kind;
     s.TestWeight = TestWeight;
     s.SpanBandPercent = SpanBandPercent;
+    s.bChangePoint = bChangePoint;
     s.Plan = Plan();
     return s;
 }

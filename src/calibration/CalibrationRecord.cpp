@@ -109,6 +109,13 @@ TCalibrationMessage RowFailure(const TVerificationRow& row)
                              {TCalibrationMessage::Number(row.Corner), load, at})
                    : Message(SCALES_TR_NOOP("TCalibrationRecord", "%1 g：超载（读数 %2 g）"), {load, at});
     }
+    // Judged on the corrected error before rounding where it was measured.
+    if (const auto& b = row.BeforeRounding)
+        return row.Kind == TRowKind::Corner
+                   ? Message(SCALES_TR_NOOP("TCalibrationRecord", "第 %1 角 %2 g：修正误差 Ec %3 g，允许 ±%4 g"),
+                             {TCalibrationMessage::Number(row.Corner), load, Grams(b->CorrectedMg), mpe})
+                   : Message(SCALES_TR_NOOP("TCalibrationRecord", "%1 g：修正误差 Ec %2 g，允许 ±%3 g"),
+                             {load, Grams(b->CorrectedMg), mpe});
     switch (row.Kind) {
     case TRowKind::ZeroReturn:
         return Message(SCALES_TR_NOOP("TCalibrationRecord", "回零：误差 %1 g，允许 ±%2 g"), {error, mpe});

@@ -35,7 +35,7 @@ bool TCalibrationProcedure::WaitsForReading() const
     case TProcedureStep::SpanCheck:
     case TProcedureStep::EmptyCheck:
     case TProcedureStep::Verification:
-        return !FStopped && !FPaused;
+        return !FStopped && !FPaused && !FDue;
     default:
         return false;
     }

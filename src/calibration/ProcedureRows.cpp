@@ -32,6 +32,8 @@ void TCalibrationProcedure::StartRows(TCalTime now)
         return;
     }
     EnterSettle(TProcedureStep::Verification);
+    if (FSetup.bChangePoint)
+        FDue = TBeforeRoundingDue{std::nullopt, 0, FRecord.EmptyAfterSpan.Indication, FSetup.Range.EAt(0)};
 }
 
 void TCalibrationProcedure::TakeRow(std::int32_t indication, TCalTime at, bool bOverload)
@@ -62,6 +64,11 @@ void TCalibrationProcedure::TakeRow(std::int32_t indication, TCalTime at, bool b
     FRecord.EndUtcMs = UtcMs(at);
     FLastTaken = indication;
     FMoved = false;
+    // An overloaded row has failed; there is no rounding to look behind.
+    if (FSetup.bChangePoint && !bOverload) {
+        FDue = TBeforeRoundingDue{FRecord.Rows.size() - 1, plan.Load, indication, FSetup.Range.EAt(plan.Load)};
+        return;
+    }
     NextRow(at);
 }
 
@@ -85,7 +92,7 @@ void TCalibrationProcedure::NextRow(TCalTime at)
 
 bool TCalibrationProcedure::MayRetake(std::size_t row) const
 {
-    if ((FStep != TProcedureStep::Verification && FStep != TProcedureStep::Review) || FPaused || FStopped)
+    if ((FStep != TProcedureStep::Verification && FStep != TProcedureStep::Review) || FPaused || FStopped || FDue)
         return false;
     return std::any_of(FRecord.Rows.begin(), FRecord.Rows.end(),
                        [row](const TVerificationRow& r) { return r.PlanRow == std::int32_t(row); });
@@ -97,6 +104,8 @@ std::optional<TCalibrationMessage> TCalibrationProcedure::Retake(std::size_t row
         return Message(SCALES_TR_NOOP("TCalibrationProcedure", "只能在结论之前重测"));
     if (FPaused)
         return Message(SCALES_TR_NOOP("TCalibrationProcedure", "串口已断开，等它恢复后再记录"));
+    if (FDue)
+        return Message(SCALES_TR_NOOP("TCalibrationProcedure", "请先测完化整前误差"));
     if (!MayRetake(row))
         return Message(SCALES_TR_NOOP("TCalibrationProcedure", "第 %1 行还没有记录，不能重测"),
                        {TCalibrationMessage::Number((long long)row + 1)});
@@ -112,7 +121,7 @@ std::optional<TCalibrationMessage> TCalibrationProcedure::Retake(std::size_t row
 
 bool TCalibrationProcedure::CancelRetake()
 {
-    if (!FResume || FStep != TProcedureStep::Verification)
+    if (!FResume || FStep != TProcedureStep::Verification || FDue)
         return false;
     FRow = *FResume;
     FResume.reset();

@@ -1,6 +1,7 @@
 #include "UniWizard.h"
 
 #include "CalibrationText.h"
+#include "ChangePointDialog.h"
 #include "Exceptions.h"
 #include "LineText.h"
 #include "StoredCalibration.h"
@@ -43,8 +44,8 @@ int PageFor(const TCalibrationProcedure& proc)
     case TProcedureStep::EmptyCheck:
         return TfrmWizard::PageSpan;
     case TProcedureStep::Verification:
-        return TfrmWizard::PageVerification;
     case TProcedureStep::Review:
+        return TfrmWizard::PageVerification;
     case TProcedureStep::Finished:
         break;
     }
@@ -65,7 +66,8 @@ TfrmWizard::TfrmWizard(ICalibrationStation& station, std::shared_ptr<IDialogs> d
       FVerification(new TWizardVerificationPage(this)),
       FResult(new TWizardResultPage(this)),
       FProfiles(std::move(profiles), *FModule, *FSettings),
-      FPump(new TWizardCommandPump(station, [this] { return FProc.get(); }, this))
+      FPump(new TWizardCommandPump(station, [this] { return FProc.get(); }, this)),
+      FChangePoint(new TChangePointDialog(station, [this] { return FProc.get(); }, this))
 {
     setObjectName(QStringLiteral("frmWizard"));
     // The pages carry their own buttons; the run, not the operator, turns them.
@@ -108,6 +110,8 @@ TfrmWizard::TfrmWizard(ICalibrationStation& station, std::shared_ptr<IDialogs> d
     connect(FResult, &TWizardResultPage::SaveRecordRequested, this, guard(&TfrmWizard::SaveRecord));
     connect(FResult, &TWizardResultPage::NewRunRequested, this, guard(&TfrmWizard::NewRun));
     connect(FPump, &TWizardCommandPump::Answered, this, &TfrmWizard::Refresh);
+    connect(FChangePoint, &TChangePointDialog::Measured, this, &TfrmWizard::Refresh);
+    connect(FChangePoint, &TChangePointDialog::AbortRequested, this, guard(&TfrmWizard::Abort));
     restart();
     DropButtonRow(*this);
     Retranslate();
@@ -275,6 +279,7 @@ void TfrmWizard::Refresh()
 {
     if (!FProc)
         return;
+    FChangePoint->Follow();
     if (FProc->Finished()) {
         if (!bHandedOver) {
             bHandedOver = true;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 
+class TChangePointDialog;
 class TWizardCommandPump;
 class TWizardModulePage;
 class TWizardResultPage;
@@ -96,6 +97,7 @@ private:
     TWizardProfiles FProfiles;
     std::unique_ptr<scales::TCalibrationProcedure> FProc;
     TWizardCommandPump* FPump;
+    TChangePointDialog* FChangePoint;  // the error before rounding, when the setup asks for it
     scales::TRecordKeeper FKeeper;  // the run's record in the station's records
     bool bHandedOver = false;
     bool bLineLost = false;

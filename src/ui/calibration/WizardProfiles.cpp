@@ -39,6 +39,7 @@ QString TWizardProfiles::Save(const TCalibrationSetup& setup)
     p.Loads = setup.Plan.WeighingLoads();
     p.bRepeatability = setup.Plan.HasRepeatability();
     p.bEccentricity = setup.Plan.HasEccentricity();
+    p.bChangePoint = setup.bChangePoint;
     try {
         if (auto fault = p.Check())
             return CalibrationText(*fault);

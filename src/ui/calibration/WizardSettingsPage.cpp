@@ -49,6 +49,7 @@ TWizardSettingsPage::TWizardSettingsPage(QWidget* parent)
       tblLoads(new TWizardPlanTable(this)),
       chkRepeatability(Named<QCheckBox>(this, "chkRepeatability")),
       chkEccentricity(Named<QCheckBox>(this, "chkEccentricity")),
+      chkChangePoint(Named<QCheckBox>(this, "chkChangePoint")),
       btnDefaultPlan(Named<QPushButton>(this, "btnDefaultPlan")),
       btnSettingsBack(Named<QPushButton>(this, "btnSettingsBack")),
       btnStart(Named<QPushButton>(this, "btnStart"))
@@ -75,6 +76,7 @@ TWizardSettingsPage::TWizardSettingsPage(QWidget* parent)
     auto* switches = new QHBoxLayout;
     switches->addWidget(chkRepeatability);
     switches->addWidget(chkEccentricity);
+    switches->addWidget(chkChangePoint);
     switches->addStretch(1);
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(btnDefaultPlan);
@@ -118,6 +120,7 @@ void TWizardSettingsPage::ApplyProfile(const TCalibrationProfile& p)
     edtFilter->setText(QString::number(p.Filter));
     edtProtocol->setText(QString::number(p.Protocol));
     edtTestWeight->setText(QString::number(p.TestWeight));
+    chkChangePoint->setChecked(p.bChangePoint);
     FillPlan(p.Plan());
 }
 
@@ -205,6 +208,7 @@ std::optional<TCalibrationSetup> TWizardSettingsPage::Setup(QString& problem)
             return std::nullopt;
         setup.Plan = std::move(*plan);
         setup.SettleWindow = std::chrono::milliseconds(spnSettleMs->value());
+        setup.bChangePoint = chkChangePoint->isChecked();
         return setup;
     } catch (const ECalibrationError& e) {
         problem = CalibrationText(e.Message());
@@ -233,6 +237,7 @@ void TWizardSettingsPage::Retranslate()
     cbbPreset->setItemText(0, tr("单一分度值"));
     chkRepeatability->setText(tr("重复性测试 (Max/2 三次)"));
     chkEccentricity->setText(tr("偏载测试 (Max/3 四角)"));
+    chkChangePoint->setText(tr("化整前误差（换点法）"));
     btnDefaultPlan->setText(tr("默认计划"));
     btnSettingsBack->setText(tr("上一步"));
     btnStart->setText(tr("开始"));

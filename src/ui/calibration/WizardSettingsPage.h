@@ -69,6 +69,7 @@ private:
     TWizardPlanTable* tblLoads;
     QCheckBox* chkRepeatability;  // Max/2 three times
     QCheckBox* chkEccentricity;   // Max/3 at each corner
+    QCheckBox* chkChangePoint;    // the error before rounding at zero and each row
     QPushButton* btnDefaultPlan;
     QPushButton* btnSettingsBack;
     QPushButton* btnStart;
