@@ -768,6 +768,10 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <source>还有检定点没有记录</source>
         <translation>Some points are not recorded yet</translation>
     </message>
+    <message>
+        <source>结束时温度在检定结束后填写</source>
+        <translation>The temperature at the end is entered once the verification has ended</translation>
+    </message>
 </context>
 <context>
     <name>TCalibrationProfile</name>
@@ -1148,6 +1152,41 @@ The port does not exist or is in use</translation>
     <message>
         <source>已被另一个程序占用（%1，进程号 %2）</source>
         <translation>In use by another program (%1, process %2)</translation>
+    </message>
+</context>
+<context>
+    <name>TEndTemperatureDialog</name>
+    <message>
+        <source>结束时温度</source>
+        <translation type="unfinished">Temperature at end</translation>
+    </message>
+    <message>
+        <source>检定已结束。请输入现在的温度 (°C)：</source>
+        <translation>The verification has ended. Enter the temperature now (°C):</translation>
+    </message>
+    <message>
+        <source>结束时温度 (°C)</source>
+        <translation>Temperature at end (°C)</translation>
+    </message>
+    <message>
+        <source>例如 21.0</source>
+        <translation>for example 21.0</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>不填</source>
+        <translation>Leave out</translation>
+    </message>
+    <message>
+        <source>“%1”不是 -100 到 100 之间、至多一位小数的摄氏度数</source>
+        <translation>“%1” is not a temperature in °C from -100 to 100 with at most one decimal</translation>
     </message>
 </context>
 <context>
@@ -1792,6 +1831,49 @@ The port does not exist or is in use</translation>
     </message>
 </context>
 <context>
+    <name>TWeightSetDialog</name>
+    <message>
+        <source>砝码组</source>
+        <translation>Weight set</translation>
+    </message>
+    <message>
+        <source>编号</source>
+        <translation>Id</translation>
+    </message>
+    <message>
+        <source>等级 (OIML R 111)</source>
+        <translation>Class (OIML R 111)</translation>
+    </message>
+    <message>
+        <source>检定证书编号</source>
+        <translation type="unfinished">Certificate</translation>
+    </message>
+    <message>
+        <source>检定有效期至</source>
+        <translation>Calibration due</translation>
+    </message>
+    <message>
+        <source>砝码 (克数x个数，逗号分隔)</source>
+        <translation>Pieces (grams x count, comma-separated)</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation type="unfinished">Cancel</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>砝码一栏只能有一行</source>
+        <translation>The pieces must be on one line</translation>
+    </message>
+</context>
+<context>
     <name>TWizardHost</name>
     <message>
         <source>校准</source>
@@ -1852,6 +1934,26 @@ The port does not exist or is in use</translation>
         <source>下一步</source>
         <translation>Next</translation>
     </message>
+    <message>
+        <source>请输入序列号</source>
+        <translation type="unfinished">Please enter the serial number</translation>
+    </message>
+    <message>
+        <source>请输入操作员姓名：记录和报告都要写明由谁检定</source>
+        <translation>Please enter the operator: the record and the report name who verified</translation>
+    </message>
+    <message>
+        <source>制造商</source>
+        <translation type="unfinished">Maker</translation>
+    </message>
+    <message>
+        <source>型号</source>
+        <translation type="unfinished">Type</translation>
+    </message>
+    <message>
+        <source>配置状态</source>
+        <translation>Profile status</translation>
+    </message>
 </context>
 <context>
     <name>TWizardPlanTable</name>
@@ -1882,6 +1984,17 @@ The port does not exist or is in use</translation>
     <message>
         <source>测试</source>
         <translation>Test</translation>
+    </message>
+    <message>
+        <source>检定计划</source>
+        <translation>Verification plan</translation>
+    </message>
+</context>
+<context>
+    <name>TWizardProfiles</name>
+    <message>
+        <source>配置已保存到 %1</source>
+        <translation>Profile saved to %1</translation>
     </message>
 </context>
 <context>
@@ -2008,6 +2121,36 @@ The port does not exist or is in use</translation>
     <message>
         <source>开始</source>
         <translation>Start</translation>
+    </message>
+    <message>
+        <source>开始时温度“%1”不是 -100 到 100 之间、至多一位小数的摄氏度数</source>
+        <translation>Temperature at start “%1” is not a temperature in °C from -100 to 100 with at most one decimal</translation>
+    </message>
+    <message>
+        <source>无法开始检定：
+%1</source>
+        <translation>The verification cannot start:
+%1</translation>
+    </message>
+    <message>
+        <source>开始时温度 (°C)</source>
+        <translation>Temperature at start (°C)</translation>
+    </message>
+    <message>
+        <source>可不填，例如 20.5</source>
+        <translation>optional, for example 20.5</translation>
+    </message>
+    <message>
+        <source>砝码组</source>
+        <translation>Weight set</translation>
+    </message>
+    <message>
+        <source>不指定砝码组</source>
+        <translation>No weight set</translation>
+    </message>
+    <message>
+        <source>新建/编辑砝码组…</source>
+        <translation>New/edit weight set…</translation>
     </message>
 </context>
 <context>
@@ -2551,10 +2694,6 @@ The readings written so far stay in the file.</translation>
 </context>
 <context>
     <name>TfrmWizard</name>
-    <message>
-        <source>请输入序列号</source>
-        <translation>Please enter the serial number</translation>
-    </message>
     <message>
         <source>保存报告</source>
         <translation>Save report</translation>
