@@ -1158,7 +1158,7 @@ The port does not exist or is in use</translation>
     <name>TEndTemperatureDialog</name>
     <message>
         <source>结束时温度</source>
-        <translation type="unfinished">Temperature at end</translation>
+        <translation>Temperature at end</translation>
     </message>
     <message>
         <source>检定已结束。请输入现在的温度 (°C)：</source>
@@ -1846,7 +1846,7 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>检定证书编号</source>
-        <translation type="unfinished">Certificate</translation>
+        <translation>Certificate</translation>
     </message>
     <message>
         <source>检定有效期至</source>
@@ -1862,7 +1862,7 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>取消</source>
-        <translation type="unfinished">Cancel</translation>
+        <translation>Cancel</translation>
     </message>
     <message>
         <source>错误</source>
@@ -1936,7 +1936,7 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>请输入序列号</source>
-        <translation type="unfinished">Please enter the serial number</translation>
+        <translation>Please enter the serial number</translation>
     </message>
     <message>
         <source>请输入操作员姓名：记录和报告都要写明由谁检定</source>
@@ -1944,11 +1944,11 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>制造商</source>
-        <translation type="unfinished">Maker</translation>
+        <translation>Maker</translation>
     </message>
     <message>
         <source>型号</source>
-        <translation type="unfinished">Type</translation>
+        <translation>Type</translation>
     </message>
     <message>
         <source>配置状态</source>
