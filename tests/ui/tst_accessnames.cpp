@@ -117,6 +117,8 @@ void TestAccessNames::everyControlNamed()
         w = own.get();
     QVERIFY2(w, qPrintable(where));
     const QStringList unnamed = Unnamed(w);
+    if (!unnamed.isEmpty())
+        qInfo().noquote() << where << "unnamed:" << unnamed.join(QStringLiteral(", "));
     // Another part's controls, named there: remove each row's expectation
     // once its controls have their names.
     QEXPECT_FAIL("pageZero", "the run pages' stability bar is unnamed", Continue);
