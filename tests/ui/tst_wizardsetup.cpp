@@ -381,6 +381,7 @@ void TestWizardSetup::enterStartsOnSettingsOnly()
     x.FillIn("5", "15000", "15000");
     if (!starts)
         x.Click("btnSettingsBack");
+    QApplication::setActiveWindow(x.W);  // a shortcut needs its window active, as the operator's is
     QTest::keyClick(x.Get<QWidget>(control.toLatin1().constData()), Qt::Key_Return);
     QCOMPARE(bool(x.Proc()), starts);
     if (!starts)

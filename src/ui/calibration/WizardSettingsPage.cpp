@@ -17,6 +17,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -121,10 +122,13 @@ TWizardSettingsPage::TWizardSettingsPage(QWidget* parent)
     layout->addWidget(tblLoads, 1);
     layout->addLayout(buttons);
 
-    // Enter anywhere on this page starts the run: Start is the page's
-    // default button, and QDialog presses a default button only while it
-    // is visible, so no other page's Enter reaches it.
-    btnStart->setDefault(true);
+    // Enter anywhere on this page starts the run; a shortcut of this page
+    // only, so no other page's Enter reaches it.
+    for (const QKeySequence key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+        auto* enter = new QShortcut(key, this);
+        enter->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(enter, &QShortcut::activated, btnStart, &QPushButton::click);
+    }
     cbbWeightSet->addItem(QString());
     ListWeightSets();
     connect(btnEditWeightSet, &QPushButton::clicked, this, &TWizardSettingsPage::EditWeightSet);
