@@ -1,6 +1,7 @@
 #include "CalibrationProcedure.h"
 
 #include "Digest.h"
+#include "Temperature.h"
 #include "TextField.h"
 
 #include <cstdlib>
@@ -79,6 +80,12 @@ std::optional<TCalibrationMessage> TRecordHeader::Check() const
     if (Usb)
         if (auto fault = CheckText(Printable(Usb->Serial), {Message(SCALES_TR_NOOP("TCalibrationProcedure", "USB 序列号")), 255}))
             return fault;
+    for (const auto& [text, name] : {std::pair{&Maker, SCALES_TR_NOOP("TCalibrationRecord", "制造商")},
+                                     std::pair{&Model, SCALES_TR_NOOP("TCalibrationRecord", "型号")}})
+        if (auto fault = CheckText(*text, {TCalibrationMessage("TCalibrationRecord", name), 64}))
+            return fault;
+    if (StartDeciCelsius && !TemperatureInRange(*StartDeciCelsius))
+        return TCalibrationMessage("TCalibrationRecord", SCALES_TR_NOOP("TCalibrationRecord", "温度应在 -100 到 100 °C 之间"));
     if (!Supersedes.empty() && !IsUuid(Supersedes))
         return Message(SCALES_TR_NOOP("TCalibrationProcedure", "被更正的记录编号“%1”不是 UUID"),
                        {TCalibrationMessage::Plain(Printable(Supersedes))});
@@ -113,6 +120,12 @@ void TCalibrationProcedure::Start(const TRecordHeader& header, TCalTime now)
     if (FRecord.Usb)
         FRecord.Usb->Serial = Printable(FRecord.Usb->Serial);
     FRecord.Supersedes = header.Supersedes;
+    FRecord.Maker = header.Maker;
+    FRecord.Model = header.Model;
+    FRecord.StartDeciCelsius = header.StartDeciCelsius;
+    if (FSetup.Weights)
+        FRecord.WeightSet = TWeightSetUsed{FSetup.Weights->Id, FSetup.Weights->Class, FSetup.Weights->Certificate,
+                                           DateText(FSetup.Weights->DueDate)};
     FRecord.StartUtcMs = FRecord.EndUtcMs = UtcMs(now);
     FRecord.Class = FSetup.Class;
     FRecord.Kind = FSetup.Kind;
@@ -248,6 +261,16 @@ std::optional<TCalibrationMessage> TCalibrationProcedure::SetNote(const std::str
     if (auto fault = CheckText(note, NoteRule()))
         return fault;
     FRecord.Note = note;
+    return std::nullopt;
+}
+
+std::optional<TCalibrationMessage> TCalibrationProcedure::SetEndTemperature(std::optional<std::int32_t> deciCelsius)
+{
+    if (!Finished())
+        return Message(SCALES_TR_NOOP("TCalibrationProcedure", "结束时温度在检定结束后填写"));
+    if (deciCelsius && !TemperatureInRange(*deciCelsius))
+        return TCalibrationMessage("TCalibrationRecord", SCALES_TR_NOOP("TCalibrationRecord", "温度应在 -100 到 100 °C 之间"));
+    FRecord.EndDeciCelsius = deciCelsius;
     return std::nullopt;
 }
 

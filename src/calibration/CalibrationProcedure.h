@@ -82,6 +82,9 @@ struct TCalibrationSetup {
     // The error before rounding by the change-point method: E0 on the empty
     // platform before the first row, E after each row; rows judged on Ec.
     bool bChangePoint = false;
+    // The reference weights of the run, named in the record; each row
+    // records the fewest of its pieces that make the row's load.
+    std::optional<TWeightSet> Weights;
 
     // The first value out of range, or nothing.
     std::optional<TCalibrationMessage> Check() const;
@@ -100,6 +103,10 @@ struct TRecordHeader {
     std::string Port;  // kept as given; bytes that are not text are replaced
     std::optional<TUsbIdentity> Usb;
     std::string Supersedes;  // id of a record this one corrects, or empty
+    // The instrument and the conditions at the start, for the report.
+    std::string Maker;
+    std::string Model;
+    std::optional<std::int32_t> StartDeciCelsius;
 
     std::optional<TCalibrationMessage> Check() const;
 };
@@ -189,6 +196,9 @@ public:
 
     // The free note, checked against its rule; refused texts change nothing.
     std::optional<TCalibrationMessage> SetNote(const std::string& note);
+    // The temperature typed at the end, once the run is finished (as the
+    // note, until the record is kept); a value out of range changes nothing.
+    std::optional<TCalibrationMessage> SetEndTemperature(std::optional<std::int32_t> deciCelsius);
 
     TProcedureStep Step() const { return FStep; }
     bool Started() const { return FStep != TProcedureStep::NotStarted; }

@@ -1,6 +1,7 @@
 #include "CalibrationRecord.h"
 
 #include "Digest.h"
+#include "Temperature.h"
 #include "TextField.h"
 
 namespace scales {
@@ -84,7 +85,7 @@ std::optional<TCalibrationMessage> TCalibrationRecord::Check() const
                            {TCalibrationMessage::Plain(Printable(WeightSet->DueDate))});
     }
     for (const auto& t : {StartDeciCelsius, EndDeciCelsius})
-        if (t && (*t < -1000 || *t > 1000))
+        if (t && !TemperatureInRange(*t))
             return Message(SCALES_TR_NOOP("TCalibrationRecord", "温度应在 -100 到 100 °C 之间"));
     if (Usb) {
         if (Usb->VendorId < 0 || Usb->VendorId > 0xFFFF || Usb->ProductId < 0 || Usb->ProductId > 0xFFFF)

@@ -60,6 +60,8 @@ void TCalibrationProcedure::TakeRow(std::int32_t indication, TCalTime at, bool b
     row.PlanRow = std::int32_t(FRow);
     row.bTakenAnyway = FAnyway;
     row.bOverload = bOverload;
+    if (FSetup.Weights)
+        row.Pieces = FSetup.Weights->Compose(plan.Load).value_or(std::vector<TWeightPiece>{});
     FRecord.Rows.push_back(row);
     FRecord.EndUtcMs = UtcMs(at);
     FLastTaken = indication;

@@ -81,6 +81,11 @@ QString WeightSetsFolder()
     return InFolder(QStandardPaths::GenericConfigLocation, "weights");
 }
 
+QString WizardSettingsPath()
+{
+    return InFolder(QStandardPaths::GenericConfigLocation, "wizard.ini");
+}
+
 QString RecordsPath()
 {
     return InFolder(QStandardPaths::GenericDataLocation, "records.sqlite");

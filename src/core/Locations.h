@@ -51,13 +51,16 @@ TSettingsFile ProgramSettingsFile();
 QString ProfilesFolder();
 // $XDG_CONFIG_HOME/quorvane-scales/weights, the weight sets' files.
 QString WeightSetsFolder();
+// $XDG_CONFIG_HOME/quorvane-scales/wizard.ini, what the calibration wizard
+// remembers between runs (operator, profile, weight set); never a password.
+QString WizardSettingsPath();
 // $XDG_DATA_HOME/quorvane-scales/records.sqlite ($HOME/.local/share/...
 // without it), the station's records.
 QString RecordsPath();
 // $XDG_DATA_HOME/quorvane-scales/station.key, the station's secret
 // signing key (mode 0600).
 QString StationKeyPath();
-// Each of these four is empty when there is no home folder.
+// Each of these five is empty when there is no home folder.
 
 // The executable's path moved into the installed data folder
 // (<prefix>/share/quorvane-scales/ for <prefix>/bin/quorvane-scales): the

@@ -11,6 +11,12 @@ void TRecordingDialogs::ShowMessage(const QString& text)
         OnMessage(text);
 }
 
+void TRecordingDialogs::ShowMessageOver(QWidget* parent, const QString& text)
+{
+    MessageParents << parent;
+    ShowMessage(text);
+}
+
 std::optional<QString> TRecordingDialogs::InputPassword(const QString& caption)
 {
     Captions << caption;

@@ -33,6 +33,9 @@ public:
     QStringList Errors;
 
     void ShowMessage(const QString& text) override;
+    // Noted in Messages too, its parent in MessageParents.
+    void ShowMessageOver(QWidget* parent, const QString& text) override;
+    QList<QWidget*> MessageParents;  // of each ShowMessageOver
     std::optional<QString> InputPassword(const QString& caption) override;
     QString SaveFileName(const QString& caption, const QString& suggested, const QString& filter) override;
     std::optional<TSaveTarget> AskSaveTarget(QWidget* parent, const QString& caption, const QString& suggested,

@@ -2,11 +2,13 @@
 
 #include "CalibrationText.h"
 #include "ChangePointDialog.h"
+#include "EndTemperatureDialog.h"
 #include "Exceptions.h"
 #include "LineText.h"
 #include "StoredCalibration.h"
 #include "WizardCommandPump.h"
 #include "WizardControls.h"
+#include "WizardMemory.h"
 #include "WizardModulePage.h"
 #include "WizardProfiles.h"
 #include "Report.h"
@@ -145,14 +147,9 @@ void TfrmWizard::ModuleNext()
 {
     if (currentId() != PageModule)
         return;
-    TRecordHeader header;
-    header.Serial = FModule->Serial().toStdString();
-    header.Operator = FModule->Operator().toStdString();
-    header.Station = FModule->Station().toStdString();
-    if (auto fault = header.Check())
-        return ShowMessage(CalibrationText(*fault));
-    if (FModule->Serial().trimmed().isEmpty())
-        return ShowMessage(tr("请输入序列号"));
+    if (const QString problem = FModule->Problem(); !problem.isEmpty())
+        return FDialogs->ShowMessageOver(this, problem);
+    TWizardMemory{FModule->Operator(), FModule->ProfileName(), FSettings->WeightSetId()}.Write();
     next();
     FSettings->FocusStart();
 }
@@ -194,6 +191,7 @@ void TfrmWizard::SaveProfile()
 
 void TfrmWizard::StartRun()
 {
+    TWizardMemory{FModule->Operator(), FModule->ProfileName(), FSettings->WeightSetId()}.Write();
     if (FLineState == TLineState::Closed)
         return ShowMessage(tr("请先打开串口"));
     std::optional<TCalibrationSetup> setup = ReadSetup();
@@ -203,6 +201,10 @@ void TfrmWizard::StartRun()
     header.Serial = FModule->Serial().trimmed().toStdString();
     header.Operator = FModule->Operator().toStdString();
     header.Station = FModule->Station().toStdString();
+    header.Maker = FModule->Maker().toStdString();
+    header.Model = FModule->Model().toStdString();
+    if (QString problem; !FSettings->ReadRun(*setup, header, problem))
+        return FDialogs->ShowMessageOver(this, problem);
     header.ConsoleVersion = QCoreApplication::applicationVersion().toStdString();
     header.Port = FStation.PortName().toStdString();
     // A USB adapter names itself; a pseudo-terminal or a built-in port does not.
@@ -212,6 +214,12 @@ void TfrmWizard::StartRun()
         return ShowMessage(CalibrationText(*fault));
     FProc = std::make_unique<TCalibrationProcedure>(std::move(*setup));
     FProc->Start(header, Now());
+    if (header.StartDeciCelsius)  // the end one asked once the verdict is in, before the record is kept
+        AskEndTemperatureAtResult(*this, PageResult, [this, proc = FProc.get()] {
+            if (FProc.get() == proc && proc->Record().bComplete && !FProc->SetEndTemperature(AskEndTemperature(this)))
+                FResult->Show(proc->Record());
+            return FProc.get() != proc || proc->Finished();
+        });
     bHandedOver = false;
     FPump->Reset();
     FKeeper.Clear();

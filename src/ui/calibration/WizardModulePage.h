@@ -24,27 +24,45 @@ public:
     QString Operator() const;
     QString Station() const;
     void SetStation(const QString& station);
+    void SetOperator(const QString& name);
+    void FocusOperator();
+    // The instrument's maker and type, from a profile and editable.
+    QString Maker() const;
+    QString Model() const;
+    void SetInstrument(const QString& maker, const QString& model);
     scales::TAccuracyClass Class() const;
     void SetClass(scales::TAccuracyClass c);
     scales::TVerificationKind Kind() const;
 
     // The profile named in the box, typed or picked.
     QString ProfileName() const;
+    void SetProfileName(const QString& name);
     // The profiles to pick from; what is typed stays.
     void ListProfiles(const std::vector<std::string>& names);
+    // Beside the profile box: where a profile was saved, or why it was not
+    // loaded; empty clears it.
+    void ShowProfileStatus(const QString& text);
+
+    // Why the page cannot be left (serial number or operator missing or
+    // broken), the focus put in that box; empty when it can.
+    QString Problem();
 
     // The next module: its serial number to be scanned.
     void ClearSerial();
     void FocusSerial();
 
 signals:
-    // Next pressed, or Enter in a box (a scanner types the number and Enter).
+    // Next pressed, or Enter in a box (a scanner types the number and
+    // Enter); Enter in the serial box goes to an empty operator box first.
     void NextRequested();
     void LoadProfileRequested();
     void SaveProfileRequested();
 
 protected:
     void changeEvent(QEvent* event) override;
+    // Enter ends here: it moves the wizard on (or to the operator box), and
+    // must not go on to the next page's Start, the wizard's default button.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void Retranslate();
@@ -55,10 +73,15 @@ private:
     QLineEdit* edtOperator;
     QLabel* lblStation;
     QLineEdit* edtStation;
+    QLabel* lblMaker;
+    QLineEdit* edtMaker;
+    QLabel* lblModel;
+    QLineEdit* edtModel;
     QLabel* lblProfile;
     QComboBox* cbbProfile;  // editable: the name to load or save
     QPushButton* btnLoadProfile;
     QPushButton* btnSaveProfile;
+    QLabel* lblProfileStatus;
     QLabel* lblClass;
     QComboBox* cbbClass;  // III, IIII
     QLabel* lblKind;

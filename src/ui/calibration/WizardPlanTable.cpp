@@ -23,6 +23,8 @@ TWizardPlanTable::TWizardPlanTable(QWidget* parent) : QTableWidget(0, 2, parent)
 {
     setObjectName(QStringLiteral("tblLoads"));
     horizontalHeader()->setStretchLastSection(true);
+    // The load's heading in full in every language ("Verification load (g)").
+    horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     Retranslate();
 }
 
@@ -159,5 +161,6 @@ void TWizardPlanTable::changeEvent(QEvent* event)
 void TWizardPlanTable::Retranslate()
 {
     setHorizontalHeaderLabels({tr("检定载荷 (g)"), tr("测试")});
+    setAccessibleName(tr("检定计划"));
     LabelRows();
 }

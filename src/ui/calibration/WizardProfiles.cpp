@@ -2,8 +2,11 @@
 
 #include "CalibrationProfile.h"
 #include "CalibrationText.h"
+#include "WizardMemory.h"
 #include "WizardModulePage.h"
 #include "WizardSettingsPage.h"
+
+#include <QCoreApplication>
 
 using namespace scales;
 
@@ -11,6 +14,26 @@ TWizardProfiles::TWizardProfiles(std::filesystem::path folder, TWizardModulePage
                                  TWizardSettingsPage& settings)
     : FFolder(std::move(folder)), FModule(module), FSettings(settings)
 {
+    Restore();
+}
+
+void TWizardProfiles::Restore()
+{
+    const TWizardMemory memory = TWizardMemory::Read();
+    FModule.SetOperator(memory.Operator);
+    FSettings.SelectWeightSet(memory.WeightSet);
+    if (memory.Profile.isEmpty())
+        return;
+    FModule.SetProfileName(memory.Profile);
+    try {
+        const TCalibrationProfile p = TCalibrationProfile::Load(FFolder, memory.Profile.toStdString());
+        FModule.SetClass(p.Class);
+        FModule.SetInstrument(QString::fromStdString(p.Maker), QString::fromStdString(p.Model));
+        FSettings.ApplyProfile(p, true);
+    } catch (const ECalibrationError& e) {
+        // Gone or broken since: the page says so, the defaults stay.
+        FModule.ShowProfileStatus(CalibrationText(e.Message()));
+    }
 }
 
 void TWizardProfiles::Refresh() { FModule.ListProfiles(TCalibrationProfile::List(FFolder)); }
@@ -20,7 +43,9 @@ QString TWizardProfiles::Load()
     try {
         const TCalibrationProfile p = TCalibrationProfile::Load(FFolder, FModule.ProfileName().toStdString());
         FModule.SetClass(p.Class);
+        FModule.SetInstrument(QString::fromStdString(p.Maker), QString::fromStdString(p.Model));
         FSettings.ApplyProfile(p);
+        FModule.ShowProfileStatus({});
         return {};
     } catch (const ECalibrationError& e) {
         return CalibrationText(e.Message());
@@ -40,11 +65,16 @@ QString TWizardProfiles::Save(const TCalibrationSetup& setup)
     p.bRepeatability = setup.Plan.HasRepeatability();
     p.bEccentricity = setup.Plan.HasEccentricity();
     p.bChangePoint = setup.bChangePoint;
+    p.SpanBandPercent = setup.SpanBandPercent;
+    p.Maker = FModule.Maker().toStdString();
+    p.Model = FModule.Model().toStdString();
     try {
         if (auto fault = p.Check())
             return CalibrationText(*fault);
         p.Save(FFolder);
         Refresh();
+        FModule.ShowProfileStatus(QCoreApplication::translate("TWizardProfiles", "配置已保存到 %1")
+                                      .arg(QString::fromStdString(TCalibrationProfile::FileFor(FFolder, p.Name).string())));
         return {};
     } catch (const ECalibrationError& e) {
         return CalibrationText(e.Message());

@@ -20,6 +20,13 @@ public:
         box.exec();
     }
 
+    void ShowMessageOver(QWidget* parent, const QString& text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                        parent ? parent : FParent.data());
+        box.exec();
+    }
+
     std::optional<QString> InputPassword(const QString& caption) override
     {
         QInputDialog dialog(FParent);

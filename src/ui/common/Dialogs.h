@@ -34,6 +34,13 @@ public:
     virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
     // As AskYesNo with No the default, for a step that is hard to take back.
     virtual bool AskYesNoDefaultNo(QWidget* parent, const QString& text) { return AskYesNo(parent, text); }
+    // ShowMessage's box over parent (a window other than the main one, such
+    // as the wizard): centred on it, so the operator sees it where they look.
+    virtual void ShowMessageOver(QWidget* parent, const QString& text)
+    {
+        (void)parent;
+        ShowMessage(text);
+    }
     // A warning with the application's title and one OK button.
     virtual void ShowError(QWidget* parent, const QString& text) = 0;
 };
