@@ -6,6 +6,7 @@
 #include "RecordColumns.h"
 
 #include <QAtomicInteger>
+#include <QHash>
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QVariant>
@@ -70,6 +71,11 @@ TWhere WhereOf(const TRecordFilter& filter)
         where.Add(QStringLiteral("station = ?"), EscapeColumnText(*filter.Station));
     if (filter.Verdict)
         where.Add(QStringLiteral("verdict = ?"), *filter.Verdict);
+    if (filter.bWithoutSuperseded) {
+        // Not correlated: the databases read the subquery once.
+        where.Conditions << QStringLiteral(
+            "id NOT IN (SELECT supersedes FROM calibration_records WHERE supersedes IS NOT NULL)");
+    }
     return where;
 }
 
@@ -389,7 +395,42 @@ QList<TFoundRecord> TSqlRecordStore::Find(const TRecordFilter& filter, const TRe
     }
     if (error.isValid())
         Fail(TStoreOperation::Read, error);
+    AddCorrections(db, found);
     return found;
+}
+
+void TSqlRecordStore::AddCorrections(QSqlDatabase& db, QList<TFoundRecord>& found)
+{
+    if (found.isEmpty())
+        return;
+    QHash<QString, TFoundRecord*> byId;
+    QStringList marks;
+    QVariantList ids;
+    for (TFoundRecord& f : found) {
+        byId.insert(f.Record.Id, &f);
+        marks << QStringLiteral("?");
+        ids << f.Record.Id;
+    }
+    QSqlError error;
+    {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (query.prepare(QStringLiteral("SELECT supersedes, id FROM calibration_records WHERE supersedes IN (%1) "
+                                         "ORDER BY started_ms, id")
+                              .arg(marks.join(u','))))
+        {
+            BindAll(query, ids);
+            if (query.exec()) {
+                // Of several corrections, the newest names the record's last word.
+                while (query.next())
+                    if (TFoundRecord* f = byId.value(query.value(0).toString()))
+                        f->SupersededBy = query.value(1).toString();
+            }
+        }
+        error = query.lastError();
+    }
+    if (error.isValid())
+        Fail(TStoreOperation::Read, error);
 }
 
 qint64 TSqlRecordStore::Count(const TRecordFilter& filter)
@@ -422,5 +463,7 @@ std::optional<TFoundRecord> TSqlRecordStore::Fetch(const QString& id)
         Fail(TStoreOperation::Read, error);
     if (!row)
         return std::nullopt;
-    return Checked(*row, true, KeyTrust());
+    QList<TFoundRecord> found{Checked(*row, true, KeyTrust())};
+    AddCorrections(db, found);
+    return found.first();
 }
