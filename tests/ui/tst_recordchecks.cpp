@@ -265,7 +265,8 @@ void TestRecordChecks::lineViewMarksForgedServerRow()
     for (int row = 0; row < 3; ++row)
         QCOMPARE(CheckOf(window, row), row == forged ? QStringLiteral("\u2717 已被改动") : QStringLiteral("\u2713 已校验"));
     window.OpenRow(forged);
-    QVERIFY2(window.IntegrityText().contains(QLatin1String("verdict")), qPrintable(window.IntegrityText()));
+    // With the reason: here the row no longer matches its digest.
+    QVERIFY2(window.IntegrityText().startsWith(QStringLiteral("\u2717 已被改动：记录的列")), qPrintable(window.IntegrityText()));
     // The key the administrator registers, to be copied from the window.
     QCOMPARE(window.KeyEdit()->text(), own.Key().PublicKeyHex());
     QVERIFY(window.KeyEdit()->isReadOnly());
