@@ -4,6 +4,7 @@
 #include "ERecordStoreError.h"
 #include "RecordCheck.h"
 #include "RecordColumns.h"
+#include "RecordWhere.h"
 
 #include <QAtomicInteger>
 #include <QHash>
@@ -34,55 +35,6 @@ const QString InsertRow = QStringLiteral(
 QVariant TextOrNull(const QString& text)
 {
     return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
-}
-
-// The WHERE clause of a filter and its values, in order.
-struct TWhere {
-    QStringList Conditions;
-    QVariantList Values;
-
-    void Add(const QString& condition, const QVariant& value)
-    {
-        Conditions << condition;
-        Values << value;
-    }
-    QString Text() const
-    {
-        return Conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + Conditions.join(QStringLiteral(" AND "));
-    }
-};
-
-TWhere WhereOf(const TRecordFilter& filter)
-{
-    TWhere where;
-    if (!filter.SerialPrefix.isEmpty()) {
-        const QString prefix = EscapeColumnText(filter.SerialPrefix);
-        where.Add(QStringLiteral("serial_number >= ?"), prefix);
-        if (const std::optional<QString> above = PrefixUpperBound(prefix))
-            where.Add(QStringLiteral("serial_number < ?"), *above);
-    }
-    if (filter.StartedFromMs)
-        where.Add(QStringLiteral("started_ms >= ?"), *filter.StartedFromMs);
-    if (filter.StartedBeforeMs)
-        where.Add(QStringLiteral("started_ms < ?"), *filter.StartedBeforeMs);
-    if (filter.Operator)
-        where.Add(QStringLiteral("operator = ?"), EscapeColumnText(*filter.Operator));
-    if (filter.Station)
-        where.Add(QStringLiteral("station = ?"), EscapeColumnText(*filter.Station));
-    if (filter.Verdict)
-        where.Add(QStringLiteral("verdict = ?"), *filter.Verdict);
-    if (filter.bWithoutSuperseded) {
-        // Not correlated: the databases read the subquery once.
-        where.Conditions << QStringLiteral(
-            "id NOT IN (SELECT supersedes FROM calibration_records WHERE supersedes IS NOT NULL)");
-    }
-    return where;
-}
-
-void BindAll(QSqlQuery& query, const QVariantList& values)
-{
-    for (const QVariant& v : values)
-        query.addBindValue(v);
 }
 
 }  // namespace
