@@ -4,6 +4,7 @@
 #include "TPostgresRecordStore.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QThread>
 
@@ -56,6 +57,13 @@ TStationRecords::~TStationRecords()
 
 void TStationRecords::ReadLocalStatus(TUploadStatus& status)
 {
+    // A file not there yet is made at the first save, not here: until then
+    // nothing waits and nothing is wrong.
+    const QFileInfo file(FLocal.Path());
+    if (!file.exists() && !file.isSymLink()) {
+        status.LocalProblem.clear();
+        return;
+    }
     const QString problem = FLocal.Probe();
     if (!problem.isEmpty()) {
         // The counts stay as last known; the problem says why.
