@@ -284,6 +284,37 @@ SHA-256: %6
         <source>未校验</source>
         <translation>Not checked</translation>
     </message>
+<message numerus="yes">
+        <source>（其中可读的 %n 条记录已上传）</source>
+        <extracomment>the station file's problem, then how many of its records still reached the server</extracomment>
+        <translation>
+            <numerusform> (%n readable record reached the server)</numerusform>
+            <numerusform> (%n readable records reached the server)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <extracomment>a record set aside, named by its serial number, and why</extracomment>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>更正 %1</source>
+        <extracomment>a correction, naming the record it corrects by its id's start</extracomment>
+        <translation>corrects %1</translation>
+    </message>
+    <message>
+        <source>已更正（由 %1）</source>
+        <extracomment>a record a later one corrects, naming that one</extracomment>
+        <translation>corrected (by %1)</translation>
+    </message>
+    <message>
+        <source>由记录 %1 更正</source>
+        <translation>Corrected by record %1</translation>
+    </message>
+    <message>
+        <source>更正记录 %1</source>
+        <translation>Corrects record %1</translation>
+    </message>
 </context>
 <context>
     <name>Reinit</name>
@@ -576,6 +607,56 @@ Sends the weighing module one command, or reads its weight, on a serial line.
   -v, --verbose     every frame and every received chunk on standard error, in hex
   -h, --help        this text
   --version         the version
+</translation>
+    </message>
+<message>
+        <source>其他命令：
+  read [--count N] [--timeout S]
+                    在 S 秒内输出 N 个读数（默认 1 个；默认时限为 5 秒加每个
+                    读数 0.1 秒，按模块每秒 10 个读数计）
+  watch [--seconds S]
+                    输出读数，直到 S 秒过去或收到 SIGINT（Ctrl+C），然后输出
+                    个数、平均值、标准差、最小值、最大值、峰峰值
+  apply PROFILE     按顺序发送校准配置中的设置
+  ports             列出串口及其 COM 名称和 USB 标识
+  station-key       输出本工位的签名公钥（64 位十六进制），供管理员登记；
+                    没有密钥时先生成
+</source>
+        <translation>Other commands:
+  read [--count N] [--timeout S]
+                    print N readings (default 1) within S seconds (default:
+                    5 and 0.1 a reading, for a module sending 10 a second)
+  watch [--seconds S]
+                    print readings until S seconds pass or SIGINT (Ctrl+C), then
+                    their count, mean, standard deviation, min, max, peak-to-peak
+  apply PROFILE     send a calibration profile's settings in order
+  ports             list the serial ports with COM names and USB identities
+  station-key       print the station's public signing key (64 hex digits) for
+                    the administrator to register; made first when there is none
+</translation>
+    </message>
+    <message>
+        <source>退出状态：
+  0  完成
+  1  用法错误：选项、命令或数值有误；什么也没有发送
+  2  模块应答 "ER"
+  3  5000 ms 内无应答（read：未按时收到全部读数）
+  4  无法打开串口
+  5  串口已断开
+  6  标定密码错误，或未输入
+  7  秤台不适合校准；什么也没有发送
+  8  无法读取或生成工位密钥
+</source>
+        <translation>Exit status:
+  0  done
+  1  usage: a bad option, command or value; nothing was sent
+  2  the module answered "ER"
+  3  no answer within 5000 ms (read: not all readings in time)
+  4  the port could not be opened
+  5  the port was lost
+  6  wrong calibration password, or none typed
+  7  the platform does not suit the calibration; nothing was sent
+  8  the station's key could not be read or made
 </translation>
     </message>
 </context>
@@ -1253,6 +1334,14 @@ The port does not exist or is in use</translation>
     <message>
         <source>结论</source>
         <translation>Verdict</translation>
+    </message>
+<message>
+        <source>校验</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>更正</source>
+        <translation>Correction</translation>
     </message>
 </context>
 <context>
@@ -2564,6 +2653,93 @@ The port does not exist or is in use</translation>
     <message>
         <source>保存这条记录的 PDF 报告 (Ctrl+S)</source>
         <translation>Save this record's PDF report (Ctrl+S)</translation>
+    </message>
+<message numerus="yes">
+        <source>（另有 %n 条已被更正）</source>
+        <translation>
+            <numerusform> (and %n corrected)</numerusform>
+            <numerusform> (and %n corrected)</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>%1：%2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>；更正记录 %1</source>
+        <translation>; corrects record %1</translation>
+    </message>
+    <message>
+        <source>；已由记录 %1 更正</source>
+        <translation>; corrected by record %1</translation>
+    </message>
+    <message>
+        <source>记录</source>
+        <translation>Records</translation>
+    </message>
+    <message>
+        <source>本工位</source>
+        <translation>This station</translation>
+    </message>
+    <message>
+        <source>线体</source>
+        <translation>Line</translation>
+    </message>
+    <message>
+        <source>本工位公钥</source>
+        <translation>Station key</translation>
+    </message>
+    <message>
+        <source>复制</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>复制本工位的公钥，供管理员登记</source>
+        <translation>Copy this station's public key for the administrator to register</translation>
+    </message>
+    <message>
+        <source>记录来源</source>
+        <translation>Records of</translation>
+    </message>
+    <message>
+        <source>序列号开头</source>
+        <translation>Serial number starts with</translation>
+    </message>
+    <message>
+        <source>按日期筛选</source>
+        <translation>Filter by date</translation>
+    </message>
+    <message>
+        <source>起始日期</source>
+        <translation>From date</translation>
+    </message>
+    <message>
+        <source>截止日期</source>
+        <translation>To date</translation>
+    </message>
+    <message>
+        <source>记录列表</source>
+        <translation>Records list</translation>
+    </message>
+    <message>
+        <source>记录条数</source>
+        <translation>Record count</translation>
+    </message>
+    <message>
+        <source>记录校验</source>
+        <translation>Record check</translation>
+    </message>
+    <message>
+        <source>记录内容</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>消息</source>
+        <translation>Message</translation>
+    </message>
+    <message>
+        <source>复制公钥</source>
+        <translation>Copy public key</translation>
     </message>
 </context>
 <context>

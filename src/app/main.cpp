@@ -64,13 +64,15 @@ std::unique_ptr<TStationRecords> CreateStationRecords(const QString& settingsFil
     }
     // A settings file too large to read is the window's to report; the
     // records stay on the station meanwhile.
-    QString database;
+    TStartupSettings settings;
     try {
         const QString iniPath = settingsFile.isEmpty() ? ProgramSettingsFile().ReadPath : settingsFile;
-        database = ReadSettingsFile(iniPath).RecordsDatabase;
+        settings = ReadSettingsFile(iniPath);
     } catch (const Exception&) {
     }
-    return std::make_unique<TStationRecords>(path, database);
+    auto records = std::make_unique<TStationRecords>(path, settings.RecordsDatabase);
+    records->SetLineDatabase(settings.RecordsLine);
+    return records;
 }
 
 }  // namespace

@@ -273,6 +273,7 @@ std::optional<TStartupSettings> SettingsFromText(const QByteArray& text)
     }
     s.CalPassword = QString::fromUtf8(ini.GetValue("PARA", "CALPASSWORD", ""));
     s.RecordsDatabase = QString::fromUtf8(ini.GetValue("RECORDS", "DATABASE", "")).trimmed();
+    s.RecordsLine = QString::fromUtf8(ini.GetValue("RECORDS", "LINE", "")).trimmed();
     return s;
 }
 

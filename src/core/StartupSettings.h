@@ -15,4 +15,8 @@ struct TStartupSettings {
     // [RECORDS] DATABASE: the shared database's libpq connection string,
     // blanks around it dropped; empty: the records stay on the station.
     QString RecordsDatabase;
+    // [RECORDS] LINE: the connection string the records window reads the
+    // line's records through (a login of the read-only role); empty: the
+    // station's own login of DATABASE.
+    QString RecordsLine;
 };

@@ -14,6 +14,9 @@ struct TRecordFilter {
     std::optional<QString> Operator;          // exactly; none: any
     std::optional<QString> Station;
     std::optional<QString> Verdict;
+    // Leaves out the records a correction supersedes: a corrected module
+    // counts once.
+    bool bWithoutSuperseded = false;
 };
 
 // A place in the list: a page after it goes on with the next older record.

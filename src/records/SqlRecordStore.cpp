@@ -4,8 +4,10 @@
 #include "ERecordStoreError.h"
 #include "RecordCheck.h"
 #include "RecordColumns.h"
+#include "RecordWhere.h"
 
 #include <QAtomicInteger>
+#include <QHash>
 #include <QCoreApplication>
 #include <QSqlQuery>
 #include <QVariant>
@@ -33,50 +35,6 @@ const QString InsertRow = QStringLiteral(
 QVariant TextOrNull(const QString& text)
 {
     return text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text);
-}
-
-// The WHERE clause of a filter and its values, in order.
-struct TWhere {
-    QStringList Conditions;
-    QVariantList Values;
-
-    void Add(const QString& condition, const QVariant& value)
-    {
-        Conditions << condition;
-        Values << value;
-    }
-    QString Text() const
-    {
-        return Conditions.isEmpty() ? QString() : QStringLiteral(" WHERE ") + Conditions.join(QStringLiteral(" AND "));
-    }
-};
-
-TWhere WhereOf(const TRecordFilter& filter)
-{
-    TWhere where;
-    if (!filter.SerialPrefix.isEmpty()) {
-        const QString prefix = EscapeColumnText(filter.SerialPrefix);
-        where.Add(QStringLiteral("serial_number >= ?"), prefix);
-        if (const std::optional<QString> above = PrefixUpperBound(prefix))
-            where.Add(QStringLiteral("serial_number < ?"), *above);
-    }
-    if (filter.StartedFromMs)
-        where.Add(QStringLiteral("started_ms >= ?"), *filter.StartedFromMs);
-    if (filter.StartedBeforeMs)
-        where.Add(QStringLiteral("started_ms < ?"), *filter.StartedBeforeMs);
-    if (filter.Operator)
-        where.Add(QStringLiteral("operator = ?"), EscapeColumnText(*filter.Operator));
-    if (filter.Station)
-        where.Add(QStringLiteral("station = ?"), EscapeColumnText(*filter.Station));
-    if (filter.Verdict)
-        where.Add(QStringLiteral("verdict = ?"), *filter.Verdict);
-    return where;
-}
-
-void BindAll(QSqlQuery& query, const QVariantList& values)
-{
-    for (const QVariant& v : values)
-        query.addBindValue(v);
 }
 
 }  // namespace
@@ -389,7 +347,42 @@ QList<TFoundRecord> TSqlRecordStore::Find(const TRecordFilter& filter, const TRe
     }
     if (error.isValid())
         Fail(TStoreOperation::Read, error);
+    AddCorrections(db, found);
     return found;
+}
+
+void TSqlRecordStore::AddCorrections(QSqlDatabase& db, QList<TFoundRecord>& found)
+{
+    if (found.isEmpty())
+        return;
+    QHash<QString, TFoundRecord*> byId;
+    QStringList marks;
+    QVariantList ids;
+    for (TFoundRecord& f : found) {
+        byId.insert(f.Record.Id, &f);
+        marks << QStringLiteral("?");
+        ids << f.Record.Id;
+    }
+    QSqlError error;
+    {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (query.prepare(QStringLiteral("SELECT supersedes, id FROM calibration_records WHERE supersedes IN (%1) "
+                                         "ORDER BY started_ms, id")
+                              .arg(marks.join(u','))))
+        {
+            BindAll(query, ids);
+            if (query.exec()) {
+                // Of several corrections, the newest names the record's last word.
+                while (query.next())
+                    if (TFoundRecord* f = byId.value(query.value(0).toString()))
+                        f->SupersededBy = query.value(1).toString();
+            }
+        }
+        error = query.lastError();
+    }
+    if (error.isValid())
+        Fail(TStoreOperation::Read, error);
 }
 
 qint64 TSqlRecordStore::Count(const TRecordFilter& filter)
@@ -422,5 +415,7 @@ std::optional<TFoundRecord> TSqlRecordStore::Fetch(const QString& id)
         Fail(TStoreOperation::Read, error);
     if (!row)
         return std::nullopt;
-    return Checked(*row, true, KeyTrust());
+    QList<TFoundRecord> found{Checked(*row, true, KeyTrust())};
+    AddCorrections(db, found);
+    return found.first();
 }

@@ -91,6 +91,8 @@ private:
     QSqlError Insert(QSqlQuery& insert, const TRecordRow& row, bool& inserted);
     QSqlError InsertAll(QSqlDatabase& db, const QList<TRecordRow>& rows, TAppended& appended);
     std::optional<TRecordRow> ReadRow(QSqlDatabase& db, const QString& id, QSqlError& error);
+    // Sets SupersededBy of the records that a correction names.
+    void AddCorrections(QSqlDatabase& db, QList<TFoundRecord>& found);
 
     const TSqlDialect FDialect;
     const QString FConnectionName;

@@ -1,8 +1,10 @@
 #include "StationRecords.h"
 
 #include "ERecordStoreError.h"
+#include "PostgresRecordStore.h"
 
 #include <QDeadlineTimer>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QThread>
 
@@ -18,12 +20,16 @@ constexpr int StopWaitMs = 2000;
 }  // namespace
 
 TStationRecords::TStationRecords(QString localPath, QString connInfo, TPushTiming timing, QObject* parent)
-    : QObject(parent), FLocal(localPath)
+    : QObject(parent), FLocal(localPath), FConnInfo(connInfo.trimmed())
 {
     qRegisterMetaType<TUploadStatus>();
-    if (connInfo.trimmed().isEmpty())
+    // The file's state is in the status bar from the start, with or without
+    // a server: a file that cannot be read is never silent.
+    FStatus.bServer = !FConnInfo.isEmpty();
+    ReadLocalStatus(FStatus);
+    if (FConnInfo.isEmpty())
         return;
-    FStatus.bServer = true;
+    SetLineDatabase({});
     FThread = new QThread;
     FThread->setObjectName(QStringLiteral("records push"));
     FPusher = new TRecordPusher(std::move(localPath), std::move(connInfo), timing);
@@ -49,16 +55,58 @@ TStationRecords::~TStationRecords()
     }
 }
 
-// The count is the station file's own, read here: a report of the push may
-// have been counted before the last save.
+void TStationRecords::ReadLocalStatus(TUploadStatus& status)
+{
+    // A file not there yet is made at the first save, not here: until then
+    // nothing waits and nothing is wrong.
+    const QFileInfo file(FLocal.Path());
+    if (!file.exists() && !file.isSymLink()) {
+        status.LocalProblem.clear();
+        return;
+    }
+    const QString problem = FLocal.Probe();
+    if (!problem.isEmpty()) {
+        // The counts stay as last known; the problem says why.
+        status.LocalProblem = problem;
+        return;
+    }
+    try {
+        status.Waiting = FLocal.WaitingCount();
+        status.SetAside = FLocal.SetAsideCount();
+        status.LastSetAside = FLocal.LastSetAsideText();
+        status.LocalProblem.clear();
+    } catch (const ERecordStoreError& e) {
+        status.LocalProblem = e.Message();
+    }
+}
+
+void TStationRecords::SetLineDatabase(const QString& connInfo)
+{
+    if (FConnInfo.isEmpty())
+        return;
+    const QString line = connInfo.trimmed();
+    FLine = std::make_unique<TPostgresRecordStore>(line.isEmpty() ? FConnInfo : line);
+}
+
+IRecordStore* TStationRecords::LineStore() const
+{
+    return FLine.get();
+}
+
+QString TStationRecords::PublicKeyHex()
+{
+    return FLocal.Key().PublicKeyHex();
+}
+
+// The counts are the station file's own, read here: a report of the push
+// may have been counted before the last save.
 void TStationRecords::SetStatus(const TUploadStatus& pushed)
 {
     TUploadStatus status = pushed;
-    try {
-        status.Waiting = FLocal.WaitingCount();
-    } catch (const ERecordStoreError&) {
-        // The file cannot be read now: the push's count is the best there is.
-    }
+    ReadLocalStatus(status);
+    // The push reads the whole outbox, and says what it salvaged of the file.
+    if (!pushed.LocalProblem.isEmpty())
+        status.LocalProblem = pushed.LocalProblem;
     if (status == FStatus)
         return;
     FStatus = status;
@@ -67,11 +115,17 @@ void TStationRecords::SetStatus(const TUploadStatus& pushed)
 
 void TStationRecords::Save(const TStoredRecord& record)
 {
-    FLocal.Save(record);
-    if (!FPusher)
-        return;
-    SetStatus(FStatus);
-    FPusher->Nudge();
+    try {
+        FLocal.Save(record);
+    } catch (const ERecordStoreError&) {
+        SetStatus(FStatus);
+        throw;
+    }
+    TUploadStatus status = FStatus;
+    status.LocalProblem.clear();
+    SetStatus(status);
+    if (FPusher)
+        FPusher->Nudge();
 }
 
 void TStationRecords::PushNow()

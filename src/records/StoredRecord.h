@@ -62,6 +62,9 @@ struct TFoundRecord {
     TStoredRecord Record;
     TRecordIntegrity Integrity = TRecordIntegrity::Unchecked;
     TRecordCheck Check;
+    // The id of a record that corrects this one (names it in supersedes);
+    // empty while none does.
+    QString SupersededBy;
 };
 
 Q_DECLARE_METATYPE(TStoredRecord)

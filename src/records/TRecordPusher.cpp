@@ -3,6 +3,8 @@
 #include "RecordRefused.h"
 #include "ERecordStoreError.h"
 #include "PostgresRecordStore.h"
+#include "RecordColumns.h"
+#include "RecordSalvage.h"
 #include "TSqliteRecordStore.h"
 
 #include <QCoreApplication>
@@ -50,6 +52,7 @@ void TRecordPusher::Push()
     TUploadStatus status = FStatus;
     status.LocalProblem = FLocal->Probe();
     if (!status.LocalProblem.isEmpty()) {
+        PushSalvaged(status);
         Report(status);
         FRetry->start(FRetryMs);
         FRetryMs = qMin(FRetryMs * 2, FTiming.MaxRetryMs);
@@ -63,7 +66,19 @@ void TRecordPusher::Push()
             // What was set aside goes once more at each start (an
             // administrator may have registered a station or changed the
             // check since), and whenever the server's schema is newer.
-            QList<TRecordRow> rows = FLocal->Waiting(FTiming.BatchSize, rules, FStartedMs);
+            QList<TRecordRow> rows;
+            try {
+                rows = FLocal->Waiting(FTiming.BatchSize, rules, FStartedMs);
+            } catch (const ERecordStoreError& e) {
+                // A file SQLite opens but cannot read through: what is
+                // still whole goes page by page.
+                status.LocalProblem = e.Message();
+                PushSalvaged(status);
+                Report(status);
+                FRetry->start(FRetryMs);
+                FRetryMs = qMin(FRetryMs * 2, FTiming.MaxRetryMs);
+                return;
+            }
             if (rows.isEmpty())
                 break;
             // A record kept before signatures goes out signed by its station.
@@ -76,6 +91,7 @@ void TRecordPusher::Push()
             PushBatch(rows, rules);
             status.Waiting = FLocal->WaitingCount();
             status.SetAside = FLocal->SetAsideCount();
+            status.LastSetAside = LastSetAside();
             status.Problem.clear();
             Report(status);
         }
@@ -126,8 +142,50 @@ void TRecordPusher::Settle(const TSqlRecordStore::TAppended& appended, int rules
         FLocal->SetAside(id, QCoreApplication::translate("Records", "记录编号冲突：%1").arg(id), rules);
 }
 
+// What SQLite cannot read of a damaged file may still be read page by
+// page: its signed records go to the server, which keeps each once, so
+// pushing them again at the next try does no harm. The file is left as it
+// is, for the administrator to look at.
+void TRecordPusher::PushSalvaged(TUploadStatus& status)
+{
+    QString key;
+    try {
+        key = FLocal->Key().PublicKeyHex();
+    } catch (const ERecordStoreError&) {
+        return;  // none of its records can be told from a forged one
+    }
+    QList<TRecordRow> rows;
+    for (const TStoredRecord& r : SalvageRecords(FLocalPath, key))
+        if (!FSalvaged.contains(r.Id))
+            rows.append({r, RowDigest(r)});
+    try {
+        for (qsizetype at = 0; at < rows.size(); at += FTiming.BatchSize) {
+            const QList<TRecordRow> batch = rows.mid(at, FTiming.BatchSize);
+            try {
+                for (const QString& id : FServer->Append(batch).Stored)
+                    FSalvaged.insert(id);
+            } catch (const ERecordRefused&) {
+                for (const TRecordRow& row : batch) {
+                    try {
+                        for (const QString& id : FServer->Append({row}).Stored)
+                            FSalvaged.insert(id);
+                    } catch (const ERecordRefused&) {
+                        // Nowhere to set it aside: tried again with the file.
+                    }
+                }
+            }
+        }
+        status.Problem.clear();
+    } catch (const ERecordStoreError& e) {
+        status.Problem = e.Message();
+    }
+    if (!FSalvaged.isEmpty())
+        //: the station file's problem, then how many of its records still reached the server
+        status.LocalProblem += QCoreApplication::translate("Records", "（其中可读的 %n 条记录已上传）", nullptr,
+                                                           int(FSalvaged.size()));
+}
+
 QString TRecordPusher::LastSetAside()
 {
-    const QList<TSqliteRecordStore::TSetAside> last = FLocal->SetAsideRecords(1);
-    return last.isEmpty() ? QString() : last.first().Reason;
+    return FLocal->LastSetAsideText();
 }

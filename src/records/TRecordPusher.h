@@ -10,6 +10,7 @@
 #include "UploadStatus.h"
 
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -45,6 +46,7 @@ private:
     void PushBatch(const QList<TRecordRow>& rows, int rules);
     void Settle(const TSqlRecordStore::TAppended& appended, int rules);
     QString LastSetAside();
+    void PushSalvaged(TUploadStatus& status);
     void Report(const TUploadStatus& status);
 
     const QString FLocalPath;
@@ -57,4 +59,5 @@ private:
     TUploadStatus FStatus;
     std::atomic<bool> FNudged{false};
     const qint64 FStartedMs;  // set aside before this: tried again once in this run
+    QSet<QString> FSalvaged;  // read from a damaged file and on the server
 };

@@ -1,6 +1,7 @@
 #include "TSqliteRecordStore.h"
 
 #include "ERecordStoreError.h"
+#include "RecordColumns.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -226,14 +227,16 @@ QList<TSqliteRecordStore::TSetAside> TSqliteRecordStore::SetAsideRecords(int lim
     QSqlDatabase& db = Database(TStoreOperation::Read);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT id, refused, refused_ms FROM calibration_outbox WHERE refused IS NOT NULL "
-                                 "ORDER BY refused_ms DESC, rowid DESC LIMIT ?"));
+    query.prepare(QStringLiteral("SELECT o.id, o.refused, o.refused_ms, r.serial_number FROM calibration_outbox o "
+                                 "LEFT JOIN calibration_records r ON r.id = o.id WHERE o.refused IS NOT NULL "
+                                 "ORDER BY o.refused_ms DESC, o.rowid DESC LIMIT ?"));
     query.addBindValue(limit);
     if (!query.exec())
         Fail(TStoreOperation::Read, query.lastError());
     QList<TSetAside> out;
     while (query.next())
-        out.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toLongLong()});
+        out.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toLongLong(),
+                    UnescapeColumnText(query.value(3).toString())});
     return out;
 }
 
@@ -244,6 +247,16 @@ qint64 TSqliteRecordStore::SetAsideCount()
     if (!query.exec(QStringLiteral("SELECT count(*) FROM calibration_outbox WHERE refused IS NOT NULL")) || !query.next())
         Fail(TStoreOperation::Read, query.lastError());
     return query.value(0).toLongLong();
+}
+
+QString TSqliteRecordStore::LastSetAsideText()
+{
+    const QList<TSetAside> last = SetAsideRecords(1);
+    if (last.isEmpty())
+        return {};
+    const QString name = last.first().SerialNumber.isEmpty() ? last.first().Id : last.first().SerialNumber;
+    //: a record set aside, named by its serial number, and why
+    return QCoreApplication::translate("Records", "%1：%2").arg(name, last.first().Reason);
 }
 
 QString TSqliteRecordStore::Probe()

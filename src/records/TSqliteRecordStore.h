@@ -36,10 +36,14 @@ public:
         QString Id;
         QString Reason;
         qint64 AtMs = 0;
+        QString SerialNumber;  // the record's, to name it by
     };
     // The records set aside, newest first.
     QList<TSetAside> SetAsideRecords(int limit = 100);
     qint64 SetAsideCount();
+    // The last record set aside named by its serial number, with the reason
+    // ("QS-3：..."); empty while none is.
+    QString LastSetAsideText();
 
     // Empty when the file can be read (or is not there yet), else why not
     // ("记录文件无法读取：..."): for the status bar at start.

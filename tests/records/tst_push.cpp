@@ -157,7 +157,8 @@ void TestPush::idSquatted()
     const TUploadStatus status = PushUntilSettled(local, db);
     QCOMPARE(status.Waiting, 1);
     QCOMPARE(status.SetAside, 1);
-    QCOMPARE(status.LastSetAside, QStringLiteral("记录编号冲突：%1").arg(mine.Id));
+    // Named by its serial number, then why.
+    QCOMPARE(status.LastSetAside, QStringLiteral("QV24120001：记录编号冲突：%1").arg(mine.Id));
     QVERIFY(UploadStatusToolTip(status).contains(mine.Id));
     // The other record went; the squatter's row is the server's, and says who.
     QCOMPARE(FServer.Value(db, QStringLiteral("SELECT count(*) FROM calibration_records")), QStringLiteral("2"));

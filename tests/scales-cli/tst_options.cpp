@@ -14,7 +14,7 @@
 namespace {
 
 const QStringList Commands{"zero",     "tare",     "reset", "division", "capacity", "preset", "filter", "protocol",
-                           "cal-zero", "cal-span", "read",  "watch",    "apply",    "ports"};
+                           "cal-zero", "cal-span", "read",  "watch",    "apply",    "ports",  "station-key"};
 const QStringList Options{"--port",    "--baud",    "--json",          "--csv",  "--password-file",
                           "--verbose", "--help",    "--version",       "--count", "--timeout", "--force",
                           "--seconds"};

@@ -20,7 +20,7 @@ struct TCommandInfo {
     bool bFrame;           // one frame, acknowledged
 };
 
-constexpr std::array<TCommandInfo, 15> Commands{{
+constexpr std::array<TCommandInfo, 16> Commands{{
     {"zero", nullptr, true},
     {"tare", nullptr, true},
     {"reset", nullptr, true},
@@ -35,6 +35,7 @@ constexpr std::array<TCommandInfo, 15> Commands{{
     {"watch", nullptr, false},
     {"apply", "PROFILE", false},
     {"ports", nullptr, false},
+    {"station-key", nullptr, false},
     {"help", nullptr, false},
 }};
 
@@ -259,7 +260,9 @@ QString HelpText()
         "                    输出读数，直到 S 秒过去或收到 SIGINT（Ctrl+C），然后输出\n"
         "                    个数、平均值、标准差、最小值、最大值、峰峰值\n"
         "  apply PROFILE     按顺序发送校准配置中的设置\n"
-        "  ports             列出串口及其 COM 名称和 USB 标识\n");
+        "  ports             列出串口及其 COM 名称和 USB 标识\n"
+        "  station-key       输出本工位的签名公钥（64 位十六进制），供管理员登记；\n"
+        "                    没有密钥时先生成\n");
     text += QLatin1Char('\n') + TCliText::tr(
         "选项：\n"
         "  --port PORT       路径、设备名（ttyUSB0）或 COM 名称（COM33）；\n"
@@ -284,6 +287,7 @@ QString HelpText()
         "  4  无法打开串口\n"
         "  5  串口已断开\n"
         "  6  标定密码错误，或未输入\n"
-        "  7  秤台不适合校准；什么也没有发送\n");
+        "  7  秤台不适合校准；什么也没有发送\n"
+        "  8  无法读取或生成工位密钥\n");
     return text;
 }

@@ -5,6 +5,7 @@
 #include "CliOutput.h"
 #include "CliText.h"
 #include "CommandRequest.h"
+#include "ERecordStoreError.h"
 #include "ExitStatus.h"
 #include "Locations.h"
 #include "Password.h"
@@ -15,6 +16,7 @@
 #include "ReadingOutput.h"
 #include "ReadingSession.h"
 #include "Settings.h"
+#include "TStationKey.h"
 #include "TextToInt.h"
 #include "TrafficRendering.h"
 
@@ -91,6 +93,14 @@ int TRun::Exec()
     const QString& command = FOptions.Command;
     if (command == QLatin1String("ports")) {
         PrintOutBytes(PortListing(SerialDevices(), FOptions.Output));
+        return int(TExitStatus::Done);
+    }
+    if (command == QLatin1String("station-key")) {
+        try {
+            PrintOut(StationPublicKeyText());
+        } catch (const ERecordStoreError& e) {
+            throw ECliFailure(TExitStatus::NoStationKey, e.Message());
+        }
         return int(TExitStatus::Done);
     }
     if (command == QLatin1String("apply"))

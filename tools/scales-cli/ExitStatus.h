@@ -15,6 +15,7 @@ enum class TExitStatus : int {
     PortLost = 5,       // the port went away
     WrongPassword = 6,  // the calibration lock stayed closed
     NotSuited = 7,      // the platform does not suit the calibration (--force goes on)
+    NoStationKey = 8,   // station-key: the key file could not be read or made
 };
 
 class ECliFailure : public Exception {

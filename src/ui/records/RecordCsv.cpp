@@ -4,6 +4,7 @@
 #include "CsvField.h"
 #include "ERecordStoreError.h"
 #include "LocalTime.h"
+#include "TRecordTableModel.h"
 
 #include <QCoreApplication>
 #include <QIODevice>
@@ -41,7 +42,8 @@ QString Integrity(TRecordIntegrity integrity)
 
 QByteArray RecordCsvHeader()
 {
-    return "record_id,started,serial,operator,station,class,verdict,integrity,"
+    return "record_id,started,serial,operator,station,class,verdict,integrity,check,check_problem,"
+           "supersedes,superseded_by,note,"
            "row_kind,corner,load_g,indication_g,error_g,mpe_mg,row_pass\n";
 }
 
@@ -55,14 +57,19 @@ QByteArray CsvField(const QString& text)
 QByteArray RecordCsvLines(const TFoundRecord& found)
 {
     const TStoredRecord& r = found.Record;
-    const QStringList head{r.Id,       LocalTimeText(r.StartedMs), r.SerialNumber, r.Operator,
-                           r.Station,  r.AccuracyClass,      r.Verdict,      Integrity(found.Integrity)};
     std::vector<scales::TVerificationRow> rows;
+    QString note;
     try {
-        rows = scales::TCalibrationRecord::FromJson(r.CanonicalJson.toStdString()).Rows;
+        scales::TCalibrationRecord record = scales::TCalibrationRecord::FromJson(r.CanonicalJson.toStdString());
+        rows = std::move(record.Rows);
+        note = QString::fromStdString(record.Note);
     } catch (const std::exception&) {
         // The columns still say which record it is; its rows are unreadable.
     }
+    const QStringList head{r.Id,           LocalTimeText(r.StartedMs), r.SerialNumber,        r.Operator,
+                           r.Station,      r.AccuracyClass,            r.Verdict,             Integrity(found.Integrity),
+                           CheckText(found.Check), found.Check.Problem, r.Supersedes,         found.SupersededBy,
+                           note};
     if (rows.empty())
         return Line(head + QStringList{QString(), QString(), QString(), QString(), QString(), QString(), QString()});
     QByteArray lines;

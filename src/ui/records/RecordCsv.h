@@ -3,7 +3,9 @@
 // one line with the row fields empty, so that none is left out).
 //
 // UTF-8, a header line; the start in local time with its UTC offset
-// (LocalTimeText); a field holding a comma, a quote, a CR or LF or
+// (LocalTimeText); the record's check as the list shows it and why it
+// fails, the record it corrects and the one correcting it (a module counts
+// once: the lines whose superseded_by is empty), its note; a field holding a comma, a quote, a CR or LF or
 // another control character is quoted, quotes doubled, CR and LF inside the
 // quotes written as \r and \n so that every line is one row.
 #pragma once

@@ -1,8 +1,10 @@
 #include "RecordsHost.h"
 
+#include "ERecordStoreError.h"
 #include "Exceptions.h"
 #include "OpenerButton.h"
 #include "PanelLayout.h"
+#include "StatusPanel.h"
 #include "UniRecords.h"
 
 #include <QAction>
@@ -45,7 +47,18 @@ TRecordsHost::~TRecordsHost() = default;
 void TRecordsHost::Open()
 {
     if (!FWindow)
-        FWindow = std::make_unique<TfrmRecords>(FKeeper, FDialogs, FMainWindow);
+    {
+        TRecordSources sources;
+        sources.Line = FKeeper ? FKeeper->LineStore() : nullptr;
+        if (FKeeper) {
+            try {
+                sources.PublicKey = FKeeper->PublicKeyHex();
+            } catch (const ERecordStoreError& e) {
+                sources.PublicKeyProblem = e.Message();
+            }
+        }
+        FWindow = std::make_unique<TfrmRecords>(FKeeper, FDialogs, FMainWindow, sources);
+    }
     FWindow->show();
     FWindow->raise();
     FWindow->activateWindow();
@@ -58,9 +71,8 @@ QString TRecordsHost::StatusText() const
 
 void TRecordsHost::ShowStatus(const TUploadStatus& status)
 {
-    const QString text = UploadStatusText(status);
-    FStatus->setText(text);
-    FStatus->setToolTip(UploadStatusToolTip(status));
+    const QString text = UploadStatusToolTip(status);
+    SetStatusText(FStatus, text);
     FStatus->setVisible(!text.isEmpty());
 }
 

@@ -1,6 +1,9 @@
 // The records window's list: one row a record, newest first, read from the
 // store a page at a time as the view scrolls, each page after the last key
 // of the one before, so that a million records open as fast as a hundred.
+// Every row is read with its JSON and checked whole (digest, signature,
+// columns against the JSON), the check a mark and a word of its own column;
+// a corrected record says so, and its correction names it.
 #pragma once
 
 #include "IRecordStore.h"
@@ -12,9 +15,14 @@ class TRecordTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int PageSize = 200;
-    enum TColumn { ColTime, ColSerial, ColOperator, ColStation, ColClass, ColVerdict, ColumnCount };
+    enum TColumn { ColTime, ColSerial, ColOperator, ColStation, ColClass, ColVerdict, ColCheck, ColCorrection, ColumnCount };
 
     explicit TRecordTableModel(IRecordStore* store, QObject* parent = nullptr);
+
+    // Another store (the station's or the line's); the list is empty until
+    // the next SetFilter.
+    void SetStore(IRecordStore* store);
+    IRecordStore* Store() const { return FStore; }
 
     // Starts over with the first page of what the filter lets through.
     // Throws ERecordStoreError when the store cannot be read.
@@ -40,3 +48,10 @@ private:
 
 // "合格", "不合格", "未完成" for the verdict column's value.
 QString VerdictText(const QString& verdict);
+// The check column's text: "✓ 已校验", "? 未签名", "✗ 已被改动".
+QString CheckText(const TRecordCheck& check);
+// The correction column's: "已更正（由 1a2b3c4d）" for a record a later one
+// corrects, "更正 5e6f7a8b" for a correction; empty for neither.
+QString CorrectionText(const TFoundRecord& found);
+// The first characters of a record id, enough to tell records apart.
+QString ShortRecordId(const QString& id);

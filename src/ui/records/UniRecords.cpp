@@ -10,6 +10,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QEvent>
@@ -28,14 +30,17 @@
 
 #include <limits>
 
-TfrmRecords::TfrmRecords(IRecordStore* store, std::shared_ptr<IDialogs> dialogs, QWidget* parent)
+TfrmRecords::TfrmRecords(IRecordStore* store, std::shared_ptr<IDialogs> dialogs, QWidget* parent,
+                         TRecordSources sources)
     : QWidget(parent, Qt::Window),
-      FStore(store),
+      FStation(store),
+      FSources(std::move(sources)),
       FDialogs(std::move(dialogs)),
       FModel(new TRecordTableModel(store, this)),
+      FSource(new QComboBox(this)),
       FSerial(new QLineEdit(this)),
       FOperator(new QLineEdit(this)),
-      FStation(new QLineEdit(this)),
+      FStationName(new QLineEdit(this)),
       FVerdict(new QComboBox(this)),
       FDates(new QCheckBox(this)),
       FFrom(new QDateEdit(QDate::currentDate(), this)),
@@ -51,12 +56,16 @@ TfrmRecords::TfrmRecords(IRecordStore* store, std::shared_ptr<IDialogs> dialogs,
       FSerialLabel(new QLabel(this)),
       FOperatorLabel(new QLabel(this)),
       FStationLabel(new QLabel(this)),
-      FVerdictLabel(new QLabel(this))
+      FVerdictLabel(new QLabel(this)),
+      FSourceLabel(new QLabel(this)),
+      FKeyLabel(new QLabel(this)),
+      FKey(new QLineEdit(this)),
+      FCopyKey(new QPushButton(this))
 {
     setObjectName(QStringLiteral("frmRecords"));
     FSerial->setObjectName(QStringLiteral("edtSerial"));
     FOperator->setObjectName(QStringLiteral("edtOperator"));
-    FStation->setObjectName(QStringLiteral("edtStation"));
+    FStationName->setObjectName(QStringLiteral("edtStation"));
     FVerdict->setObjectName(QStringLiteral("cbbVerdict"));
     FDates->setObjectName(QStringLiteral("chkDates"));
     FFrom->setObjectName(QStringLiteral("dtpFrom"));
@@ -68,6 +77,26 @@ TfrmRecords::TfrmRecords(IRecordStore* store, std::shared_ptr<IDialogs> dialogs,
     FSaveReport->setObjectName(QStringLiteral("btnSaveReport"));
     FIntegrity->setObjectName(QStringLiteral("lblIntegrity"));
     FMessage->setObjectName(QStringLiteral("lblMessage"));
+    FSource->setObjectName(QStringLiteral("cbbSource"));
+    FKey->setObjectName(QStringLiteral("edtStationKey"));
+    FCopyKey->setObjectName(QStringLiteral("btnCopyKey"));
+    FCount->setObjectName(QStringLiteral("lblCount"));
+    FSource->addItems({QString(), QString()});
+    // Only a line with a shared database has records of its own to show.
+    FSource->setVisible(FSources.Line != nullptr);
+    FSourceLabel->setVisible(FSources.Line != nullptr);
+    FKey->setReadOnly(true);
+    FKey->setText(FSources.PublicKey);
+    FKey->setCursorPosition(0);
+    FCopyKey->setEnabled(!FSources.PublicKey.isEmpty());
+    for (QLabel* label : {FSerialLabel, FOperatorLabel, FStationLabel, FVerdictLabel, FSourceLabel, FKeyLabel})
+        label->setTextInteractionFlags(Qt::NoTextInteraction);
+    FSerialLabel->setBuddy(FSerial);
+    FOperatorLabel->setBuddy(FOperator);
+    FStationLabel->setBuddy(FStationName);
+    FVerdictLabel->setBuddy(FVerdict);
+    FSourceLabel->setBuddy(FSource);
+    FKeyLabel->setBuddy(FKey);
 
     for (QDateEdit* date : {FFrom, FTo}) {
         date->setCalendarPopup(true);
@@ -89,13 +118,20 @@ TfrmRecords::TfrmRecords(IRecordStore* store, std::shared_ptr<IDialogs> dialogs,
     FSaveReport->setEnabled(false);
     FMessage->setWordWrap(true);
 
+    auto* source = new QHBoxLayout;
+    source->addWidget(FSourceLabel);
+    source->addWidget(FSource);
+    source->addSpacing(12);
+    source->addWidget(FKeyLabel);
+    source->addWidget(FKey, 1);
+    source->addWidget(FCopyKey);
     auto* filters = new QGridLayout;
     filters->addWidget(FSerialLabel, 0, 0);
     filters->addWidget(FSerial, 0, 1);
     filters->addWidget(FOperatorLabel, 0, 2);
     filters->addWidget(FOperator, 0, 3);
     filters->addWidget(FStationLabel, 0, 4);
-    filters->addWidget(FStation, 0, 5);
+    filters->addWidget(FStationName, 0, 5);
     filters->addWidget(FDates, 1, 0);
     filters->addWidget(FFrom, 1, 1);
     filters->addWidget(FTo, 1, 3);
@@ -121,13 +157,16 @@ TfrmRecords::TfrmRecords(IRecordStore* store, std::shared_ptr<IDialogs> dialogs,
     split->setStretchFactor(1, 2);
 
     auto* layout = new QVBoxLayout(this);
+    layout->addLayout(source);
     layout->addLayout(filters);
     layout->addLayout(buttons);
     layout->addWidget(split, 1);
     layout->addWidget(FMessage);
 
+    connect(FSource, &QComboBox::activated, this, [this](int index) { Guarded([&] { SetSource(index); }); });
+    connect(FCopyKey, &QPushButton::clicked, this, [this] { QGuiApplication::clipboard()->setText(FKey->text()); });
     connect(FApply, &QPushButton::clicked, this, [this] { Guarded([this] { ApplyFilter(); }); });
-    for (QLineEdit* edit : {FSerial, FOperator, FStation})
+    for (QLineEdit* edit : {FSerial, FOperator, FStationName})
         connect(edit, &QLineEdit::returnPressed, this, [this] { Guarded([this] { ApplyFilter(); }); });
     connect(FExport, &QPushButton::clicked, this, [this] { Guarded([this] { ExportClicked(); }); });
     connect(FSaveReport, &QPushButton::clicked, this, [this] { Guarded([this] { SaveReport(); }); });
@@ -152,7 +191,7 @@ TRecordFilter TfrmRecords::FilterFromControls() const
     filter.SerialPrefix = FSerial->text().trimmed();
     if (const QString person = FOperator->text().trimmed(); !person.isEmpty())
         filter.Operator = person;
-    if (const QString station = FStation->text().trimmed(); !station.isEmpty())
+    if (const QString station = FStationName->text().trimmed(); !station.isEmpty())
         filter.Station = station;
     static const char* const Verdicts[] = {"", "pass", "fail", "incomplete"};
     if (const int i = FVerdict->currentIndex(); i > 0 && i < 4)
@@ -180,19 +219,29 @@ void TfrmRecords::ApplyFilter()
 
 void TfrmRecords::ShowCount()
 {
-    if (!FStore)
+    IRecordStore* store = CurrentStore();
+    if (!store)
         return;
-    const qint64 n = FStore->Count(FModel->Filter());
-    FCount->setText(tr("共 %n 条记录", nullptr, int(qMin<qint64>(n, std::numeric_limits<int>::max()))));
+    // A corrected record and its correction are one module: counted once,
+    // the corrected ones said apart.
+    TRecordFilter current = FModel->Filter();
+    current.bWithoutSuperseded = true;
+    const qint64 n = store->Count(current);
+    const qint64 corrected = store->Count(FModel->Filter()) - n;
+    const auto clip = [](qint64 v) { return int(qMin<qint64>(v, std::numeric_limits<int>::max())); };
+    QString text = tr("共 %n 条记录", nullptr, clip(n));
+    if (corrected > 0)
+        text += tr("（另有 %n 条已被更正）", nullptr, clip(corrected));
+    FCount->setText(text);
 }
 
 void TfrmRecords::OpenRow(int row)
 {
-    if (!FStore || row < 0 || row >= FModel->rowCount())
+    if (!CurrentStore() || row < 0 || row >= FModel->rowCount())
         return;
     FMessage->clear();
     try {
-        const std::optional<TFoundRecord> found = FStore->Fetch(FModel->Record(row).Record.Id);
+        const std::optional<TFoundRecord> found = CurrentStore()->Fetch(FModel->Record(row).Record.Id);
         ShowRecord(found);
         if (!found)
             FMessage->setText(tr("记录不存在"));
@@ -212,7 +261,14 @@ void TfrmRecords::ShowRecord(const std::optional<TFoundRecord>& found)
         return;
     FOpenedId = found->Record.Id;
     FSaveReport->setEnabled(true);
-    FIntegrity->setText(::IntegrityText(found->Integrity));
+    QString check = CheckText(found->Check);
+    if (!found->Check.Problem.isEmpty())
+        check = tr("%1：%2").arg(check, found->Check.Problem);
+    if (!found->Record.Supersedes.isEmpty())
+        check += tr("；更正记录 %1").arg(found->Record.Supersedes);
+    if (!found->SupersededBy.isEmpty())
+        check += tr("；已由记录 %1 更正").arg(found->SupersededBy);
+    FIntegrity->setText(check);
     if (found->Integrity == TRecordIntegrity::Changed)
         FIntegrity->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold"));
     FRecord->setHtml(::RecordText(*found));
@@ -220,13 +276,13 @@ void TfrmRecords::ShowRecord(const std::optional<TFoundRecord>& found)
 
 void TfrmRecords::SaveReport()
 {
-    if (!FStore || !FOpenedId)
+    if (!CurrentStore() || !FOpenedId)
         return;
     FMessage->clear();
     // Read and checked again: the report stands for what is stored now.
     std::optional<TFoundRecord> found;
     try {
-        found = FStore->Fetch(*FOpenedId);
+        found = CurrentStore()->Fetch(*FOpenedId);
     } catch (const ERecordStoreError& e) {
         FDialogs->ShowError(this, e.Message());
         return;
@@ -263,13 +319,13 @@ void TfrmRecords::SaveReport()
 
 QString TfrmRecords::ExportCsv(const QString& path)
 {
-    if (!FStore)
+    if (!CurrentStore())
         return tr("没有记录库");
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return tr("无法写入文件：%1").arg(file.errorString());
     try {
-        const qint64 n = WriteRecordsCsv(*FStore, FModel->Filter(), file);
+        const qint64 n = WriteRecordsCsv(*CurrentStore(), FModel->Filter(), file);
         if (!file.commit())
             return tr("无法写入文件：%1").arg(file.errorString());
         FMessage->setText(tr("已导出 %n 条记录", nullptr, int(qMin<qint64>(n, std::numeric_limits<int>::max()))));
@@ -288,6 +344,26 @@ void TfrmRecords::ExportClicked()
         return;
     if (const QString problem = ExportCsv(path); !problem.isEmpty())
         FMessage->setText(problem);
+}
+
+IRecordStore* TfrmRecords::CurrentStore() const
+{
+    return FModel->Store();
+}
+
+void TfrmRecords::SetSource(int source)
+{
+    IRecordStore* store = source == 1 && FSources.Line ? FSources.Line : FStation;
+    FSource->setCurrentIndex(store == FStation ? 0 : 1);
+    if (store == FModel->Store())
+        return;
+    FModel->SetStore(store);
+    ApplyFilter();
+}
+
+QString TfrmRecords::CountText() const
+{
+    return FCount->text();
 }
 
 QString TfrmRecords::IntegrityText() const
@@ -322,7 +398,40 @@ void TfrmRecords::Retranslate()
     FVerdict->setItemText(1, tr("合格"));
     FVerdict->setItemText(2, tr("不合格"));
     FVerdict->setItemText(3, tr("未完成"));
+    FSourceLabel->setText(tr("记录"));
+    FSource->setItemText(0, tr("本工位"));
+    FSource->setItemText(1, tr("线体"));
+    FKeyLabel->setText(tr("本工位公钥"));
+    FCopyKey->setText(tr("复制"));
+    FCopyKey->setToolTip(tr("复制本工位的公钥，供管理员登记"));
+    FKey->setPlaceholderText(FSources.PublicKeyProblem);
+    NameControls();
     emit FModel->headerDataChanged(Qt::Horizontal, 0, TRecordTableModel::ColumnCount - 1);
+}
+
+// Every control by what it is for, so that a screen reader (and a test
+// that drives the window as a user does) finds it.
+void TfrmRecords::NameControls()
+{
+    setAccessibleName(windowTitle());
+    FSource->setAccessibleName(tr("记录来源"));
+    FSerial->setAccessibleName(tr("序列号开头"));
+    FOperator->setAccessibleName(FOperatorLabel->text());
+    FStationName->setAccessibleName(FStationLabel->text());
+    FVerdict->setAccessibleName(FVerdictLabel->text());
+    FDates->setAccessibleName(tr("按日期筛选"));
+    FFrom->setAccessibleName(tr("起始日期"));
+    FTo->setAccessibleName(tr("截止日期"));
+    FApply->setAccessibleName(FApply->text());
+    FExport->setAccessibleName(tr("导出 CSV"));
+    FTable->setAccessibleName(tr("记录列表"));
+    FCount->setAccessibleName(tr("记录条数"));
+    FIntegrity->setAccessibleName(tr("记录校验"));
+    FRecord->setAccessibleName(tr("记录内容"));
+    FSaveReport->setAccessibleName(tr("保存报告"));
+    FMessage->setAccessibleName(tr("消息"));
+    FKey->setAccessibleName(FKeyLabel->text());
+    FCopyKey->setAccessibleName(tr("复制公钥"));
 }
 
 void TfrmRecords::changeEvent(QEvent* event)

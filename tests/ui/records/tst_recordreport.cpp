@@ -193,7 +193,7 @@ void TestRecordReport::changedRecordSaysSo()
     FStore = std::make_unique<TSqliteRecordStore>(FDir->filePath(QStringLiteral("records.sqlite")));
     FWindow = std::make_unique<TfrmRecords>(FStore.get(), FDialogs);
     FWindow->OpenRow(0);
-    QCOMPARE(FWindow->IntegrityText(), QStringLiteral("记录已被改动"));
+    QVERIFY2(FWindow->IntegrityText().startsWith(QStringLiteral("\u2717 已被改动：")), qPrintable(FWindow->IntegrityText()));
 
     const QString pdf = FDir->filePath(QStringLiteral("changed.pdf"));
     FDialogs->SavePath = pdf;

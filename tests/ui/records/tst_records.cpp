@@ -248,8 +248,11 @@ void TestRecords::exportReadsBack()
     QStringList read;
     for (qsizetype i = 1; i + 1 < lines.size(); ++i) {
         const QStringList f = SplitCsvLine(lines[i]);
-        QCOMPARE(f.size(), 15);
-        read << QStringList{f[0], f[2], f[3], f[6], f[10], f[11], f[14]}.join(u'|');
+        QCOMPARE(f.size(), 20);
+        read << QStringList{f[0], f[2], f[3], f[6], f[15], f[16], f[19]}.join(u'|');
+        // Every record of the file is the station's own, signed and whole.
+        QCOMPARE(f[8], QStringLiteral("\u2713 已校验"));
+        QCOMPARE(f[9], QString());
     }
     QCOMPARE(read, expected);
 }
@@ -310,9 +313,15 @@ void TestRecords::changedRecordIsShown()
     QCOMPARE(window.Model().rowCount(), 2);
     window.OpenRow(1);  // older first: record 1
     QCOMPARE(window.Model().Record(1).Record.Id, QString::fromStdString(record.Id));
-    QCOMPARE(window.IntegrityText(), QStringLiteral("记录已被改动"));
+    QVERIFY2(window.IntegrityText().startsWith(QStringLiteral("\u2717 已被改动：")), qPrintable(window.IntegrityText()));
+    // In the list too, not only when opened.
+    const auto checkOf = [&window](int row) {
+        return window.Model().index(row, TRecordTableModel::ColCheck).data().toString();
+    };
+    QCOMPARE(checkOf(1), QStringLiteral("\u2717 已被改动"));
+    QCOMPARE(checkOf(0), QStringLiteral("\u2713 已校验"));
     window.OpenRow(0);
-    QCOMPARE(window.IntegrityText(), QStringLiteral("哈希校验通过"));
+    QCOMPARE(window.IntegrityText(), QStringLiteral("\u2713 已校验"));
     QVERIFY(window.RecordText().contains(QString::fromStdString(MakeRecord(2).Operator).left(4)));
     QVERIFY(QString(window.RecordText()).remove(QRegularExpression(QStringLiteral("\\s"))).contains(QStringLiteral("分度值5")));
 }
