@@ -11,6 +11,12 @@ void TRecordingDialogs::ShowMessage(const QString& text)
         OnMessage(text);
 }
 
+void TRecordingDialogs::ShowMessage(QWidget* parent, const QString& text)
+{
+    Parents << parent;
+    ShowMessage(text);
+}
+
 std::optional<QString> TRecordingDialogs::InputPassword(const QString& caption)
 {
     Captions << caption;
@@ -33,8 +39,9 @@ std::optional<IDialogs::TSaveTarget> TRecordingDialogs::AskSaveTarget(QWidget*, 
     return TSaveTarget{SavePath, bSaveRaw && !rawFilter.isEmpty()};
 }
 
-bool TRecordingDialogs::AskYesNo(QWidget*, const QString& text)
+bool TRecordingDialogs::AskYesNo(QWidget* parent, const QString& text)
 {
+    Parents << parent;
     Questions << text;
     return bYes;
 }

@@ -30,9 +30,11 @@ public:
     bool bSaveRaw = false;  // the raw form chosen, where it is offered
     QStringList Questions;
     bool bYes = false;      // the questions' answer
+    QList<QWidget*> Parents;  // of each message and question that names one, in turn
     QStringList Errors;
 
     void ShowMessage(const QString& text) override;
+    void ShowMessage(QWidget* parent, const QString& text) override;
     std::optional<QString> InputPassword(const QString& caption) override;
     QString SaveFileName(const QString& caption, const QString& suggested, const QString& filter) override;
     std::optional<TSaveTarget> AskSaveTarget(QWidget* parent, const QString& caption, const QString& suggested,

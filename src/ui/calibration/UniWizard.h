@@ -14,10 +14,13 @@
 #include <QWizard>
 
 #include <array>
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
 
+class QTimer;
 class TWizardCommandPump;
 class TWizardModulePage;
 class TWizardResultPage;
@@ -68,10 +71,21 @@ private:
     void LoadProfile();
     void SaveProfile();
     void Refresh();
+    static int PageFor(const scales::TCalibrationProcedure& proc);  // the page of the run's step
     void Follow();
     TWizardStepPage* StepPage() const;  // the current page, if it is one of the run's
     std::array<TWizardStepPage*, 3> StepPages() const;
+    bool Stale() const;
     void Capture();
+    void TakeAnyway();
+    void AskZeroFar();
+    void NoteCaptures();
+    // A verification row was just captured (its index in Record().Rows):
+    // the place for what a capture starts on the page, such as a
+    // change-point measurement at that row.
+    void AfterCapture(std::size_t rowIndex);
+    void Retake(int planRow);
+    void Conclude();
     void Retry();
     void Abort();
     void SetAutoAdvance(bool bAuto);
@@ -96,6 +110,11 @@ private:
     TWizardProfiles FProfiles;
     std::unique_ptr<scales::TCalibrationProcedure> FProc;
     TWizardCommandPump* FPump;
+    QTimer* FStaleTimer;  // the weight turns grey once no reading came for a while
+    std::chrono::steady_clock::time_point FLastReading;
+    std::size_t FRowsSeen = 0;  // captures of the run already confirmed on the page
+    std::optional<scales::TGuardFinding> FAsked;  // the zero guard's question, asked once
+    bool bAsking = false;
     scales::TRecordKeeper FKeeper;  // the run's record in the station's records
     bool bHandedOver = false;
     bool bLineLost = false;

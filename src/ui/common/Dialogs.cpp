@@ -13,10 +13,11 @@ class TStdDialogs final : public IDialogs {
 public:
     explicit TStdDialogs(QWidget* parent) : FParent(parent) {}
 
-    void ShowMessage(const QString& text) override
+    void ShowMessage(const QString& text) override { ShowMessage(FParent, text); }
+
+    void ShowMessage(QWidget* parent, const QString& text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
-                        FParent);
+        QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok, parent);
         box.exec();
     }
 

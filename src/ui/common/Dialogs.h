@@ -30,6 +30,8 @@ public:
     // rawFilter is empty, as rawFilter; nothing on Cancel.
     virtual std::optional<TSaveTarget> AskSaveTarget(QWidget* parent, const QString& caption, const QString& suggested,
                                                      const QString& textFilter, const QString& rawFilter) = 0;
+    // ShowMessage's box over parent, a window of its own such as the wizard.
+    virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
     // A question with the application's title and Yes and No; true for Yes.
     virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
     // As AskYesNo with No the default, for a step that is hard to take back.
