@@ -1938,6 +1938,46 @@ The port does not exist or is in use</translation>
         <source>下一台</source>
         <translation>Next module</translation>
     </message>
+    <message>
+        <source>超载，不合格</source>
+        <translation>Overload, fail</translation>
+    </message>
+    <message>
+        <source>（仍然记录）</source>
+        <translation> (recorded anyway)</translation>
+    </message>
+    <message>
+        <source>（已重测）</source>
+        <translation> (taken again)</translation>
+    </message>
+    <message>
+        <source>待确认</source>
+        <translation>To be confirmed</translation>
+    </message>
+    <message>
+        <source>重测所选行</source>
+        <translation>Take row again</translation>
+    </message>
+    <message>
+        <source>确认结论</source>
+        <translation>Confirm verdict</translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation type="unfinished">Verdict</translation>
+    </message>
+    <message>
+        <source>检定结果</source>
+        <translation>Verification results</translation>
+    </message>
+    <message>
+        <source>不合格项</source>
+        <translation>Failures</translation>
+    </message>
+    <message>
+        <source>记录库状态</source>
+        <translation>Records status</translation>
+    </message>
 </context>
 <context>
     <name>TWizardSettingsPage</name>
@@ -2016,6 +2056,10 @@ The port does not exist or is in use</translation>
         <source>满重校准</source>
         <translation>Span calibration</translation>
     </message>
+    <message>
+        <source>满重校准：空秤检查</source>
+        <translation>Span calibration: empty platform</translation>
+    </message>
 </context>
 <context>
     <name>TWizardStepPage</name>
@@ -2035,12 +2079,68 @@ The port does not exist or is in use</translation>
         <source>中止</source>
         <translation>Abort</translation>
     </message>
+    <message>
+        <source>仍然记录</source>
+        <translation>Record anyway</translation>
+    </message>
+    <message>
+        <source>读数已过期</source>
+        <translation>Reading out of date</translation>
+    </message>
+    <message>
+        <source>重量</source>
+        <translation type="unfinished">Weight</translation>
+    </message>
+    <message>
+        <source>读数状态</source>
+        <translation>Reading state</translation>
+    </message>
+    <message>
+        <source>操作提示</source>
+        <translation>What to do</translation>
+    </message>
+    <message>
+        <source>稳定进度</source>
+        <translation>Stability</translation>
+    </message>
+    <message>
+        <source>运行状态</source>
+        <translation>Run status</translation>
+    </message>
+    <message>
+        <source>已记录的点</source>
+        <translation>Point taken</translation>
+    </message>
+    <message>
+        <source>步骤</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>已记录 %1 g：超载（读数 %2 g），不合格</source>
+        <translation>Taken %1 g: overload (reading %2 g), fail</translation>
+    </message>
+    <message>
+        <source>已记录 %1 g：示值 %2 g，误差 %3 g，%4</source>
+        <translation>Taken %1 g: indication %2 g, error %3 g, %4</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation type="unfinished">Pass</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation type="unfinished">Fail</translation>
+    </message>
 </context>
 <context>
     <name>TWizardVerificationPage</name>
     <message>
         <source>检定 %1/%2</source>
         <translation>Verification %1/%2</translation>
+    </message>
+    <message>
+        <source>%1（重测）</source>
+        <translation>%1 (taken again)</translation>
     </message>
 </context>
 <context>
@@ -2588,6 +2688,10 @@ The readings written so far stay in the file.</translation>
 仍然开始下一台？</source>
         <translation>%1
 Start the next module anyway?</translation>
+    </message>
+    <message>
+        <source>中止这次校准？记录将保存为“未完成”。</source>
+        <translation>Abort this calibration? The record is kept as &quot;Incomplete&quot;.</translation>
     </message>
 </context>
 <context>
