@@ -1964,7 +1964,7 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>结论</source>
-        <translation type="unfinished">Verdict</translation>
+        <translation>Verdict</translation>
     </message>
     <message>
         <source>检定结果</source>
@@ -2089,7 +2089,7 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>重量</source>
-        <translation type="unfinished">Weight</translation>
+        <translation>Weight</translation>
     </message>
     <message>
         <source>读数状态</source>
@@ -2125,11 +2125,11 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>合格</source>
-        <translation type="unfinished">Pass</translation>
+        <translation>Pass</translation>
     </message>
     <message>
         <source>不合格</source>
-        <translation type="unfinished">Fail</translation>
+        <translation>Fail</translation>
     </message>
 </context>
 <context>
