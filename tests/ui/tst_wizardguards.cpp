@@ -85,14 +85,14 @@ void TestWizardGuards::operatorMistakes_data()
     QTest::newRow("span with 1000 g for 15000 g, by hand") << "span" << true << span1 << 0x27 << 1 << 1 << "pass";
     QTest::newRow("zero with 4000 g on: asked, no") << "zeroFar" << false << zeroFar << 0x26 << 1 << 1 << "pass";
     QTest::newRow("zero with 4000 g on, by hand") << "zeroFar" << true << zeroFar << 0x26 << 1 << 1 << "pass";
-    QTest::newRow("zero with 2000 g on, span taken anyway: both again")
+    QTest::newRow("zero with 1000 g on, span taken anyway: both again")
         << "zeroLoaded" << false << QStringLiteral("按 重试 重新零点校准和满重校准") << 0 << 2 << 2 << "pass";
     QTest::newRow("1100 g for 100 g taken anyway, then taken again")
         << "point" << false << point << 0 << 1 << 1 << "pass";
     QTest::newRow("1100 g for 100 g, by hand, taken again") << "point" << true << point << 0 << 1 << 1 << "pass";
     QTest::newRow("overload at 15000 g") << "overload" << false << overload << 0 << 1 << 1 << "fail";
     QTest::newRow("overload at 15000 g, by hand") << "overload" << true << overload << 0 << 1 << 1 << "fail";
-    QTest::newRow("abort asked") << "abort" << false << abort << 0x26 << 0 << 0 << "incomplete";
+    QTest::newRow("abort asked") << "abort" << true << abort << 0x26 << 0 << 0 << "incomplete";
 }
 
 void TestWizardGuards::operatorMistakes()
@@ -111,7 +111,10 @@ void TestWizardGuards::operatorMistakes()
     QVERIFY(!sim.Port.isEmpty());
     x.OpenPort(link);
     x.F.Window->Unlock();
-    x.FillIn("5", "15000", "15000");
+    // A test weight below Max: a span taken on a wrong zero still reads
+    // below the overload there.
+    const bool bLoadedZero = mistake == QLatin1String("zeroLoaded");
+    x.FillIn("5", "15000", bLoadedZero ? "10000" : "15000");
     if (manual)
         x.Get<QCheckBox>("chkAutoAdvance")->click();
     x.Click("btnStart");
@@ -161,11 +164,11 @@ void TestWizardGuards::operatorMistakes()
         // Within the zero-setting range: zero takes it; the span weight
         // then reads short, and once taken anyway the empty platform tells.
         QVERIFY2(drive(at(TProcedureStep::ZeroEmpty)), qPrintable(x.Where()));
-        sim.Command(QStringLiteral("load 2000"));
+        sim.Command(QStringLiteral("load 1000"));
         QVERIFY2(IdleUntil([&] { return x.Proc()->Step() == TProcedureStep::SpanLoad; }, 20000), qPrintable(x.Where()));
-        sim.Command(QStringLiteral("load 15000"));
+        sim.Command(QStringLiteral("load 10000"));
         QVERIFY2(guarded(TGuardKind::SpanOffBand), qPrintable(x.Where()));
-        QCOMPARE(Text(x, "lblInstruction"), QStringLiteral("应为 15000 g，读数 13000 g：请检查砝码"));
+        QCOMPARE(Text(x, "lblInstruction"), QStringLiteral("应为 10000 g，读数 9000 g：请检查砝码"));
         QCOMPARE(sim.FramesWithCode(cmdCalibrateSpan), 0);
         x.Click("btnTakeAnyway");
         QVERIFY2(IdleUntil([&] { return x.Proc()->Step() == TProcedureStep::EmptyCheck; }, 20000), qPrintable(x.Where()));
@@ -177,6 +180,12 @@ void TestWizardGuards::operatorMistakes()
         QVERIFY(!x.Proc()->Record().EmptyAfterSpan.bPass);
         x.Click("btnRetry");
         QCOMPARE(x.W->CurrentPage(), int(TfrmWizard::PageZero));
+        // The module keeps the span taken on the wrong zero: the test
+        // weight now reads high, and the operator, who knows why, takes it.
+        QVERIFY2(drive(at(TProcedureStep::SpanLoad)), qPrintable(x.Where()));
+        sim.Command(QStringLiteral("load 10000"));
+        QVERIFY2(guarded(TGuardKind::SpanOffBand), qPrintable(x.Where()));
+        x.Click("btnTakeAnyway");
     } else if (mistake == QLatin1String("point")) {
         QVERIFY2(drive(at(TProcedureStep::Verification, 1)), qPrintable(x.Where()));
         sim.Command(QStringLiteral("load 1100"));
@@ -214,7 +223,7 @@ void TestWizardGuards::operatorMistakes()
         if (manual) {
             QVERIFY(IdleUntil([&] {
                 const auto& latest = x.Proc()->LatestReading();
-                return latest && latest->Status == u'O';
+                return latest && latest->Status == u'O' && latest->Weight == 16000;
             }));
             bReason = Text(x, "lblRunStatus").contains(QStringLiteral("超载"));
             x.Click("btnCapture");
@@ -273,7 +282,7 @@ void TestWizardGuards::operatorMistakes()
     } else if (mistake == QLatin1String("zeroLoaded")) {
         QCOMPARE(r.Zero.Attempts, 2);
         QVERIFY(r.EmptyAfterSpan.bPass);
-        QVERIFY(!r.Span.bTakenAnyway);  // the second span, on the right weight
+        QVERIFY(r.Span.bTakenAnyway && r.Span.bPass);
     } else if (mistake == QLatin1String("point")) {
         // Every capture kept: the one taken anyway marked repeated.
         QCOMPARE(r.Rows.size(), x.Proc()->Setup().Plan.Size() + 1);

@@ -61,6 +61,7 @@ void TestWizardSettle::repetitionNeedsLoadLifted()
     QCOMPARE(x.Proc()->Record().Rows.size(), second);
     sim.Command(QStringLiteral("load 7500"));
     QVERIFY(IdleUntil([&] { return x.Proc()->Record().Rows.size() == second + 1; }, 10000));
+    sim.Command(QStringLiteral("load 0"));  // lifted for the next repetition
     QVERIFY2(x.Drive(sim, [&] { return x.Proc()->Finished(); }), qPrintable(x.Where()));
     QCOMPARE(x.Proc()->Record().Verdict, TVerdict::Pass);
 }

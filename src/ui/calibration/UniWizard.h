@@ -79,7 +79,7 @@ private:
     void Capture();
     void TakeAnyway();
     void AskZeroFar();
-    void NoteCaptures();
+    bool NoteCaptures();
     // A verification row was just captured (its index in Record().Rows):
     // the place for what a capture starts on the page, such as a
     // change-point measurement at that row.

@@ -55,7 +55,7 @@ void TfrmWizard::Reading(const TReading& reading, TCalTime received)
         FProc->Reading(reading, received);
         FPump->Pump();
     }
-    if (StepPage() || (FProc && FProc->Step() == TProcedureStep::Review))
+    if (StepPage())
         Refresh();
 }
 
@@ -113,7 +113,7 @@ void TfrmWizard::Refresh()
 {
     if (!FProc)
         return;
-    NoteCaptures();
+    const bool bCaptured = NoteCaptures();
     if (FProc->Finished()) {
         if (!bHandedOver) {
             bHandedOver = true;
@@ -130,7 +130,9 @@ void TfrmWizard::Refresh()
         }
         return;
     }
-    if (FProc->Step() == TProcedureStep::Review)
+    // Filled again only when a row was taken: the operator's choice of a
+    // row stays.
+    if (FProc->Step() == TProcedureStep::Review && (bCaptured || !FResult->Reviewing()))
         FResult->ShowReview(FProc->Record(), FProc->Instruction());
     Follow();
     if (TWizardStepPage* page = StepPage())
@@ -139,14 +141,16 @@ void TfrmWizard::Refresh()
 }
 
 // Each capture confirmed on the verification page for a moment, and the
-// hook after it.
-void TfrmWizard::NoteCaptures()
+// hook after it; true when there was one.
+bool TfrmWizard::NoteCaptures()
 {
     const auto& rows = FProc->Record().Rows;
+    const bool bNew = FRowsSeen < rows.size();
     while (FRowsSeen < rows.size()) {
         FVerification->ConfirmCapture(rows[FRowsSeen]);
         AfterCapture(FRowsSeen++);
     }
+    return bNew;
 }
 
 void TfrmWizard::AfterCapture(std::size_t) {}
