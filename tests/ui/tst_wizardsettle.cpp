@@ -62,6 +62,7 @@ void TestWizardSettle::repetitionNeedsLoadLifted()
     sim.Command(QStringLiteral("load 7500"));
     QVERIFY(IdleUntil([&] { return x.Proc()->Record().Rows.size() == second + 1; }, 10000));
     sim.Command(QStringLiteral("load 0"));  // lifted for the next repetition
+    QVERIFY(IdleUntil([&] { return !x.Proc()->AwaitingLift(); }, 10000));
     QVERIFY2(x.Drive(sim, [&] { return x.Proc()->Finished(); }), qPrintable(x.Where()));
     QCOMPARE(x.Proc()->Record().Verdict, TVerdict::Pass);
 }
