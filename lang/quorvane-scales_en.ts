@@ -1,4 +1,5 @@
-<?xml version='1.0' encoding='utf-8'?>
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="zh_CN">
 <context>
     <name>Line</name>
@@ -55,11 +56,11 @@
     </message>
     <message>
         <source>记录的 SHA-256 与其 JSON 不符</source>
-        <translation>The record's SHA-256 does not match its JSON</translation>
+        <translation>The record&apos;s SHA-256 does not match its JSON</translation>
     </message>
     <message>
         <source>记录数据库的结构版本 %1 比本程序的 %2 新，请更新本程序</source>
-        <translation>The records database has schema version %1, newer than this program's %2; update the program</translation>
+        <translation>The records database has schema version %1, newer than this program&apos;s %2; update the program</translation>
     </message>
     <message>
         <source>记录未保存到数据库：%1</source>
@@ -95,11 +96,11 @@
     </message>
     <message>
         <source>PostgreSQL 的 Qt 驱动未安装（libqt6sql6-psql）</source>
-        <translation>Qt's PostgreSQL driver is not installed (libqt6sql6-psql)</translation>
+        <translation>Qt&apos;s PostgreSQL driver is not installed (libqt6sql6-psql)</translation>
     </message>
     <message>
         <source>SQLite 的 Qt 驱动未安装（libqt6sql6-sqlite）</source>
-        <translation>Qt's SQLite driver is not installed (libqt6sql6-sqlite)</translation>
+        <translation>Qt&apos;s SQLite driver is not installed (libqt6sql6-sqlite)</translation>
     </message>
     <message>
         <source>记录 %1 已经保存过，内容不同；保存过的记录不能改写</source>
@@ -164,7 +165,7 @@ SHA-256: %6
     <message>
         <source>记录内容无法读取：%1
 </source>
-        <translation>The record's content cannot be read: %1
+        <translation>The record&apos;s content cannot be read: %1
 </translation>
     </message>
     <message>
@@ -241,32 +242,32 @@ SHA-256: %6
     </message>
     <message>
         <source>：%1</source>
-        <extracomment>the last refused record's reason</extracomment>
+        <extracomment>the last refused record&apos;s reason</extracomment>
         <translation>: %1</translation>
     </message>
     <message>
         <source>记录的 JSON 不是规范形式</source>
-        <translation>The record's JSON is not in its canonical form</translation>
+        <translation>The record&apos;s JSON is not in its canonical form</translation>
     </message>
     <message>
         <source>记录的 JSON 不是有效的校准记录：%1</source>
-        <translation>The record's JSON is not a valid calibration record: %1</translation>
+        <translation>The record&apos;s JSON is not a valid calibration record: %1</translation>
     </message>
     <message>
         <source>记录的列与其摘要不符</source>
-        <translation>The record's columns do not match their digest</translation>
+        <translation>The record&apos;s columns do not match their digest</translation>
     </message>
     <message>
         <source>记录的签名无效</source>
-        <translation>The record's signature is not valid</translation>
+        <translation>The record&apos;s signature is not valid</translation>
     </message>
     <message>
         <source>记录的签名密钥未登记给该工位</source>
-        <translation>The record's signing key is not registered for its station</translation>
+        <translation>The record&apos;s signing key is not registered for its station</translation>
     </message>
     <message>
         <source>记录的列“%1”与其 JSON 不符</source>
-        <translation>The record's column “%1” does not match its JSON</translation>
+        <translation>The record&apos;s column “%1” does not match its JSON</translation>
     </message>
     <message>
         <source>已校验</source>
@@ -284,9 +285,9 @@ SHA-256: %6
         <source>未校验</source>
         <translation>Not checked</translation>
     </message>
-<message numerus="yes">
+    <message numerus="yes">
         <source>（其中可读的 %n 条记录已上传）</source>
-        <extracomment>the station file's problem, then how many of its records still reached the server</extracomment>
+        <extracomment>the station file&apos;s problem, then how many of its records still reached the server</extracomment>
         <translation>
             <numerusform> (%n readable record reached the server)</numerusform>
             <numerusform> (%n readable records reached the server)</numerusform>
@@ -299,7 +300,7 @@ SHA-256: %6
     </message>
     <message>
         <source>更正 %1</source>
-        <extracomment>a correction, naming the record it corrects by its id's start</extracomment>
+        <extracomment>a correction, naming the record it corrects by its id&apos;s start</extracomment>
         <translation>corrects %1</translation>
     </message>
     <message>
@@ -326,8 +327,8 @@ SHA-256: %6
 <context>
     <name>ScalesCli</name>
     <message>
-        <source>the module answered "ER"</source>
-        <translation>the module answered "ER"</translation>
+        <source>the module answered &quot;ER&quot;</source>
+        <translation>the module answered &quot;ER&quot;</translation>
     </message>
     <message>
         <source>no answer within %1 ms</source>
@@ -338,8 +339,8 @@ SHA-256: %6
         <translation>the port was lost</translation>
     </message>
     <message>
-        <source>%1 needs a number of seconds above 0, not '%2'</source>
-        <translation>%1 needs a number of seconds above 0, not '%2'</translation>
+        <source>%1 needs a number of seconds above 0, not &apos;%2&apos;</source>
+        <translation>%1 needs a number of seconds above 0, not &apos;%2&apos;</translation>
     </message>
     <message>
         <source>%1 needs a value</source>
@@ -358,16 +359,16 @@ SHA-256: %6
         <translation>no command given</translation>
     </message>
     <message>
-        <source>unknown command '%1'</source>
-        <translation>unknown command '%1'</translation>
+        <source>unknown command &apos;%1&apos;</source>
+        <translation>unknown command &apos;%1&apos;</translation>
     </message>
     <message>
         <source>%1 needs its argument %2</source>
         <translation>%1 needs its argument %2</translation>
     </message>
     <message>
-        <source>%1 takes no further argument: '%2'</source>
-        <translation>%1 takes no further argument: '%2'</translation>
+        <source>%1 takes no further argument: &apos;%2&apos;</source>
+        <translation>%1 takes no further argument: &apos;%2&apos;</translation>
     </message>
     <message>
         <source>--csv and --json exclude each other</source>
@@ -390,8 +391,8 @@ SHA-256: %6
         <translation>--password-file applies to cal-zero and cal-span</translation>
     </message>
     <message>
-        <source>--count needs a whole number above 0, not '%1'</source>
-        <translation>--count needs a whole number above 0, not '%1'</translation>
+        <source>--count needs a whole number above 0, not &apos;%1&apos;</source>
+        <translation>--count needs a whole number above 0, not &apos;%1&apos;</translation>
     </message>
     <message>
         <source>--port needs a port name</source>
@@ -402,8 +403,8 @@ SHA-256: %6
         <translation>no port: give --port PORT, or open one in the console first (%1)</translation>
     </message>
     <message>
-        <source>%1 is not one of the console's baud rates (1200, 4800, 9600, 19200, 38400, 57600, 115200)</source>
-        <translation>%1 is not one of the console's baud rates (1200, 4800, 9600, 19200, 38400, 57600, 115200)</translation>
+        <source>%1 is not one of the console&apos;s baud rates (1200, 4800, 9600, 19200, 38400, 57600, 115200)</source>
+        <translation>%1 is not one of the console&apos;s baud rates (1200, 4800, 9600, 19200, 38400, 57600, 115200)</translation>
     </message>
     <message>
         <source>no calibration password given</source>
@@ -414,8 +415,8 @@ SHA-256: %6
         <translation>apply stopped at %1=%2: %3</translation>
     </message>
     <message>
-        <source>Try 'scales-cli --help'.</source>
-        <translation>Try 'scales-cli --help'.</translation>
+        <source>Try &apos;scales-cli --help&apos;.</source>
+        <translation>Try &apos;scales-cli --help&apos;.</translation>
     </message>
     <message>
         <source>no terminal to ask for the calibration password on: give --password-file FILE</source>
@@ -508,7 +509,7 @@ Sends the weighing module one command, or reads its weight, on a serial line.
 </translation>
     </message>
     <message>
-        <source>命令（每条发送一帧，最多等待 5000 ms 的 "OK"）：
+        <source>命令（每条发送一帧，最多等待 5000 ms 的 &quot;OK&quot;）：
   zero              置零
   tare              去皮
   reset             复位模块
@@ -520,7 +521,7 @@ Sends the weighing module one command, or reads its weight, on a serial line.
   cal-zero          零点校准（需标定密码）
   cal-span GRAMS    用砝码进行满重校准（需标定密码）
 </source>
-        <translation>Commands (each sends one frame and waits up to 5000 ms for "OK"):
+        <translation>Commands (each sends one frame and waits up to 5000 ms for &quot;OK&quot;):
   zero              set zero
   tare              tare
   reset             reset the module
@@ -531,50 +532,6 @@ Sends the weighing module one command, or reads its weight, on a serial line.
   protocol 0-16     output protocol (16: read on command)
   cal-zero          zero-point calibration (calibration password)
   cal-span GRAMS    full-span calibration with a test weight (calibration password)
-</translation>
-    </message>
-    <message>
-        <source>其他命令：
-  read [--count N] [--timeout S]
-                    在 S 秒内输出 N 个读数（默认 1 个；默认时限为 5 秒加每个
-                    读数 0.1 秒，按模块每秒 10 个读数计）
-  watch [--seconds S]
-                    输出读数，直到 S 秒过去或收到 SIGINT（Ctrl+C），然后输出
-                    个数、平均值、标准差、最小值、最大值、峰峰值
-  apply PROFILE     按顺序发送校准配置中的设置
-  ports             列出串口及其 COM 名称和 USB 标识
-</source>
-        <translation>Other commands:
-  read [--count N] [--timeout S]
-                    print N readings (default 1) within S seconds (default:
-                    5 and 0.1 a reading, for a module sending 10 a second)
-  watch [--seconds S]
-                    print readings until S seconds pass or SIGINT (Ctrl+C), then
-                    their count, mean, standard deviation, min, max, peak-to-peak
-  apply PROFILE     send a calibration profile's settings in order
-  ports             list the serial ports with COM names and USB identities
-</translation>
-    </message>
-    <message>
-        <source>退出状态：
-  0  完成
-  1  用法错误：选项、命令或数值有误；什么也没有发送
-  2  模块应答 "ER"
-  3  5000 ms 内无应答（read：未按时收到全部读数）
-  4  无法打开串口
-  5  串口已断开
-  6  标定密码错误，或未输入
-  7  秤台不适合校准；什么也没有发送
-</source>
-        <translation>Exit status:
-  0  done
-  1  usage: a bad option, command or value; nothing was sent
-  2  the module answered "ER"
-  3  no answer within 5000 ms (read: not all readings in time)
-  4  the port could not be opened
-  5  the port was lost
-  6  wrong calibration password, or none typed
-  7  the platform does not suit the calibration; nothing was sent
 </translation>
     </message>
     <message>
@@ -597,9 +554,9 @@ Sends the weighing module one command, or reads its weight, on a serial line.
   --port PORT       a path, a device name (ttyUSB0) or a COM name (COM33);
                     default: the port saved by the console in iap.ini
   --baud RATE       1200, 4800, 9600, 19200, 38400, 57600 or 115200;
-                    default: the console's, else 9600
+                    default: the console&apos;s, else 9600
   --json            one JSON object per line
-  --csv             readings as the weight trend's CSV lines
+  --csv             readings as the weight trend&apos;s CSV lines
   --password-file FILE
                     the calibration password from FILE (mode 0600), not the terminal
   --force           cal-zero and cal-span even on an unstable, overloaded or
@@ -609,7 +566,7 @@ Sends the weighing module one command, or reads its weight, on a serial line.
   --version         the version
 </translation>
     </message>
-<message>
+    <message>
         <source>其他命令：
   read [--count N] [--timeout S]
                     在 S 秒内输出 N 个读数（默认 1 个；默认时限为 5 秒加每个
@@ -629,9 +586,9 @@ Sends the weighing module one command, or reads its weight, on a serial line.
   watch [--seconds S]
                     print readings until S seconds pass or SIGINT (Ctrl+C), then
                     their count, mean, standard deviation, min, max, peak-to-peak
-  apply PROFILE     send a calibration profile's settings in order
+  apply PROFILE     send a calibration profile&apos;s settings in order
   ports             list the serial ports with COM names and USB identities
-  station-key       print the station's public signing key (64 hex digits) for
+  station-key       print the station&apos;s public signing key (64 hex digits) for
                     the administrator to register; made first when there is none
 </translation>
     </message>
@@ -639,7 +596,7 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <source>退出状态：
   0  完成
   1  用法错误：选项、命令或数值有误；什么也没有发送
-  2  模块应答 "ER"
+  2  模块应答 &quot;ER&quot;
   3  5000 ms 内无应答（read：未按时收到全部读数）
   4  无法打开串口
   5  串口已断开
@@ -650,13 +607,13 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <translation>Exit status:
   0  done
   1  usage: a bad option, command or value; nothing was sent
-  2  the module answered "ER"
+  2  the module answered &quot;ER&quot;
   3  no answer within 5000 ms (read: not all readings in time)
   4  the port could not be opened
   5  the port was lost
   6  wrong calibration password, or none typed
   7  the platform does not suit the calibration; nothing was sent
-  8  the station's key could not be read or made
+  8  the station&apos;s key could not be read or made
 </translation>
     </message>
 </context>
@@ -798,7 +755,7 @@ Sends the weighing module one command, or reads its weight, on a serial line.
     </message>
     <message>
         <source>满重读数允许偏差 %1 % 应在 1 到 %2 % 之间</source>
-        <translation>The span reading's allowed deviation of %1 % must be from 1 to %2 %</translation>
+        <translation>The span reading&apos;s allowed deviation of %1 % must be from 1 to %2 %</translation>
     </message>
     <message>
         <source>请取下砝码，清空秤台</source>
@@ -863,14 +820,6 @@ Sends the weighing module one command, or reads its weight, on a serial line.
     <message>
         <source>请先测完化整前误差</source>
         <translation>Finish the error before rounding first</translation>
-    </message>
-<message>
-        <source>滤波等级 %1 不在 0 到 9 之间</source>
-        <translation>Filter level %1 is not from 0 to 9</translation>
-    </message>
-    <message>
-        <source>通信协议 %1 不在 0 到 16 之间</source>
-        <translation>Protocol %1 is not from 0 to 16</translation>
     </message>
     <message>
         <source>结束时温度在检定结束后填写</source>
@@ -981,7 +930,7 @@ Sends the weighing module one command, or reads its weight, on a serial line.
     </message>
     <message>
         <source>%1不能含有“;”，也不能以空格开头或结尾</source>
-        <translation>%1 must not contain ";" nor begin or end with a blank</translation>
+        <translation>%1 must not contain &quot;;&quot; nor begin or end with a blank</translation>
     </message>
 </context>
 <context>
@@ -1116,7 +1065,7 @@ Sends the weighing module one command, or reads its weight, on a serial line.
     </message>
     <message>
         <source>砝码组的有效期“%1”不是日期</source>
-        <translation>The weight set's due date "%1" is not a date</translation>
+        <translation>The weight set&apos;s due date &quot;%1&quot; is not a date</translation>
     </message>
     <message>
         <source>温度应在 -100 到 100 °C 之间</source>
@@ -1283,9 +1232,9 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <translation>This port is already open</translation>
     </message>
     <message>
-        <source>打开串口出错<byte value="xd" />
+        <source>打开串口出错<byte value="xd"/>
 此串口不存在或被占用</source>
-        <translation>Error opening the port<byte value="xd" />
+        <translation>Error opening the port<byte value="xd"/>
 The port does not exist or is in use</translation>
     </message>
     <message>
@@ -1307,6 +1256,41 @@ The port does not exist or is in use</translation>
     <message>
         <source>已被另一个程序占用（%1，进程号 %2）</source>
         <translation>In use by another program (%1, process %2)</translation>
+    </message>
+</context>
+<context>
+    <name>TEndTemperatureDialog</name>
+    <message>
+        <source>结束时温度</source>
+        <translation>Temperature at end</translation>
+    </message>
+    <message>
+        <source>检定已结束。请输入现在的温度 (°C)：</source>
+        <translation>The verification has ended. Enter the temperature now (°C):</translation>
+    </message>
+    <message>
+        <source>结束时温度 (°C)</source>
+        <translation>Temperature at end (°C)</translation>
+    </message>
+    <message>
+        <source>例如 21.0</source>
+        <translation>for example 21.0</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>不填</source>
+        <translation>Leave out</translation>
+    </message>
+    <message>
+        <source>“%1”不是 -100 到 100 之间、至多一位小数的摄氏度数</source>
+        <translation>“%1” is not a temperature in °C from -100 to 100 with at most one decimal</translation>
     </message>
 </context>
 <context>
@@ -1335,7 +1319,7 @@ The port does not exist or is in use</translation>
         <source>结论</source>
         <translation>Verdict</translation>
     </message>
-<message>
+    <message>
         <source>校验</source>
         <translation>Check</translation>
     </message>
@@ -1657,7 +1641,7 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>等待稳定：模块状态为“%1”，不是“S”</source>
-        <translation>Waiting for stability: the module's status is “%1”, not “S”</translation>
+        <translation>Waiting for stability: the module&apos;s status is “%1”, not “S”</translation>
     </message>
     <message>
         <source>等待稳定：已稳定 %1 ms，需要 %2 ms</source>
@@ -1688,7 +1672,7 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>检定计划的称量测试最重只到 %1 g，应到最大秤量 %2 g（OIML R 76-1：从零到最大秤量）</source>
-        <translation>The plan's weighing test goes up to %1 g only; it must reach the capacity, %2 g (OIML R 76-1: from zero up to Max)</translation>
+        <translation>The plan&apos;s weighing test goes up to %1 g only; it must reach the capacity, %2 g (OIML R 76-1: from zero up to Max)</translation>
     </message>
 </context>
 <context>
@@ -1888,7 +1872,7 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>按分度值输入框的 %1</source>
-        <translation>In the division value box's %1</translation>
+        <translation>In the division value box&apos;s %1</translation>
     </message>
 </context>
 <context>
@@ -1899,7 +1883,7 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>砝码组编号不能含有“/”，也不能以“.”开头</source>
-        <translation>A weight set id must not contain "/" nor begin with "."</translation>
+        <translation>A weight set id must not contain &quot;/&quot; nor begin with &quot;.&quot;</translation>
     </message>
     <message>
         <source>检定证书编号</source>
@@ -1907,43 +1891,43 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>砝码组“%1”没有有效的检定有效期</source>
-        <translation>Weight set "%1" has no valid due date</translation>
+        <translation>Weight set &quot;%1&quot; has no valid due date</translation>
     </message>
     <message>
         <source>砝码组“%1”没有砝码</source>
-        <translation>Weight set "%1" has no weights</translation>
+        <translation>Weight set &quot;%1&quot; has no weights</translation>
     </message>
     <message>
         <source>砝码组“%1”：%2 g 不是 OIML R 111 的标称值</source>
-        <translation>Weight set "%1": %2 g is not an OIML R 111 nominal value</translation>
+        <translation>Weight set &quot;%1&quot;: %2 g is not an OIML R 111 nominal value</translation>
     </message>
     <message>
         <source>砝码组“%1”：%2 g 的块数应在 1 到 %3 之间</source>
-        <translation>Weight set "%1": the count of %2 g must be from 1 to %3</translation>
+        <translation>Weight set &quot;%1&quot;: the count of %2 g must be from 1 to %3</translation>
     </message>
     <message>
         <source>砝码组“%1”：%2 g 列出了两次</source>
-        <translation>Weight set "%1": %2 g is listed twice</translation>
+        <translation>Weight set &quot;%1&quot;: %2 g is listed twice</translation>
     </message>
     <message>
         <source>砝码组“%1”的检定有效期至 %2，已过期：不能开始检定</source>
-        <translation>Weight set "%1" was due for calibration on %2 and is past it: a verification cannot start</translation>
+        <translation>Weight set &quot;%1&quot; was due for calibration on %2 and is past it: a verification cannot start</translation>
     </message>
     <message>
         <source>砝码组“%1”组不成载荷 %2 g</source>
-        <translation>Weight set "%1" cannot make the load %2 g</translation>
+        <translation>Weight set &quot;%1&quot; cannot make the load %2 g</translation>
     </message>
     <message>
         <source>载荷 %1 g：砝码误差之和 %2 mg 超过仪器最大允许误差的三分之一 %3 mg，超出 %4 mg</source>
-        <translation>Load %1 g: the weights' MPEs add up to %2 mg, more than a third of the instrument's MPE, %3 mg, by %4 mg</translation>
+        <translation>Load %1 g: the weights&apos; MPEs add up to %2 mg, more than a third of the instrument&apos;s MPE, %3 mg, by %4 mg</translation>
     </message>
     <message>
         <source>砝码组“%1”：%2=%3 不对</source>
-        <translation>Weight set "%1": %2=%3 is wrong</translation>
+        <translation>Weight set &quot;%1&quot;: %2=%3 is wrong</translation>
     </message>
     <message>
         <source>砝码组“%1”缺少 %2</source>
-        <translation>Weight set "%1" lacks %2</translation>
+        <translation>Weight set &quot;%1&quot; lacks %2</translation>
     </message>
     <message>
         <source>无法写入砝码组文件 %1</source>
@@ -1951,11 +1935,54 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>没有编号为“%1”的砝码组</source>
-        <translation>There is no weight set "%1"</translation>
+        <translation>There is no weight set &quot;%1&quot;</translation>
     </message>
     <message>
         <source>无法读取砝码组“%1”的文件</source>
-        <translation>Unable to read the file of weight set "%1"</translation>
+        <translation>Unable to read the file of weight set &quot;%1&quot;</translation>
+    </message>
+</context>
+<context>
+    <name>TWeightSetDialog</name>
+    <message>
+        <source>砝码组</source>
+        <translation>Weight set</translation>
+    </message>
+    <message>
+        <source>编号</source>
+        <translation>Id</translation>
+    </message>
+    <message>
+        <source>等级 (OIML R 111)</source>
+        <translation>Class (OIML R 111)</translation>
+    </message>
+    <message>
+        <source>检定证书编号</source>
+        <translation>Certificate</translation>
+    </message>
+    <message>
+        <source>检定有效期至</source>
+        <translation>Calibration due</translation>
+    </message>
+    <message>
+        <source>砝码 (克数x个数，逗号分隔)</source>
+        <translation>Pieces (grams x count, comma-separated)</translation>
+    </message>
+    <message>
+        <source>保存</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>砝码一栏只能有一行</source>
+        <translation>The pieces must be on one line</translation>
     </message>
 </context>
 <context>
@@ -2019,7 +2046,7 @@ The port does not exist or is in use</translation>
         <source>下一步</source>
         <translation>Next</translation>
     </message>
-<message>
+    <message>
         <source>请输入序列号</source>
         <translation>Please enter the serial number</translation>
     </message>
@@ -2070,9 +2097,16 @@ The port does not exist or is in use</translation>
         <source>测试</source>
         <translation>Test</translation>
     </message>
-<message>
+    <message>
         <source>检定计划</source>
         <translation>Verification plan</translation>
+    </message>
+</context>
+<context>
+    <name>TWizardProfiles</name>
+    <message>
+        <source>配置已保存到 %1</source>
+        <translation>Profile saved to %1</translation>
     </message>
 </context>
 <context>
@@ -2128,6 +2162,46 @@ The port does not exist or is in use</translation>
     <message>
         <source>下一台</source>
         <translation>Next module</translation>
+    </message>
+    <message>
+        <source>超载，不合格</source>
+        <translation>Overload, fail</translation>
+    </message>
+    <message>
+        <source>（仍然记录）</source>
+        <translation> (recorded anyway)</translation>
+    </message>
+    <message>
+        <source>（已重测）</source>
+        <translation> (taken again)</translation>
+    </message>
+    <message>
+        <source>待确认</source>
+        <translation>To be confirmed</translation>
+    </message>
+    <message>
+        <source>重测所选行</source>
+        <translation>Take row again</translation>
+    </message>
+    <message>
+        <source>确认结论</source>
+        <translation>Confirm verdict</translation>
+    </message>
+    <message>
+        <source>结论</source>
+        <translation>Verdict</translation>
+    </message>
+    <message>
+        <source>检定结果</source>
+        <translation>Verification results</translation>
+    </message>
+    <message>
+        <source>不合格项</source>
+        <translation>Failures</translation>
+    </message>
+    <message>
+        <source>记录库状态</source>
+        <translation>Records status</translation>
     </message>
 </context>
 <context>
@@ -2204,7 +2278,7 @@ The port does not exist or is in use</translation>
         <source>化整前误差（换点法）</source>
         <translation>Error before rounding (change-point method)</translation>
     </message>
-<message>
+    <message>
         <source>开始时温度“%1”不是 -100 到 100 之间、至多一位小数的摄氏度数</source>
         <translation>Temperature at start “%1” is not a temperature in °C from -100 to 100 with at most one decimal</translation>
     </message>
@@ -2241,6 +2315,10 @@ The port does not exist or is in use</translation>
         <source>满重校准</source>
         <translation>Span calibration</translation>
     </message>
+    <message>
+        <source>满重校准：空秤检查</source>
+        <translation>Span calibration: empty platform</translation>
+    </message>
 </context>
 <context>
     <name>TWizardStepPage</name>
@@ -2260,12 +2338,68 @@ The port does not exist or is in use</translation>
         <source>中止</source>
         <translation>Abort</translation>
     </message>
+    <message>
+        <source>仍然记录</source>
+        <translation>Record anyway</translation>
+    </message>
+    <message>
+        <source>读数已过期</source>
+        <translation>Reading out of date</translation>
+    </message>
+    <message>
+        <source>重量</source>
+        <translation>Weight</translation>
+    </message>
+    <message>
+        <source>读数状态</source>
+        <translation>Reading state</translation>
+    </message>
+    <message>
+        <source>操作提示</source>
+        <translation>What to do</translation>
+    </message>
+    <message>
+        <source>稳定进度</source>
+        <translation>Stability</translation>
+    </message>
+    <message>
+        <source>运行状态</source>
+        <translation>Run status</translation>
+    </message>
+    <message>
+        <source>已记录的点</source>
+        <translation>Point taken</translation>
+    </message>
+    <message>
+        <source>步骤</source>
+        <translation>Step</translation>
+    </message>
+    <message>
+        <source>已记录 %1 g：超载（读数 %2 g），不合格</source>
+        <translation>Taken %1 g: overload (reading %2 g), fail</translation>
+    </message>
+    <message>
+        <source>已记录 %1 g：示值 %2 g，误差 %3 g，%4</source>
+        <translation>Taken %1 g: indication %2 g, error %3 g, %4</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>Pass</translation>
+    </message>
+    <message>
+        <source>不合格</source>
+        <translation>Fail</translation>
+    </message>
 </context>
 <context>
     <name>TWizardVerificationPage</name>
     <message>
         <source>检定 %1/%2</source>
         <translation>Verification %1/%2</translation>
+    </message>
+    <message>
+        <source>%1（重测）</source>
+        <translation>%1 (taken again)</translation>
     </message>
 </context>
 <context>
@@ -2402,7 +2536,7 @@ The port does not exist or is in use</translation>
         <translation>16 On command</translation>
     </message>
     <message>
-        <source>[重　　量]</source>
+        <source>[重&#x3000;&#x3000;量]</source>
         <translation>[Weight]</translation>
     </message>
     <message>
@@ -2434,8 +2568,8 @@ The port does not exist or is in use</translation>
         <translation>HEX</translation>
     </message>
     <message>
-        <source>'%1' is not a valid integer value</source>
-        <translation>'%1' is not a valid integer value</translation>
+        <source>&apos;%1&apos; is not a valid integer value</source>
+        <translation>&apos;%1&apos; is not a valid integer value</translation>
     </message>
     <message>
         <source>关闭串口</source>
@@ -2628,7 +2762,7 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>记录内容无法读取：%1</source>
-        <translation>The record's content cannot be read: %1</translation>
+        <translation>The record&apos;s content cannot be read: %1</translation>
     </message>
     <message>
         <source>保存报告</source>
@@ -2652,9 +2786,9 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>保存这条记录的 PDF 报告 (Ctrl+S)</source>
-        <translation>Save this record's PDF report (Ctrl+S)</translation>
+        <translation>Save this record&apos;s PDF report (Ctrl+S)</translation>
     </message>
-<message numerus="yes">
+    <message numerus="yes">
         <source>（另有 %n 条已被更正）</source>
         <translation>
             <numerusform> (and %n corrected)</numerusform>
@@ -2695,7 +2829,7 @@ The port does not exist or is in use</translation>
     </message>
     <message>
         <source>复制本工位的公钥，供管理员登记</source>
-        <translation>Copy this station's public key for the administrator to register</translation>
+        <translation>Copy this station&apos;s public key for the administrator to register</translation>
     </message>
     <message>
         <source>记录来源</source>
@@ -2858,15 +2992,11 @@ The readings written so far stay in the file.</translation>
     </message>
     <message>
         <source>固定范围的下限必须小于上限。</source>
-        <translation>The fixed range's lower bound must be below its upper bound.</translation>
+        <translation>The fixed range&apos;s lower bound must be below its upper bound.</translation>
     </message>
 </context>
 <context>
     <name>TfrmWizard</name>
-    <message>
-        <source>请输入序列号</source>
-        <translation>Please enter the serial number</translation>
-    </message>
     <message>
         <source>保存报告</source>
         <translation>Save report</translation>
@@ -2901,6 +3031,10 @@ The readings written so far stay in the file.</translation>
         <translation>%1
 Start the next module anyway?</translation>
     </message>
+    <message>
+        <source>中止这次校准？记录将保存为“未完成”。</source>
+        <translation>Abort this calibration? The record is kept as &quot;Incomplete&quot;.</translation>
+    </message>
 </context>
 <context>
     <name>main</name>
@@ -2915,91 +3049,6 @@ Start the next module anyway?</translation>
     <message>
         <source>启动时打开此串口。</source>
         <translation>Open this port at start.</translation>
-    </message>
-</context>
-<context>
-    <name>TEndTemperatureDialog</name>
-    <message>
-        <source>结束时温度</source>
-        <translation>Temperature at end</translation>
-    </message>
-    <message>
-        <source>检定已结束。请输入现在的温度 (°C)：</source>
-        <translation>The verification has ended. Enter the temperature now (°C):</translation>
-    </message>
-    <message>
-        <source>结束时温度 (°C)</source>
-        <translation>Temperature at end (°C)</translation>
-    </message>
-    <message>
-        <source>例如 21.0</source>
-        <translation>for example 21.0</translation>
-    </message>
-    <message>
-        <source>错误</source>
-        <translation>Error</translation>
-    </message>
-    <message>
-        <source>确定</source>
-        <translation>OK</translation>
-    </message>
-    <message>
-        <source>不填</source>
-        <translation>Leave out</translation>
-    </message>
-    <message>
-        <source>“%1”不是 -100 到 100 之间、至多一位小数的摄氏度数</source>
-        <translation>“%1” is not a temperature in °C from -100 to 100 with at most one decimal</translation>
-    </message>
-</context>
-<context>
-    <name>TWeightSetDialog</name>
-    <message>
-        <source>砝码组</source>
-        <translation>Weight set</translation>
-    </message>
-    <message>
-        <source>编号</source>
-        <translation>Id</translation>
-    </message>
-    <message>
-        <source>等级 (OIML R 111)</source>
-        <translation>Class (OIML R 111)</translation>
-    </message>
-    <message>
-        <source>检定证书编号</source>
-        <translation>Certificate</translation>
-    </message>
-    <message>
-        <source>检定有效期至</source>
-        <translation>Calibration due</translation>
-    </message>
-    <message>
-        <source>砝码 (克数x个数，逗号分隔)</source>
-        <translation>Pieces (grams x count, comma-separated)</translation>
-    </message>
-    <message>
-        <source>保存</source>
-        <translation>Save</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>错误</source>
-        <translation>Error</translation>
-    </message>
-    <message>
-        <source>砝码一栏只能有一行</source>
-        <translation>The pieces must be on one line</translation>
-    </message>
-</context>
-<context>
-    <name>TWizardProfiles</name>
-    <message>
-        <source>配置已保存到 %1</source>
-        <translation>Profile saved to %1</translation>
     </message>
 </context>
 </TS>

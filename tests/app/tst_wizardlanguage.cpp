@@ -141,6 +141,7 @@ void TestWizardLanguage::everyPageInEnglish()
     QVERIFY(IdleUntil([&] { return wizard.Procedure()->Step() == TProcedureStep::ZeroEmpty; }));
     QCOMPARE(wizard.CurrentPage(), int(TfrmWizard::PageZero));
     QVERIFY(!Chinese(wizard).isEmpty());
+    dialogs->bYes = true;  // "中止" asks first
     Child<QAbstractButton>(*wizard.currentPage(), "btnAbort")->click();
     QCOMPARE(wizard.CurrentPage(), int(TfrmWizard::PageResult));
     QCOMPARE(Child<QLabel>(wizard, "lblVerdict")->text(), QStringLiteral("未完成"));

@@ -11,8 +11,9 @@ void TRecordingDialogs::ShowMessage(const QString& text)
         OnMessage(text);
 }
 
-void TRecordingDialogs::ShowMessageOver(QWidget* parent, const QString& text)
+void TRecordingDialogs::ShowMessage(QWidget* parent, const QString& text)
 {
+    Parents << parent;
     MessageParents << parent;
     ShowMessage(text);
 }
@@ -39,8 +40,9 @@ std::optional<IDialogs::TSaveTarget> TRecordingDialogs::AskSaveTarget(QWidget*, 
     return TSaveTarget{SavePath, bSaveRaw && !rawFilter.isEmpty()};
 }
 
-bool TRecordingDialogs::AskYesNo(QWidget*, const QString& text)
+bool TRecordingDialogs::AskYesNo(QWidget* parent, const QString& text)
 {
+    Parents << parent;
     Questions << text;
     return bYes;
 }

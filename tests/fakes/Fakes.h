@@ -30,12 +30,13 @@ public:
     bool bSaveRaw = false;  // the raw form chosen, where it is offered
     QStringList Questions;
     bool bYes = false;      // the questions' answer
+    QList<QWidget*> Parents;  // of each message and question that names one, in turn
     QStringList Errors;
 
     void ShowMessage(const QString& text) override;
-    // Noted in Messages too, its parent in MessageParents.
-    void ShowMessageOver(QWidget* parent, const QString& text) override;
-    QList<QWidget*> MessageParents;  // of each ShowMessageOver
+    // Noted in Messages too, its parent in Parents and MessageParents.
+    void ShowMessage(QWidget* parent, const QString& text) override;
+    QList<QWidget*> MessageParents;  // of each message shown over a window
     std::optional<QString> InputPassword(const QString& caption) override;
     QString SaveFileName(const QString& caption, const QString& suggested, const QString& filter) override;
     std::optional<TSaveTarget> AskSaveTarget(QWidget* parent, const QString& caption, const QString& suggested,

@@ -3,6 +3,8 @@
 // under test looks.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -14,9 +16,16 @@ public:
     bool IsValid() const { return !Port.isEmpty(); }
     // One line of the simulator's commands on its standard input ("load 7500", "drop", "plug").
     void Command(const QString& line);
+    // Given `--verbose`: every frame the simulator received so far, as
+    // bytes, in order; otherwise nothing (its log goes to the test's stderr).
+    QList<QByteArray> Frames();
+    // Of Frames(), those with this command code.
+    int FramesWithCode(unsigned char code);
 
     QString Port;  // empty when it did not start
 
 private:
     QProcess FProc;
+    bool bVerbose = false;
+    QByteArray FLog;  // its standard error, while verbose
 };

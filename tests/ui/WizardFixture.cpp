@@ -6,6 +6,7 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include <cstdlib>
 #include <optional>
 #include <set>
 
@@ -68,7 +69,7 @@ QString TWizardFixture::Where() const
         .arg(latest ? latest->Weight : 0);
 }
 
-bool TWizardFixture::Drive(TModuleSim& sim, const std::function<bool()>& done, int timeoutMs)
+bool TWizardFixture::Drive(TModuleSim& sim, const std::function<bool()>& done, int timeoutMs, bool bPress)
 {
     std::optional<std::int64_t> placed;
     std::optional<std::size_t> row;  // the verification row the load is for
@@ -79,6 +80,11 @@ bool TWizardFixture::Drive(TModuleSim& sim, const std::function<bool()>& done, i
         [&] {
             if (done())
                 return true;
+            // Every row taken: the operator confirms the verdict.
+            if (Proc() && Proc()->Step() == TProcedureStep::Review && W->CurrentPage() == TfrmWizard::PageResult) {
+                Click("btnConclude");
+                return done();
+            }
             const auto step = Proc() ? Proc()->Step() : TProcedureStep::NotStarted;
             const char* name = step == TProcedureStep::ZeroEmpty                                     ? "zero"
                                : step == TProcedureStep::SpanLoad                                    ? "span"
@@ -111,7 +117,13 @@ bool TWizardFixture::Drive(TModuleSim& sim, const std::function<bool()>& done, i
             if (expected != placed) {
                 sim.Command(QStringLiteral("load %1").arg(*expected));
                 placed = expected;
+                return false;
             }
+            const auto settled = Proc()->Settled();
+            auto* capture = W->currentPage()->findChild<QAbstractButton*>(QStringLiteral("btnCapture"));
+            if (bPress && settled && capture && capture->isEnabled() &&
+                std::abs(*settled - *expected) <= Proc()->ApproachBand(*expected))
+                capture->click();
             return false;
         },
         timeoutMs);

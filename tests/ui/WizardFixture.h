@@ -59,6 +59,8 @@ struct TWizardFixture {
     const scales::TCalibrationProcedure* Proc() const { return W->Procedure(); }
     // Where a run that did not end stands.
     QString Where() const;
-    // Puts on the platform what the procedure waits for, until done holds.
-    bool Drive(TModuleSim& sim, const std::function<bool()>& done, int timeoutMs = 90000);
+    // Puts on the platform what the procedure waits for, until done holds;
+    // with bPress (auto-advance off), presses "记录" as an operator does once
+    // the asked load reads steady.
+    bool Drive(TModuleSim& sim, const std::function<bool()>& done, int timeoutMs = 90000, bool bPress = false);
 };

@@ -19,10 +19,13 @@
 #include "WizardVerificationPage.h"
 #include "WizardZeroPage.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QSysInfo>
+#include <QTimer>
 
 using namespace scales;
 
@@ -30,28 +33,12 @@ namespace {
 
 TCalTime Now() { return std::chrono::system_clock::now(); }
 
-// The page of the run's step.
-int PageFor(const TCalibrationProcedure& proc)
+// A screen reader meets the wizard as the dialog it is, named by its title.
+QAccessibleInterface* WizardAccessible(const QString& key, QObject* object)
 {
-    switch (proc.Step()) {
-    case TProcedureStep::NotStarted:
-    case TProcedureStep::Settings:
-    case TProcedureStep::ZeroEmpty:
-    case TProcedureStep::ZeroCommand:
-    case TProcedureStep::ZeroCheck:
-        return TfrmWizard::PageZero;
-    case TProcedureStep::SpanLoad:
-    case TProcedureStep::SpanCommand:
-    case TProcedureStep::SpanCheck:
-    case TProcedureStep::EmptyCheck:
-        return TfrmWizard::PageSpan;
-    case TProcedureStep::Verification:
-    case TProcedureStep::Review:
-        return TfrmWizard::PageVerification;
-    case TProcedureStep::Finished:
-        break;
-    }
-    return TfrmWizard::PageResult;
+    if (key == QLatin1String("TfrmWizard") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Dialog);
+    return nullptr;
 }
 
 }  // namespace
@@ -69,9 +56,12 @@ TfrmWizard::TfrmWizard(ICalibrationStation& station, std::shared_ptr<IDialogs> d
       FResult(new TWizardResultPage(this)),
       FProfiles(std::move(profiles), *FModule, *FSettings),
       FPump(new TWizardCommandPump(station, [this] { return FProc.get(); }, this)),
-      FChangePoint(new TChangePointDialog(station, [this] { return FProc.get(); }, this))
+      FChangePoint(new TChangePointDialog(station, [this] { return FProc.get(); }, this)),
+      FStaleTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("frmWizard"));
+    static const bool bRoleSet = (QAccessible::installFactory(WizardAccessible), true);
+    (void)bRoleSet;
     // The pages carry their own buttons; the run, not the operator, turns them.
     setWizardStyle(QWizard::ClassicStyle);
     setOptions(QWizard::NoDefaultButton | QWizard::NoCancelButton);
@@ -104,6 +94,7 @@ TfrmWizard::TfrmWizard(ICalibrationStation& station, std::shared_ptr<IDialogs> d
         connect(page, &TWizardStepPage::AutoAdvanceToggled, this,
                 [this](bool bAuto) { Guarded([this, bAuto] { SetAutoAdvance(bAuto); }); });
         connect(page, &TWizardStepPage::CaptureRequested, this, guard(&TfrmWizard::Capture));
+        connect(page, &TWizardStepPage::TakeAnywayRequested, this, guard(&TfrmWizard::TakeAnyway));
         connect(page, &TWizardStepPage::RetryRequested, this, guard(&TfrmWizard::Retry));
         connect(page, &TWizardStepPage::AbortRequested, this, guard(&TfrmWizard::Abort));
     }
@@ -111,6 +102,11 @@ TfrmWizard::TfrmWizard(ICalibrationStation& station, std::shared_ptr<IDialogs> d
     connect(FResult, &TWizardResultPage::SaveReportRequested, this, guard(&TfrmWizard::SaveReport));
     connect(FResult, &TWizardResultPage::SaveRecordRequested, this, guard(&TfrmWizard::SaveRecord));
     connect(FResult, &TWizardResultPage::NewRunRequested, this, guard(&TfrmWizard::NewRun));
+    connect(FResult, &TWizardResultPage::RetakeRequested, this,
+            [this](int row) { Guarded([this, row] { Retake(row); }); });
+    connect(FResult, &TWizardResultPage::ConcludeRequested, this, guard(&TfrmWizard::Conclude));
+    FStaleTimer->setSingleShot(true);
+    connect(FStaleTimer, &QTimer::timeout, this, [this] { Guarded([this] { Refresh(); }); });
     connect(FPump, &TWizardCommandPump::Answered, this, &TfrmWizard::Refresh);
     connect(FChangePoint, &TChangePointDialog::Measured, this, &TfrmWizard::Refresh);
     connect(FChangePoint, &TChangePointDialog::AbortRequested, this, guard(&TfrmWizard::Abort));
@@ -139,7 +135,8 @@ void TfrmWizard::SetDefaults(const QString& division, const QString& capacity, c
     FSettings->FillDefaultPlan(FModule->Class());
 }
 
-void TfrmWizard::ShowMessage(const QString& text) { FDialogs->ShowMessage(text); }
+// Over the wizard, not the main window behind it.
+void TfrmWizard::ShowMessage(const QString& text) { FDialogs->ShowMessage(this, text); }
 
 // ---- module and settings ----
 
@@ -148,7 +145,7 @@ void TfrmWizard::ModuleNext()
     if (currentId() != PageModule)
         return;
     if (const QString problem = FModule->Problem(); !problem.isEmpty())
-        return FDialogs->ShowMessageOver(this, problem);
+        return FDialogs->ShowMessage(this, problem);
     TWizardMemory{FModule->Operator(), FModule->ProfileName(), FSettings->WeightSetId()}.Write();
     next();
     FSettings->FocusStart();
@@ -167,6 +164,8 @@ std::optional<TCalibrationSetup> TfrmWizard::ReadSetup()
     setup->Class = FModule->Class();
     setup->Kind = FModule->Kind();
     setup->bAutoAdvance = FZero->AutoAdvance();
+    // The verdict waits for the operator: any row may be taken again first.
+    setup->bReviewBeforeVerdict = true;
     if (auto fault = setup->Check()) {
         ShowMessage(CalibrationText(*fault));
         return std::nullopt;
@@ -204,7 +203,7 @@ void TfrmWizard::StartRun()
     header.Maker = FModule->Maker().toStdString();
     header.Model = FModule->Model().toStdString();
     if (QString problem; !FSettings->ReadRun(*setup, header, problem))
-        return FDialogs->ShowMessageOver(this, problem);
+        return FDialogs->ShowMessage(this, problem);
     header.ConsoleVersion = QCoreApplication::applicationVersion().toStdString();
     header.Port = FStation.PortName().toStdString();
     // A USB adapter names itself; a pseudo-terminal or a built-in port does not.
@@ -223,125 +222,13 @@ void TfrmWizard::StartRun()
     bHandedOver = false;
     FPump->Reset();
     FKeeper.Clear();
+    FRowsSeen = 0;
     for (TWizardStepPage* page : StepPages())
         page->ClearStatus();
     Follow();
     if (bLineLost)
         FProc->LineLost();
     FPump->Pump();
-    Refresh();
-}
-
-void TfrmWizard::Reading(const TReading& reading, TCalTime received)
-{
-    if (FProc && FProc->Started() && !FProc->Finished()) {
-        FProc->Reading(reading, received);
-        FPump->Pump();
-    }
-    if (StepPage())
-        Refresh();
-}
-
-void TfrmWizard::LineChanged(TLineState state)
-{
-    bLineLost = state == TLineState::Lost;
-    FLineState = state;
-    if (FProc && FProc->Started() && !FProc->Finished()) {
-        if (state == TLineState::Lost)
-            FProc->LineLost();
-        else if (state == TLineState::Open)
-            FProc->LineBack();
-        else
-            FProc->Abort(Now());
-    }
-    Refresh();
-    FPump->Pump();
-}
-
-TWizardStepPage* TfrmWizard::StepPage() const
-{
-    switch (currentId()) {
-    case PageZero:
-        return FZero;
-    case PageSpan:
-        return FSpan;
-    case PageVerification:
-        return FVerification;
-    default:
-        return nullptr;
-    }
-}
-
-std::array<TWizardStepPage*, 3> TfrmWizard::StepPages() const { return {FZero, FSpan, FVerification}; }
-
-// On to the page of the run's step, once the run is under way.
-void TfrmWizard::Follow()
-{
-    if (!FProc || currentId() < PageSettings)
-        return;
-    if (const int page = PageFor(*FProc); page > currentId())
-        next();
-}
-
-void TfrmWizard::Refresh()
-{
-    if (!FProc)
-        return;
-    FChangePoint->Follow();
-    if (FProc->Finished()) {
-        if (!bHandedOver) {
-            bHandedOver = true;
-            for (TWizardStepPage* page : StepPages())
-                page->Clear();
-            // Filled before it is shown, as its labels' heights follow their texts.
-            FResult->Show(FProc->Record());
-            Follow();
-            FResult->FocusSaveReport();
-            if (ApplyNote())
-                if (const QString failure = Keep(); !failure.isEmpty())
-                    ShowMessage(failure);
-            emit RecordFinished(FProc->Record());
-        }
-        return;
-    }
-    Follow();
-    if (TWizardStepPage* page = StepPage())
-        page->Show(*FProc, FProc->Paused() ? LineStateText(FStation.Line()) : QString());
-}
-
-void TfrmWizard::Capture()
-{
-    if (!FProc)
-        return;
-    if (auto why = FProc->Capture(Now()))
-        if (TWizardStepPage* page = StepPage())
-            page->ShowRefusal(*why);
-    FPump->Pump();
-    Refresh();
-}
-
-void TfrmWizard::Retry()
-{
-    if (FProc && FProc->Retry())
-        if (TWizardStepPage* page = StepPage())
-            page->ClearStatus();
-    FPump->Pump();
-    Refresh();
-}
-
-void TfrmWizard::Abort()
-{
-    if (FProc && !FProc->Finished())
-        FProc->Abort(Now());
-    Refresh();
-}
-
-void TfrmWizard::SetAutoAdvance(bool bAuto)
-{
-    for (TWizardStepPage* page : StepPages())
-        page->SetAutoAdvance(bAuto);
-    if (FProc)
-        FProc->SetAutoAdvance(bAuto);
     Refresh();
 }
 
@@ -444,6 +331,7 @@ void TfrmWizard::NewRun()
 void TfrmWizard::Retranslate()
 {
     setWindowTitle(tr("校准向导"));
+    setAccessibleName(windowTitle());
     Refresh();
 }
 

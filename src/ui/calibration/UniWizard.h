@@ -14,11 +14,14 @@
 #include <QWizard>
 
 #include <array>
+#include <chrono>
+#include <cstddef>
 #include <filesystem>
 #include <memory>
 #include <optional>
 
 class TChangePointDialog;
+class QTimer;
 class TWizardCommandPump;
 class TWizardModulePage;
 class TWizardResultPage;
@@ -69,10 +72,17 @@ private:
     void LoadProfile();
     void SaveProfile();
     void Refresh();
+    static int PageFor(const scales::TCalibrationProcedure& proc);  // the page of the run's step
     void Follow();
     TWizardStepPage* StepPage() const;  // the current page, if it is one of the run's
     std::array<TWizardStepPage*, 3> StepPages() const;
+    bool Stale() const;
     void Capture();
+    void TakeAnyway();
+    void AskZeroFar();
+    bool NoteCaptures();
+    void Retake(int planRow);
+    void Conclude();
     void Retry();
     void Abort();
     void SetAutoAdvance(bool bAuto);
@@ -98,6 +108,11 @@ private:
     std::unique_ptr<scales::TCalibrationProcedure> FProc;
     TWizardCommandPump* FPump;
     TChangePointDialog* FChangePoint;  // the error before rounding, when the setup asks for it
+    QTimer* FStaleTimer;  // the weight turns grey once no reading came for a while
+    std::chrono::steady_clock::time_point FLastReading;
+    std::size_t FRowsSeen = 0;  // captures of the run already confirmed on the page
+    std::optional<scales::TGuardFinding> FAsked;  // the zero guard's question, asked once
+    bool bAsking = false;
     scales::TRecordKeeper FKeeper;  // the run's record in the station's records
     bool bHandedOver = false;
     bool bLineLost = false;

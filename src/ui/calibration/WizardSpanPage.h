@@ -1,4 +1,5 @@
-// The span calibration with the test weight on the platform.
+// The span calibration with the test weight on the platform, then the
+// platform emptied again: the reading must come back to 0.
 #pragma once
 
 #include "WizardStepPage.h"

@@ -4,5 +4,6 @@ TWizardVerificationPage::TWizardVerificationPage(QWidget* parent) : TWizardStepP
 
 QString TWizardVerificationPage::Title(const scales::TCalibrationProcedure& procedure) const
 {
-    return tr("检定 %1/%2").arg(procedure.RowIndex() + 1).arg(procedure.Setup().Plan.Size());
+    const QString title = tr("检定 %1/%2").arg(procedure.RowIndex() + 1).arg(procedure.Setup().Plan.Size());
+    return procedure.Retaking() ? tr("%1（重测）").arg(title) : title;
 }

@@ -13,14 +13,9 @@ class TStdDialogs final : public IDialogs {
 public:
     explicit TStdDialogs(QWidget* parent) : FParent(parent) {}
 
-    void ShowMessage(const QString& text) override
-    {
-        QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
-                        FParent);
-        box.exec();
-    }
+    void ShowMessage(const QString& text) override { ShowMessage(FParent, text); }
 
-    void ShowMessageOver(QWidget* parent, const QString& text) override
+    void ShowMessage(QWidget* parent, const QString& text) override
     {
         QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
                         parent ? parent : FParent.data());

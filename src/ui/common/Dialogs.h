@@ -30,17 +30,12 @@ public:
     // rawFilter is empty, as rawFilter; nothing on Cancel.
     virtual std::optional<TSaveTarget> AskSaveTarget(QWidget* parent, const QString& caption, const QString& suggested,
                                                      const QString& textFilter, const QString& rawFilter) = 0;
+    // ShowMessage's box over parent, a window of its own such as the wizard.
+    virtual void ShowMessage(QWidget* parent, const QString& text) = 0;
     // A question with the application's title and Yes and No; true for Yes.
     virtual bool AskYesNo(QWidget* parent, const QString& text) = 0;
     // As AskYesNo with No the default, for a step that is hard to take back.
     virtual bool AskYesNoDefaultNo(QWidget* parent, const QString& text) { return AskYesNo(parent, text); }
-    // ShowMessage's box over parent (a window other than the main one, such
-    // as the wizard): centred on it, so the operator sees it where they look.
-    virtual void ShowMessageOver(QWidget* parent, const QString& text)
-    {
-        (void)parent;
-        ShowMessage(text);
-    }
     // A warning with the application's title and one OK button.
     virtual void ShowError(QWidget* parent, const QString& text) = 0;
 };
