@@ -67,8 +67,8 @@ std::string CommandsHelp()
     // Codes and the ranges of settings from the one command table; a range
     // of two values reads as the choice it is.
     const auto range = [](C command) {
-        const TCommandSpec& spec = CommandSpec(command);
-        return " " + std::to_string(spec.Low) + (spec.High - spec.Low == 1 ? "/" : "-") + std::to_string(spec.High);
+        const TCommandSpec& entry = CommandSpec(command);
+        return " " + std::to_string(entry.Low) + (entry.High - entry.Low == 1 ? "/" : "-") + std::to_string(entry.High);
     };
     const std::pair<C, std::string> frames[] = {
         {C::Zero, "zero"}, {C::Tare, "tare"}, {C::SetDivision, "division value"}, {C::SetCapacity, "capacity"},

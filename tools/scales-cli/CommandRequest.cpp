@@ -26,28 +26,28 @@ std::int32_t Number(const QString& text)
 
 TFrameRequest CommandRequest(TModuleCommand command, std::int32_t value)
 {
-    const TCommandSpec& spec = CommandSpec(command);
+    const TCommandSpec& entry = CommandSpec(command);
     TFrameRequest r;
-    r.Command = QString::fromLatin1(spec.Key);
-    r.Argument = spec.bValue ? QString::number(value) : QString();
+    r.Command = QString::fromLatin1(entry.Key);
+    r.Argument = entry.bValue ? QString::number(value) : QString();
     r.Module = command;
-    r.Value = spec.bValue ? value : 0;
-    if (const char* refusal = RefusalText(spec, CheckValue(spec, r.Value)))
+    r.Value = entry.bValue ? value : 0;
+    if (const char* refusal = RefusalText(entry, CheckValue(entry, r.Value)))
         Refuse(QCoreApplication::translate(CommandTextContext, refusal));
     r.Frame = CommandFrameFor(command, r.Value);
-    r.bCalibration = spec.bCalibration;
+    r.bCalibration = entry.bCalibration;
     return r;
 }
 
 TFrameRequest CommandRequest(const QString& command, const QString& argument)
 {
     const QByteArray key = command.toUtf8();
-    const TCommandSpec* spec = FindCommandSpec(std::string_view(key.constData(), std::size_t(key.size())));
+    const TCommandSpec* entry = FindCommandSpec(std::string_view(key.constData(), std::size_t(key.size())));
     // Only the commands scales-cli offers: not the debug frame, whose
     // meaning was never fixed, nor the bare weight request read sends.
-    if (!spec || spec->Command == TModuleCommand::Debug || spec->Command == TModuleCommand::ReadWeight)
+    if (!entry || entry->Command == TModuleCommand::Debug || entry->Command == TModuleCommand::ReadWeight)
         Refuse(TCliText::tr("unknown command '%1'").arg(command));
-    TFrameRequest r = CommandRequest(spec->Command, spec->bValue ? Number(argument) : 0);
+    TFrameRequest r = CommandRequest(entry->Command, entry->bValue ? Number(argument) : 0);
     r.Command = command;
     r.Argument = argument;
     return r;

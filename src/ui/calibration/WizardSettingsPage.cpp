@@ -277,8 +277,8 @@ std::optional<TCalibrationSetup> TWizardSettingsPage::Setup(QString& problem)
         // The ranges of the one command table, with the window's words.
         for (const auto& [command, value] : {std::pair{TModuleCommand::SetFilter, *filter},
                                              std::pair{TModuleCommand::SetProtocol, *protocol}}) {
-            const TCommandSpec& spec = CommandSpec(command);
-            if (const char* refusal = RefusalText(spec, CheckValue(spec, value))) {
+            const TCommandSpec& entry = CommandSpec(command);
+            if (const char* refusal = RefusalText(entry, CheckValue(entry, value))) {
                 problem = QCoreApplication::translate(CommandTextContext, refusal);
                 return std::nullopt;
             }
