@@ -131,11 +131,13 @@ void TCalibrationProcedure::Consider(TCalTime at)
     }
     if (FStep == TProcedureStep::EmptyCheck) {
         // Judged once the test weight is off: within the zero-setting range,
-        // or anywhere off it when zero was taken on purpose far from 0.
+        // or anywhere off it when zero was taken on purpose far from 0. A
+        // reading below zero is no weight still on: a zero taken with a load
+        // on reads so, by more than the range once the span scaled it.
         const bool off =
             FRecord.Zero.bTakenAnyway
                 ? TCalibrationGuards::BeforeSpan(FSetup.TestWeight, FSetup.SpanBandPercent, settled).has_value()
-                : TCalibrationGuards::WithinZeroRange(FSetup.Range, settled);
+                : settled < 0 || TCalibrationGuards::WithinZeroRange(FSetup.Range, settled);
         if (off)
             TakeEmptyCheck(settled, at);
         return;
@@ -168,7 +170,7 @@ std::optional<TCalibrationMessage> TCalibrationProcedure::Capture(TCalTime now)
     if (AwaitingLift())
         return Message(SCALES_TR_NOOP("TCalibrationProcedure", "请取下砝码，再放上"));
     const std::int32_t settled = *FJudge.Settled();
-    if (FStep == TProcedureStep::EmptyCheck && !FRecord.Zero.bTakenAnyway &&
+    if (FStep == TProcedureStep::EmptyCheck && !FRecord.Zero.bTakenAnyway && settled >= 0 &&
         !TCalibrationGuards::WithinZeroRange(FSetup.Range, settled))
         return Message(SCALES_TR_NOOP("TCalibrationProcedure", "读数 %1 g：请取下砝码，清空秤台"),
                        {TCalibrationMessage::Number(settled)});
@@ -199,7 +201,9 @@ std::optional<TCalibrationMessage> TCalibrationProcedure::WaitReason() const
     if (!WaitsForReading() || FGuard)
         return std::nullopt;
     const auto& latest = FJudge.Latest();
-    if (FStep == TProcedureStep::Verification && latest && TCalibrationGuards::IsOverload(FSetup.Range, *latest))
+    // An overload never settles: said at every step, so a span weight that
+    // reads over Max (a zero taken with a load on) does not wait in silence.
+    if (latest && TCalibrationGuards::IsOverload(FSetup.Range, *latest))
         return Message(SCALES_TR_NOOP("TCalibrationProcedure", "超载：读数 %1 g，超过最大秤量加 9 个分度值（%2 g）"),
                        {TCalibrationMessage::Number(latest->Weight), TCalibrationMessage::Number(FSetup.Range.Limit())});
     return FJudge.WaitReason();

@@ -253,6 +253,8 @@ private slots:
     void rowTakenAgain_data();
     void rowTakenAgain();
     void emptyAfterSpanFindsALoadLeftOn();
+    void emptyAfterSpanBelowTheZeroRange();
+    void overloadAtSpanIsSaid();
     void settledValueDecides_data();
     void settledValueDecides();
     void zeroRowsTakeTheMpeAtZero_data();
@@ -994,6 +996,46 @@ void TestProcedure::emptyAfterSpanFindsALoadLeftOn()
     QVERIFY(r.EmptyAfterSpan.bChecked && r.EmptyAfterSpan.bPass);
     QCOMPARE(r.EmptyAfterSpan.Indication, 0);
     QCOMPARE(TCalibrationRecord::FromJson(r.CanonicalJson()), r);
+}
+
+// Zero calibrated with 3000 g left on, taken off before the span: the span
+// scales the wrong zero too, and the emptied platform reads -3750 g, past
+// the zero-setting range. It is judged all the same, never waited on.
+void TestProcedure::emptyAfterSpanBelowTheZeroRange()
+{
+    TBench bench(Setup15kg());
+    bench.Module.LeftOn = 3000;
+    bench.Start();
+    QVERIFY(RunUntil(bench, TProcedureStep::SpanLoad));
+    bench.Module.LeftOn = 0;
+    // The test weight now reads 12000 g: named, and taken on purpose.
+    for (int i = 0; i < 2000 && !bench.Procedure.Guard(); ++i)
+        bench.Tick();
+    QVERIFY(bench.Procedure.Guard());
+    QVERIFY(!bench.Procedure.TakeAnyway(bench.Now));
+    QVERIFY(RunUntil(bench, TProcedureStep::EmptyCheck));
+    QVERIFY(bench.RunToRest());
+    QVERIFY(bench.Procedure.Stopped());
+    QCOMPARE(bench.Procedure.Step(), TProcedureStep::EmptyCheck);
+    QCOMPARE(bench.Procedure.Record().EmptyAfterSpan.Indication, -3750);
+    QVERIFY(!bench.Procedure.Record().EmptyAfterSpan.bPass);
+}
+
+// A reading over Max + 9 e at the span step never settles; the wait says
+// why instead of nothing.
+void TestProcedure::overloadAtSpanIsSaid()
+{
+    TBench bench(Setup15kg());
+    bench.Module.bShowsOverload = true;
+    bench.Start();
+    QVERIFY(RunUntil(bench, TProcedureStep::SpanLoad));
+    bench.Module.LeftOn = 2500;  // with the test weight: 17500 g
+    for (int i = 0; i < 2000; ++i)
+        bench.Tick();
+    QCOMPARE(bench.Procedure.Step(), TProcedureStep::SpanLoad);
+    const auto why = bench.Procedure.WaitReason();
+    QVERIFY(why);
+    QVERIFY2(Text(*why).startsWith(QStringLiteral("超载：读数 17500 g")), qPrintable(Text(*why)));
 }
 
 void TestProcedure::settledValueDecides_data()
