@@ -134,6 +134,7 @@ void TestWizardLanguage::everyPageInEnglish()
     Child<QAbstractButton>(w, "btnStartCom")->click();
     QVERIFY(IdleUntil([&] { return w.LineView().State() == TLineState::Open; }));
     Child<QLineEdit>(wizard, "edtSerial")->setText(QStringLiteral("SN-0001"));
+    Child<QLineEdit>(wizard, "edtOperator")->setText(QStringLiteral("王工"));
     Child<QAbstractButton>(wizard, "btnModuleNext")->click();
     Child<QAbstractButton>(wizard, "chkRepeatability")->click();
     Child<QAbstractButton>(wizard, "chkEccentricity")->click();

@@ -61,13 +61,3 @@ std::optional<std::int32_t> AskEndTemperature(QWidget* parent)
         return std::nullopt;
     return dialog.Value();
 }
-
-void AskEndTemperatureAtResult(QWizard& wizard, int page, std::function<bool()> ask)
-{
-    auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(&wizard, &QWizard::currentIdChanged, &wizard,
-                                   [connection, page, ask = std::move(ask)](int id) {
-                                       if (id == page && ask())
-                                           QObject::disconnect(*connection);
-                                   });
-}

@@ -3,10 +3,8 @@
 #pragma once
 
 #include <QDialog>
-#include <QWizard>
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 
@@ -36,6 +34,3 @@ private:
 // Asks over parent (the wizard); none when the operator leaves it out.
 std::optional<std::int32_t> AskEndTemperature(QWidget* parent);
 
-// ask each time wizard shows page, until it returns true: the moment a
-// run's verdict is on screen and its record not yet kept.
-void AskEndTemperatureAtResult(QWizard& wizard, int page, std::function<bool()> ask);

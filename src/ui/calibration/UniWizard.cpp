@@ -213,12 +213,6 @@ void TfrmWizard::StartRun()
         return ShowMessage(CalibrationText(*fault));
     FProc = std::make_unique<TCalibrationProcedure>(std::move(*setup));
     FProc->Start(header, Now());
-    if (header.StartDeciCelsius)  // the end one asked once the verdict is in, before the record is kept
-        AskEndTemperatureAtResult(*this, PageResult, [this, proc = FProc.get()] {
-            if (FProc.get() == proc && proc->Record().bComplete && !FProc->SetEndTemperature(AskEndTemperature(this)))
-                FResult->Show(proc->Record());
-            return FProc.get() != proc || proc->Finished();
-        });
     bHandedOver = false;
     FPump->Reset();
     FKeeper.Clear();

@@ -5,6 +5,7 @@
 
 #include "CalibrationText.h"
 #include "ChangePointDialog.h"
+#include "EndTemperatureDialog.h"
 #include "LineText.h"
 #include "WizardCommandPump.h"
 #include "WizardResultPage.h"
@@ -119,6 +120,10 @@ void TfrmWizard::Refresh()
     if (FProc->Finished()) {
         if (!bHandedOver) {
             bHandedOver = true;
+            // The end temperature, once the verdict is in and before the
+            // record is kept; asked only where the start one was typed.
+            if (FProc->Record().bComplete && FProc->Record().StartDeciCelsius)
+                FProc->SetEndTemperature(AskEndTemperature(this));
             for (TWizardStepPage* page : StepPages())
                 page->Clear();
             // Filled before it is shown, as its labels' heights follow their texts.

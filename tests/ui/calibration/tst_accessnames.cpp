@@ -119,13 +119,6 @@ void TestAccessNames::everyControlNamed()
     const QStringList unnamed = Unnamed(w);
     if (!unnamed.isEmpty())
         qInfo().noquote() << where << "unnamed:" << unnamed.join(QStringLiteral(", "));
-    // Another part's controls, named there: remove each row's expectation
-    // once its controls have their names.
-    QEXPECT_FAIL("pageZero", "the run pages' stability bar is unnamed", Continue);
-    QEXPECT_FAIL("pageSpan", "the run pages' stability bar is unnamed", Continue);
-    QEXPECT_FAIL("pageVerification", "the run pages' stability bar is unnamed", Continue);
-    QEXPECT_FAIL("pageResult", "the result page's table is unnamed", Continue);
-    QEXPECT_FAIL("frmRecords", "the records window's boxes are unnamed", Continue);
     QVERIFY2(unnamed.isEmpty(), qPrintable(where + QStringLiteral(": ") + unnamed.join(QStringLiteral(", "))));
 }
 
