@@ -1,6 +1,7 @@
 #include "CalibrationProcedure.h"
 
 #include "Digest.h"
+#include "ProcedureHelpers.h"
 #include "Temperature.h"
 #include "TextField.h"
 
@@ -8,23 +9,14 @@
 
 namespace scales {
 
+using procedure::Message;
+using procedure::UtcMs;
+
 namespace {
-
-constexpr const char* Context = "TCalibrationProcedure";
-
-TCalibrationMessage Message(const char* source, std::vector<TCalibrationMessage> args = {})
-{
-    return TCalibrationMessage(Context, source, std::move(args));
-}
 
 TCalibrationMessage Number(long long n)
 {
     return TCalibrationMessage::Number(n);
-}
-
-std::int64_t UtcMs(TCalTime t)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
 }
 
 }  // namespace

@@ -3,23 +3,12 @@
 // the corrected error.
 #include "CalibrationProcedure.h"
 
+#include "ProcedureHelpers.h"
+
 namespace scales {
 
-namespace {
-
-constexpr const char* Context = "TCalibrationProcedure";
-
-TCalibrationMessage Message(const char* source, std::vector<TCalibrationMessage> args = {})
-{
-    return TCalibrationMessage(Context, source, std::move(args));
-}
-
-std::int64_t UtcMs(TCalTime t)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
-}
-
-}  // namespace
+using procedure::Message;
+using procedure::UtcMs;
 
 // A result belongs to the measurement due when it was found at its load
 // from its indication: one from an earlier row or a stale dialog is not

@@ -1,23 +1,16 @@
 // TCalibrationProcedure: what the readings do, the guards, and the checks.
 #include "CalibrationProcedure.h"
 
+#include "ProcedureHelpers.h"
+
 #include <algorithm>
 
 namespace scales {
 
+using procedure::Message;
+using procedure::UtcMs;
+
 namespace {
-
-constexpr const char* Context = "TCalibrationProcedure";
-
-TCalibrationMessage Message(const char* source, std::vector<TCalibrationMessage> args = {})
-{
-    return TCalibrationMessage(Context, source, std::move(args));
-}
-
-std::int64_t UtcMs(TCalTime t)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
-}
 
 std::int64_t Magnitude(std::int64_t v)
 {

@@ -2,25 +2,14 @@
 // verdict.
 #include "CalibrationProcedure.h"
 
+#include "ProcedureHelpers.h"
+
 #include <algorithm>
 
 namespace scales {
 
-namespace {
-
-constexpr const char* Context = "TCalibrationProcedure";
-
-TCalibrationMessage Message(const char* source, std::vector<TCalibrationMessage> args = {})
-{
-    return TCalibrationMessage(Context, source, std::move(args));
-}
-
-std::int64_t UtcMs(TCalTime t)
-{
-    return std::chrono::duration_cast<std::chrono::milliseconds>(t.time_since_epoch()).count();
-}
-
-}  // namespace
+using procedure::Message;
+using procedure::UtcMs;
 
 void TCalibrationProcedure::StartRows(TCalTime now)
 {
