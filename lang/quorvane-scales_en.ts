@@ -825,6 +825,10 @@ Sends the weighing module one command, or reads its weight, on a serial line.
         <source>结束时温度在检定结束后填写</source>
         <translation>The temperature at the end is entered once the verification has ended</translation>
     </message>
+    <message>
+        <source>请把 %1 g 砝码放在秤台中心</source>
+        <translation>Please put the %1 g weight at the centre of the platform</translation>
+    </message>
 </context>
 <context>
     <name>TCalibrationProfile</name>
@@ -1078,6 +1082,18 @@ Sends the weighing module one command, or reads its weight, on a serial line.
     <message>
         <source>%1 g：修正误差 Ec %2 g，允许 ±%3 g</source>
         <translation>%1 g: corrected error Ec %2 g, ±%3 g allowed</translation>
+    </message>
+    <message>
+        <source>中心 %1 g：超载（读数 %2 g）</source>
+        <translation>Centre, %1 g: overload (reading %2 g)</translation>
+    </message>
+    <message>
+        <source>中心 %1 g：修正误差 Ec %2 g，允许 ±%3 g</source>
+        <translation>Centre, %1 g: corrected error Ec %2 g, ±%3 g allowed</translation>
+    </message>
+    <message>
+        <source>中心 %1 g：误差 %2 g，允许 ±%3 g</source>
+        <translation>Centre, %1 g: error %2 g, ±%3 g allowed</translation>
     </message>
 </context>
 <context>
@@ -2101,6 +2117,10 @@ The port does not exist or is in use</translation>
         <source>检定计划</source>
         <translation>Verification plan</translation>
     </message>
+    <message>
+        <source>偏载 中心</source>
+        <translation>Eccentricity, centre</translation>
+    </message>
 </context>
 <context>
     <name>TWizardProfiles</name>
@@ -2259,10 +2279,6 @@ The port does not exist or is in use</translation>
         <translation>Repeatability (Max/2 three times)</translation>
     </message>
     <message>
-        <source>偏载测试 (Max/3 四角)</source>
-        <translation>Eccentricity (Max/3 at four corners)</translation>
-    </message>
-    <message>
         <source>默认计划</source>
         <translation>Default plan</translation>
     </message>
@@ -2307,6 +2323,10 @@ The port does not exist or is in use</translation>
     <message>
         <source>新建/编辑砝码组…</source>
         <translation>New/edit weight set…</translation>
+    </message>
+    <message>
+        <source>偏载测试 (Max/3 中心与四角)</source>
+        <translation>Eccentricity (Max/3 at the centre and four corners)</translation>
     </message>
 </context>
 <context>

@@ -324,6 +324,8 @@ TCalibrationMessage TCalibrationProcedure::Instruction() const
         const TPlanRow& row = FSetup.Plan.Rows()[FRow];
         if (AwaitingLift())
             return Message(SCALES_TR_NOOP("TCalibrationProcedure", "请取下砝码，再放上"));
+        if (row.Kind == TRowKind::Corner && row.Corner == 0)
+            return Message(SCALES_TR_NOOP("TCalibrationProcedure", "请把 %1 g 砝码放在秤台中心"), {Number(row.Load)});
         if (row.Kind == TRowKind::Corner)
             return Message(SCALES_TR_NOOP("TCalibrationProcedure", "请把 %1 g 砝码放在第 %2 角"),
                            {Number(row.Load), Number(row.Corner)});

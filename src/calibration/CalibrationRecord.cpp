@@ -103,26 +103,36 @@ TCalibrationMessage RowFailure(const TVerificationRow& row)
     const TCalibrationMessage load = TCalibrationMessage::Number(row.Load);
     const TCalibrationMessage error = TCalibrationMessage::Number(row.Error);
     const TCalibrationMessage mpe = Grams(row.Mpe.Milligrams());
+    const TCalibrationMessage corner = TCalibrationMessage::Number(row.Corner);
+    const bool bCentre = row.Kind == TRowKind::Corner && row.Corner == 0;
     if (row.bOverload) {
         const TCalibrationMessage at = TCalibrationMessage::Number(row.Indication);
+        if (bCentre)
+            return Message(SCALES_TR_NOOP("TCalibrationRecord", "中心 %1 g：超载（读数 %2 g）"), {load, at});
         return row.Kind == TRowKind::Corner
-                   ? Message(SCALES_TR_NOOP("TCalibrationRecord", "第 %1 角 %2 g：超载（读数 %3 g）"),
-                             {TCalibrationMessage::Number(row.Corner), load, at})
+                   ? Message(SCALES_TR_NOOP("TCalibrationRecord", "第 %1 角 %2 g：超载（读数 %3 g）"), {corner, load, at})
                    : Message(SCALES_TR_NOOP("TCalibrationRecord", "%1 g：超载（读数 %2 g）"), {load, at});
     }
     // Judged on the corrected error before rounding where it was measured.
-    if (const auto& b = row.BeforeRounding)
+    if (const auto& b = row.BeforeRounding) {
+        const TCalibrationMessage corrected = Grams(b->CorrectedMg);
+        if (bCentre)
+            return Message(SCALES_TR_NOOP("TCalibrationRecord", "中心 %1 g：修正误差 Ec %2 g，允许 ±%3 g"),
+                           {load, corrected, mpe});
         return row.Kind == TRowKind::Corner
                    ? Message(SCALES_TR_NOOP("TCalibrationRecord", "第 %1 角 %2 g：修正误差 Ec %3 g，允许 ±%4 g"),
-                             {TCalibrationMessage::Number(row.Corner), load, Grams(b->CorrectedMg), mpe})
+                             {corner, load, corrected, mpe})
                    : Message(SCALES_TR_NOOP("TCalibrationRecord", "%1 g：修正误差 Ec %2 g，允许 ±%3 g"),
-                             {load, Grams(b->CorrectedMg), mpe});
+                             {load, corrected, mpe});
+    }
+    if (bCentre)
+        return Message(SCALES_TR_NOOP("TCalibrationRecord", "中心 %1 g：误差 %2 g，允许 ±%3 g"), {load, error, mpe});
     switch (row.Kind) {
     case TRowKind::ZeroReturn:
         return Message(SCALES_TR_NOOP("TCalibrationRecord", "回零：误差 %1 g，允许 ±%2 g"), {error, mpe});
     case TRowKind::Corner:
         return Message(SCALES_TR_NOOP("TCalibrationRecord", "第 %1 角 %2 g：误差 %3 g，允许 ±%4 g"),
-                       {TCalibrationMessage::Number(row.Corner), load, error, mpe});
+                       {corner, load, error, mpe});
     default:
         return Message(SCALES_TR_NOOP("TCalibrationRecord", "%1 g：误差 %2 g，允许 ±%3 g"), {load, error, mpe});
     }

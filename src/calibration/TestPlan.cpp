@@ -85,8 +85,16 @@ void TTestPlan::AddOptional(const TScaleRange& range, bool bRepeatability, bool 
         for (int i = 0; i < RepeatCount; ++i)
             FRows.push_back({TRowKind::Repeat, range.Max() / 2});
     if (bEccentricity)
-        for (int corner = 1; corner <= CornerCount; ++corner)
-            FRows.push_back({TRowKind::Corner, range.Max() / 3, corner});
+        for (const TPlanRow& row : EccentricityRows(range.Max() / 3))
+            FRows.push_back(row);
+}
+
+std::vector<TPlanRow> TTestPlan::EccentricityRows(std::int64_t load)
+{
+    std::vector<TPlanRow> rows;
+    for (int position = 0; position <= CornerCount; ++position)
+        rows.push_back({TRowKind::Corner, load, position});
+    return rows;
 }
 
 std::optional<TCalibrationMessage> TTestPlan::CheckLoad(const TScaleRange& range, std::int64_t grams)

@@ -21,7 +21,7 @@ enum class TRowKind {
     Down,        // weighing test, decreasing loads
     ZeroReturn,  // the platform emptied after the weighing test: a row of it at load 0
     Repeat,      // the same load again: the readings' spread within the MPE
-    Corner,      // the load at one corner: within the MPE
+    Corner,      // eccentricity: the load at the centre or at one corner, within the MPE
 };
 
 const char* RowKindName(TRowKind kind);  // "up", "down", "zero_return", "repeat", "corner"
@@ -29,7 +29,7 @@ const char* RowKindName(TRowKind kind);  // "up", "down", "zero_return", "repeat
 struct TPlanRow {
     TRowKind Kind = TRowKind::Up;
     std::int64_t Load = 0;  // grams
-    int Corner = 0;         // 1 to 4 for a corner row, else 0
+    int Corner = 0;         // an eccentricity row's position: 0 the centre, 1 to 4 a corner; else 0
     bool operator==(const TPlanRow&) const = default;
 };
 
@@ -37,13 +37,16 @@ class TTestPlan {
 public:
     static constexpr int RepeatCount = 3;
     static constexpr int CornerCount = 4;
+    // The centre, then each corner.
+    static constexpr int EccentricityCount = CornerCount + 1;
 
     TTestPlan() = default;
 
     // 0, Min, the loads where the MPE widens (per partial range, and the
     // end of a partial range) below Max, Max/2 and Max, increasing and then
     // decreasing back to Min, then the return to zero; with bRepeatability
-    // three times Max/2, with bEccentricity Max/3 at each corner.
+    // three times Max/2, with bEccentricity Max/3 at the centre and then at
+    // each corner.
     static TTestPlan Default(const TScaleRange& range, TAccuracyClass c, bool bRepeatability = false,
                              bool bEccentricity = false);
     // A weighing test of the operator's loads, in their order: rows up to
@@ -51,6 +54,10 @@ public:
     // return to zero. Throws ECalibrationError for a load out of range.
     static TTestPlan FromLoads(const TScaleRange& range, const std::vector<std::int64_t>& loads,
                                bool bRepeatability = false, bool bEccentricity = false);
+
+    // The eccentricity test at load, as OIML R 76-2 takes it: the centre
+    // first, then corners 1 to 4.
+    static std::vector<TPlanRow> EccentricityRows(std::int64_t load);
 
     // A load the range allows: whole grams, 0 to Max + 9 e.
     static std::optional<TCalibrationMessage> CheckLoad(const TScaleRange& range, std::int64_t grams);

@@ -233,6 +233,8 @@ class TestProcedure : public QObject {
 private slots:
     void verdicts_data();
     void verdicts();
+    void eccentricityFromTheCentre_data();
+    void eccentricityFromTheCentre();
     void stopAndRetry_data();
     void stopAndRetry();
     void zeroCheckFails();
@@ -340,6 +342,70 @@ void TestProcedure::verdicts()
         // A failed row is named with its load, error and MPE.
         QCOMPARE(Text(r.Failures()[0]), QString("2500 g：误差 5 g，允许 ±2.5 g"));
     }
+}
+
+void TestProcedure::eccentricityFromTheCentre_data()
+{
+    QTest::addColumn<double>("centre");   // grams off where the load stands in the centre
+    QTest::addColumn<double>("corner4");  // percent off at corner 4
+    QTest::addColumn<QString>("failed");
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("every position within") << 0.0 << 0.0 << "" << "";
+    // 10 g too much at 5000 g, where ±5 g are allowed.
+    QTest::newRow("the centre 10 g high") << 10.0 << 0.0 << "c0" << "中心 5000 g：误差 10 g，允许 ±5 g";
+    QTest::newRow("corner 4 0.2 % low") << 0.0 << -0.2 << "c4" << "第 4 角 5000 g：误差 -10 g，允许 ±5 g";
+}
+
+// The eccentricity test asks for the load in the centre of the platform
+// first, then at each corner, and judges every position against the MPE.
+void TestProcedure::eccentricityFromTheCentre()
+{
+    QFETCH(double, centre);
+    QFETCH(double, corner4);
+    QFETCH(QString, failed);
+    QFETCH(QString, failure);
+
+    TCalibrationSetup setup = Setup15kg(false, false);
+    setup.Plan = TTestPlan::Default(setup.Range, TAccuracyClass::III, false, true);
+    TBench bench(setup);
+    bench.Module.CornerError[4] = corner4;
+    bench.Module.Offset = [&bench, centre](int) {
+        const TCalibrationProcedure& p = bench.Procedure;
+        if (p.Step() != TProcedureStep::Verification)
+            return 0.0;
+        const TPlanRow& row = p.Setup().Plan.Rows()[p.RowIndex()];
+        return row.Kind == TRowKind::Corner && row.Corner == 0 ? centre : 0.0;
+    };
+    bench.Start();
+    // What the operator is told at each eccentricity row.
+    QStringList told;
+    for (const TCalTime end = bench.Now + minutes(10); bench.Now < end && !bench.Procedure.Finished(); bench.Tick()) {
+        const TCalibrationProcedure& p = bench.Procedure;
+        if (p.Step() != TProcedureStep::Verification || p.Setup().Plan.Rows()[p.RowIndex()].Kind != TRowKind::Corner)
+            continue;
+        const QString text = Text(p.Instruction());
+        if (told.isEmpty() || told.back() != text)
+            told << text;
+    }
+    QVERIFY2(bench.Procedure.Finished(), qPrintable(Where(bench)));
+    QCOMPARE(told, (QStringList{"请把 5000 g 砝码放在秤台中心", "请把 5000 g 砝码放在第 1 角", "请把 5000 g 砝码放在第 2 角",
+                                "请把 5000 g 砝码放在第 3 角", "请把 5000 g 砝码放在第 4 角"}));
+    const TCalibrationRecord& r = bench.Procedure.Record();
+    QList<int> positions;
+    for (const TVerificationRow& row : r.Rows)
+        if (row.Kind == TRowKind::Corner) {
+            positions << row.Corner;
+            QCOMPARE(row.Load, 5000);
+            QCOMPARE(row.Mpe, (TMpe{5, 2}));
+        }
+    QCOMPARE(positions, (QList<int>{0, 1, 2, 3, 4}));
+    QCOMPARE(Failed(r), failed);
+    QCOMPARE(r.Verdict, failed.isEmpty() ? TVerdict::Pass : TVerdict::Fail);
+    QStringList failures;
+    for (const TCalibrationMessage& m : r.Failures())
+        failures << Text(m);
+    QCOMPARE(failures.join('|'), failure);
 }
 
 void TestProcedure::stopAndRetry_data()

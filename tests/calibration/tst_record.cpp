@@ -66,6 +66,29 @@ QByteArray FixtureJson2()
 }
 const char* const FixtureSha256v2 = "a7c008a17c57d1781eed8da027f66ca6d480e1dbbe5e41d2e362875a0012a1c2";
 
+// The same in format 2 with an eccentricity test of the four corners and no
+// centre row, as consoles wrote it before the centre was asked for; its
+// SHA-256 from sha256sum.
+QByteArray CornersOnlyJson()
+{
+    QByteArray rows;
+    for (const auto& [corner, indication] : {std::pair{1, 5000}, {2, 5005}, {3, 5010}, {4, 4995}})
+        rows += QStringLiteral(R"(%1{"capture_utc_ms":%2,"corner":%3,"e_g":5,"error_g":%4,"indication_g":%5,)"
+                               R"("kind":"corner","load_g":5000,"mpe_half_e":2,"pass":%6,"spread_milli_e":200,)"
+                               R"("stable_ms":2100})")
+                    .arg(rows.isEmpty() ? "" : ",")
+                    .arg(1700000020000LL + corner * 10000LL)
+                    .arg(corner)
+                    .arg(indication - 5000)
+                    .arg(indication)
+                    .arg(std::abs(indication - 5000) <= 5 ? "true" : "false")
+                    .toUtf8();
+    QByteArray json = FixtureJson2();
+    const qsizetype from = json.indexOf("\"rows\":[") + 8;
+    return json.replace(from, json.indexOf("],\"serial\"") - from, rows);
+}
+const char* const CornersOnlySha256 = "0e8bcf1a18cc06789c5294fdebeabe85191a3a2f4f5bbfc6f3c9b5cd46f6ec89";
+
 QString Text(const TCalibrationMessage& m)
 {
     return QString::fromStdString(m.Text());
@@ -180,6 +203,9 @@ private slots:
     void jcsForm_data();
     void jcsForm();
     void jcsAgainstIndependent();
+    void failureNamesPosition_data();
+    void failureNamesPosition();
+    void cornersOnlyRecordOfBefore();
 };
 
 void TestRecord::canonicalForm()
@@ -655,6 +681,68 @@ void TestRecord::jcsAgainstIndependent()
         // And what the console reads back it writes the same.
         QCOMPARE(TJsonValue::Parse(text).Canonical(TJsonForm::Jcs), text);
     }
+}
+
+void TestRecord::failureNamesPosition_data()
+{
+    QTest::addColumn<int>("kind");    // TRowKind
+    QTest::addColumn<int>("corner");  // the eccentricity row's position
+    QTest::addColumn<bool>("bOverload");
+    QTest::addColumn<bool>("bBefore");  // Ec measured: 8 g
+    QTest::addColumn<QString>("failure");
+
+    const int up = int(TRowKind::Up), eccentric = int(TRowKind::Corner);
+    QTest::newRow("weighing") << up << 0 << false << false << "5000 g：误差 10 g，允许 ±5 g";
+    QTest::newRow("centre") << eccentric << 0 << false << false << "中心 5000 g：误差 10 g，允许 ±5 g";
+    QTest::newRow("corner 2") << eccentric << 2 << false << false << "第 2 角 5000 g：误差 10 g，允许 ±5 g";
+    QTest::newRow("weighing, overload") << up << 0 << true << false << "5000 g：超载（读数 5010 g）";
+    QTest::newRow("centre, overload") << eccentric << 0 << true << false << "中心 5000 g：超载（读数 5010 g）";
+    QTest::newRow("corner 2, overload") << eccentric << 2 << true << false << "第 2 角 5000 g：超载（读数 5010 g）";
+    QTest::newRow("weighing, Ec") << up << 0 << false << true << "5000 g：修正误差 Ec 8 g，允许 ±5 g";
+    QTest::newRow("centre, Ec") << eccentric << 0 << false << true << "中心 5000 g：修正误差 Ec 8 g，允许 ±5 g";
+    QTest::newRow("corner 2, Ec") << eccentric << 2 << false << true << "第 2 角 5000 g：修正误差 Ec 8 g，允许 ±5 g";
+}
+
+// A failed row is named by where it stood: the centre is no "corner 0".
+void TestRecord::failureNamesPosition()
+{
+    QFETCH(int, kind);
+    QFETCH(int, corner);
+    QFETCH(bool, bOverload);
+    QFETCH(bool, bBefore);
+    QFETCH(QString, failure);
+    TCalibrationRecord r = Fixture();
+    TVerificationRow& row = r.Rows.front();
+    row.Kind = TRowKind(kind);
+    row.Corner = corner;
+    row.Load = 5000;
+    row.Indication = 5010;
+    row.Error = 10;
+    row.Mpe = {5, 2};
+    row.bOverload = bOverload;
+    if (bBefore)
+        row.BeforeRounding = TBeforeRounding{1500, 9000, 8000};
+    QCOMPARE(r.Failures().size(), std::size_t(1));
+    QCOMPARE(Text(r.Failures().front()), failure);
+}
+
+// A record of before the centre row: it reads, keeps its text and digest,
+// and names its failed corner as it did.
+void TestRecord::cornersOnlyRecordOfBefore()
+{
+    const QByteArray json = CornersOnlyJson();
+    const TCalibrationRecord r = TCalibrationRecord::FromJson(json.toStdString());
+    QVERIFY(!r.Check());
+    QCOMPARE(QByteArray::fromStdString(r.CanonicalJson()), json);
+    QCOMPARE(QByteArray::fromStdString(r.Sha256()), QByteArray(CornersOnlySha256));
+    QList<int> positions;
+    for (const TVerificationRow& row : r.Rows) {
+        QCOMPARE(row.Kind, TRowKind::Corner);
+        positions << row.Corner;
+    }
+    QCOMPARE(positions, (QList<int>{1, 2, 3, 4}));
+    QCOMPARE(r.Failures().size(), std::size_t(1));
+    QCOMPARE(Text(r.Failures().front()), QString("第 3 角 5000 g：误差 10 g，允许 ±5 g"));
 }
 
 SCALES_TEST_CLASS("record", TestRecord);

@@ -57,7 +57,7 @@ void TestTestPlan::defaultPlan_data()
         << "u0 u100 u2500 u7500 u10000 u15000 d10000 d7500 d2500 d100 z0";
     QTest::newRow("III 15 kg / 5 g, optional tests") << "5/15000" << false << true
         << "u0 u100 u2500 u7500 u10000 u15000 d10000 d7500 d2500 d100 z0 r7500 r7500 r7500 "
-           "c1:5000 c2:5000 c3:5000 c4:5000";
+           "c0:5000 c1:5000 c2:5000 c3:5000 c4:5000";
     QTest::newRow("III 3 kg / 1 g: 2000 e below Max") << "1/3000" << false << false
         << "u0 u20 u500 u1500 u2000 u3000 d2000 d1500 d500 d20 z0";
     QTest::newRow("III 30 kg / 10 g: 2000 e above Max/2") << "10/30000" << false << false
@@ -165,6 +165,13 @@ void TestTestPlan::fromLoads()
     const TTestPlan plan = TTestPlan::FromLoads(range, loads, true, false);
     QCOMPARE(Describe(plan), QString("u0 u100 u2500 u7500 u15000 d7500 d2500 z0 r7500 r7500 r7500"));
     QCOMPARE(plan.WeighingLoads(), loads);
+    // Eccentricity as OIML R 76-2 takes it: the centre first, then each corner.
+    const TTestPlan centred = TTestPlan::FromLoads(range, loads, false, true);
+    QCOMPARE(Describe(centred), QString("u0 u100 u2500 u7500 u15000 d7500 d2500 z0 c0:5000 c1:5000 c2:5000 c3:5000 c4:5000"));
+    QVERIFY(centred.HasEccentricity() && !centred.HasRepeatability());
+    QCOMPARE(centred.WeighingLoads(), loads);
+    QCOMPARE(int(TTestPlan::EccentricityRows(2000).size()), TTestPlan::EccentricityCount);
+    QCOMPARE(TTestPlan::EccentricityRows(2000).front(), (TPlanRow{TRowKind::Corner, 2000, 0}));
 
     // The default plan's loads make the same plan again.
     const TTestPlan byDefault = TTestPlan::Default(range, TAccuracyClass::III);

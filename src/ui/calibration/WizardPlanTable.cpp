@@ -61,7 +61,7 @@ void TWizardPlanTable::LabelRows()
             label->setText(tr("重复性 %1/%2").arg(++repeat).arg(TTestPlan::RepeatCount));
             break;
         case TRowKind::Corner:
-            label->setText(tr("偏载 第 %1 角").arg(corner));
+            label->setText(corner == 0 ? tr("偏载 中心") : tr("偏载 第 %1 角").arg(corner));
             break;
         default:
             label->setText(tr("称量"));
@@ -98,9 +98,10 @@ void TWizardPlanTable::Switch(bool bRepeat, bool bCorner, const std::optional<TS
         std::vector<TPlanRow> rows;
         if (range)
             rows = TTestPlan::FromLoads(*range, {}, kind == TRowKind::Repeat, kind == TRowKind::Corner).Rows();
+        else if (kind == TRowKind::Corner)
+            rows = TTestPlan::EccentricityRows(0);
         else
-            for (int i = 0; i < (kind == TRowKind::Repeat ? TTestPlan::RepeatCount : TTestPlan::CornerCount); ++i)
-                rows.push_back({kind, 0, kind == TRowKind::Corner ? i + 1 : 0});
+            rows.assign(TTestPlan::RepeatCount, TPlanRow{kind, 0});
         for (const TPlanRow& r : rows) {
             insertRow(at);
             SetRow(at++, r, range ? QString::number(r.Load) : QString());

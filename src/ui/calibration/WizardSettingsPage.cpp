@@ -401,7 +401,7 @@ void TWizardSettingsPage::Retranslate()
     lblSettleMs->setText(tr("稳定时间 (ms)"));
     cbbPreset->setItemText(0, tr("单一分度值"));
     chkRepeatability->setText(tr("重复性测试 (Max/2 三次)"));
-    chkEccentricity->setText(tr("偏载测试 (Max/3 四角)"));
+    chkEccentricity->setText(tr("偏载测试 (Max/3 中心与四角)"));
     chkChangePoint->setText(tr("化整前误差（换点法）"));
     btnDefaultPlan->setText(tr("默认计划"));
     btnSettingsBack->setText(tr("上一步"));

@@ -99,7 +99,7 @@ private:
     QSpinBox* spnSettleMs;
     TWizardPlanTable* tblLoads;
     QCheckBox* chkRepeatability;  // Max/2 three times
-    QCheckBox* chkEccentricity;   // Max/3 at each corner
+    QCheckBox* chkEccentricity;   // Max/3 at the centre and each corner
     QCheckBox* chkChangePoint;    // the error before rounding at zero and each row
     QPushButton* btnDefaultPlan;
     QPushButton* btnSettingsBack;

@@ -115,13 +115,17 @@ void TestWizard::calibratesAndVerifies()
         return int(std::count_if(r.Rows.begin(), r.Rows.end(), [kind](const TVerificationRow& v) { return v.Kind == kind; }));
     };
     QCOMPARE(rowsOf(TRowKind::Repeat), optional ? TTestPlan::RepeatCount : 0);
-    QCOMPARE(rowsOf(TRowKind::Corner), optional ? TTestPlan::CornerCount : 0);
+    QCOMPARE(rowsOf(TRowKind::Corner), optional ? TTestPlan::EccentricityCount : 0);
     QCOMPARE(r.Repeatability.has_value(), optional);
     if (optional) {
         QVERIFY(r.Repeatability->bPass);
+        QList<int> positions;  // the centre, then each corner
         for (const TVerificationRow& row : r.Rows)
-            if (row.Kind == TRowKind::Corner)
+            if (row.Kind == TRowKind::Corner) {
                 QCOMPARE(row.bPass, row.Corner != 3);
+                positions << row.Corner;
+            }
+        QCOMPARE(positions, (QList<int>{0, 1, 2, 3, 4}));
     }
     QCOMPARE(x.Get<QTableWidget>("tblRows")->rowCount(), int(r.Rows.size()));
 

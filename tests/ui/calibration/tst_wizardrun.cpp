@@ -219,9 +219,12 @@ void TestWizardRun::profileSavedAndLoaded()
     for (QCheckBox* box : {repeat, corner}) {
         box->click();
         const bool bRepeat = box == repeat;
-        const QStringList added = bRepeat ? QStringList(3, QStringLiteral("7500")) : QStringList(4, QStringLiteral("5000"));
+        // Eccentricity: the centre, then the four corners.
+        const QStringList added = bRepeat ? QStringList(3, QStringLiteral("7500")) : QStringList(5, QStringLiteral("5000"));
         QCOMPARE(LoadTexts(table), weighing + added);
-        QVERIFY(table->item(weighing.size(), 1)->text().contains(bRepeat ? QStringLiteral("重复性") : QStringLiteral("偏载")));
+        QCOMPARE(table->item(weighing.size(), 1)->text(), bRepeat ? QStringLiteral("重复性 1/3") : QStringLiteral("偏载 中心"));
+        QCOMPARE(table->item(weighing.size() + 1, 1)->text(),
+                 bRepeat ? QStringLiteral("重复性 2/3") : QStringLiteral("偏载 第 1 角"));
         box->click();
         QCOMPARE(LoadTexts(table), weighing);
     }
@@ -233,7 +236,7 @@ void TestWizardRun::profileSavedAndLoaded()
     if (repeatability)
         saved << QStringList(3, QStringLiteral("7500"));
     if (eccentricity)
-        saved << QStringList(4, QStringLiteral("5000"));
+        saved << QStringList(5, QStringLiteral("5000"));
     QCOMPARE(LoadTexts(table), saved);
 
     x.Click("btnSettingsBack");

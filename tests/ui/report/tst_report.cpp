@@ -122,6 +122,8 @@ private slots:
     void localTimeWithOffset_data();
     void localTimeWithOffset();
     void textLayerReadsBack();
+    void eccentricityByPosition_data();
+    void eccentricityByPosition();
 
 private:
     // The PDF's text and the records window's page of record.
@@ -283,6 +285,41 @@ void TestReport::textLayerReadsBack()
     QVERIFY(info.readAllStandardOutput().contains("Pages:"));
     for (const QChar c : text)
         QVERIFY2(c.unicode() < 0x2E80 || c.unicode() > 0x2FDF, qPrintable(QStringLiteral("radical U+%1").arg(c.unicode(), 4, 16)));
+}
+
+void TestReport::eccentricityByPosition_data()
+{
+    QTest::addColumn<bool>("bCentre");  // false: a record of before the centre row
+    QTest::newRow("centre and corners") << true;
+    QTest::newRow("corners only, as recorded before") << false;
+}
+
+// The eccentricity section names each row's position, the centre first;
+// a record that has only the four corners shows those, and no centre.
+void TestReport::eccentricityByPosition()
+{
+    QFETCH(bool, bCentre);
+    TCalibrationRecord record = FullRecord();
+    if (!bCentre)
+        std::erase_if(record.Rows, [](const TVerificationRow& r) { return r.Kind == TRowKind::Corner && r.Corner == 0; });
+    const auto [pdf, page] = Both(record);
+    QStringList positions{"中心 5000 5000 0 ±5", "第 1 角 5000 5005 5 ±5", "第 2 角 5000 5000 0 ±5", "第 3 角 5000 4995 -5 ±5",
+                          "第 4 角 5000 5000 0 ±5"};
+    if (!bCentre)
+        positions.removeFirst();
+    for (const QString& text : {pdf, page}) {
+        const QString all = Squeezed(text);
+        const QString section = all.mid(all.indexOf(QStringLiteral("偏载位置")), all.indexOf(QStringLiteral("结论")) -
+                                                                                  all.indexOf(QStringLiteral("偏载位置")));
+        qsizetype at = 0;
+        for (const QString& row : positions) {
+            const qsizetype found = section.indexOf(Squeezed(row), at);
+            QVERIFY2(found >= at, qPrintable(row + QStringLiteral(" not in order in ") + section));
+            at = found + 1;
+        }
+        QCOMPARE(section.contains(QStringLiteral("中心")), bCentre);
+        QCOMPARE(int(section.count(QStringLiteral("±5"))), int(positions.size()));  // a row each, nothing else
+    }
 }
 
 SCALES_TEST_APPLICATION(TWidgetsTestApplication);
