@@ -1,6 +1,7 @@
 #include "Report.h"
 
 #include "PdfTextLayer.h"
+#include "ReportPages.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
@@ -37,23 +38,17 @@ void Paint(QTextDocument& doc, QPdfWriter& writer)
     const QRectF page = writer.pageLayout().paintRectPixels(Dpi);
     const qreal footer = painter.fontMetrics().height() * 3;
     doc.documentLayout()->setPaintDevice(&writer);
-    doc.setPageSize(QSizeF(page.width(), page.height() - footer));
-    const int pages = doc.pageCount();
+    doc.setTextWidth(page.width());
+    const QList<TReportPages::TPage> pages = TReportPages::Cut(doc, page.height() - footer);
     const qreal body = page.height() - footer;
     const QFont small = ReportFont();
-    for (int i = 0; i < pages; ++i) {
+    for (qsizetype i = 0; i < pages.size(); ++i) {
         if (i > 0)
             writer.newPage();
-        painter.save();
-        painter.translate(0, -i * body);
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(0, i * body, page.width(), body);
-        painter.setClipRect(context.clip);
-        doc.documentLayout()->draw(&painter, context);
-        painter.restore();
+        TReportPages::Paint(doc, pages[i], painter, page.width());
         painter.setFont(small);
         painter.drawText(QRectF(0, body, page.width(), footer), Qt::AlignCenter,
-                         QStringLiteral("%1 / %2").arg(i + 1).arg(pages));
+                         QStringLiteral("%1 / %2").arg(i + 1).arg(pages.size()));
     }
 }
 

@@ -24,12 +24,13 @@ QString Cell(const QString& text, const char* align = "right")
     return QStringLiteral("<td align=\"%1\">%2</td>").arg(QLatin1String(align), text);
 }
 
+// A table's heading row, drawn again at the top of a page the table goes on to.
 QString Head(const QStringList& names)
 {
-    QString h = QStringLiteral("<tr>");
+    QString h = QStringLiteral("<thead><tr>");
     for (const QString& n : names)
         h += QStringLiteral("<th bgcolor=\"#e8e8e8\">%1</th>").arg(n);
-    return h + QStringLiteral("</tr>");
+    return h + QStringLiteral("</tr></thead>");
 }
 
 const QString Table = QStringLiteral("<table border=\"1\" cellpadding=\"3\" cellspacing=\"0\" width=\"100%\">");
@@ -211,11 +212,12 @@ QString Tests(const TCalibrationRecord& r)
     return h;
 }
 
+// One row, so that a page never parts the tester's line from the checker's.
 QString Signatures()
 {
     const QString line = QStringLiteral("______________________");
-    return QStringLiteral("<br/><table cellpadding=\"8\" width=\"100%\"><tr><td>%1 %2</td><td>%3 %4</td></tr>"
-                          "<tr><td>%5 %2</td><td>%3 %4</td></tr></table>")
+    return QStringLiteral("<br/><table cellpadding=\"8\" width=\"100%\"><tr><td>%1 %2<br/><br/>%5 %2</td>"
+                          "<td>%3 %4<br/><br/>%3 %4</td></tr></table>")
         .arg(TReport::tr("检定员："), line, TReport::tr("日期："), QStringLiteral("____________"), TReport::tr("核验员："));
 }
 

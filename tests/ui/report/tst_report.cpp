@@ -4,6 +4,7 @@
 // under two time zones in the report, the window and the CSV; and the PDF's
 // text layer giving back every Chinese character the program writes.
 #include "CalibrationRecord.h"
+#include "CalibrationTexts.h"
 #include "Fakes.h"
 #include "LocalTime.h"
 #include "RecordCsv.h"
@@ -99,6 +100,15 @@ QString PdfText(const QString& path)
     return QString::fromUtf8(text.readAllStandardOutput());
 }
 
+// The text of each page of a PDF, in the order drawn.
+QStringList PdfPages(const QString& path)
+{
+    QStringList pages = PdfText(path).split(u'\f');
+    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
 QString Squeezed(QString text)
 {
     return text.remove(QRegularExpression(QStringLiteral("\\s")));
@@ -122,6 +132,8 @@ private slots:
     void localTimeWithOffset_data();
     void localTimeWithOffset();
     void textLayerReadsBack();
+    void tableRowsWholeOnAPage_data();
+    void tableRowsWholeOnAPage();
     void eccentricityByPosition_data();
     void eccentricityByPosition();
 
@@ -274,7 +286,7 @@ void TestReport::textLayerReadsBack()
     QCOMPARE(TReport::SavePdf(record, pdf), QString());
     // Without the page numbers, which stand inside the note where it crosses a page.
     const QString text = PdfText(pdf).remove(QRegularExpression(QStringLiteral("\\d+ / \\d+")));
-    QVERIFY2(Squeezed(text).contains(Squeezed(note)), qPrintable(text.mid(text.indexOf(characters.left(4)))));
+    QVERIFY2(Squeezed(text).count(Squeezed(note)) == 1, qPrintable(text.mid(text.indexOf(characters.left(4)))));
     QVERIFY(text.contains(QStringLiteral("王工")));
     // The rewritten file is still sound: poppler finds every object where the
     // cross-reference table says, with nothing to repair.
@@ -285,6 +297,89 @@ void TestReport::textLayerReadsBack()
     QVERIFY(info.readAllStandardOutput().contains("Pages:"));
     for (const QChar c : text)
         QVERIFY2(c.unicode() < 0x2E80 || c.unicode() > 0x2FDF, qPrintable(QStringLiteral("radical U+%1").arg(c.unicode(), 4, 16)));
+}
+
+void TestReport::tableRowsWholeOnAPage_data()
+{
+    QTest::addColumn<bool>("bEnglish");
+    QTest::addColumn<int>("pieces");  // weights a row names: more wrap its cell over more lines
+    QTest::newRow("one line a row") << false << 1;
+    QTest::newRow("four lines a row") << false << 4;
+    QTest::newRow("English, four lines a row") << true << 4;
+}
+
+// A report of many loads (each taken again and again) runs over several
+// pages: every table row stands whole on one page, drawn once, and a table
+// that goes on over a page has its heading row again at the top.
+void TestReport::tableRowsWholeOnAPage()
+{
+    QFETCH(bool, bEnglish);
+    QFETCH(int, pieces);
+    QTranslator english;
+    if (bEnglish) {
+        QVERIFY(english.load(QStringLiteral(LANGUAGE_MODULE)));
+        QCoreApplication::installTranslator(&english);
+    }
+    TCalibrationRecord record = FullRecord();
+    record.Rows.clear();
+    const TMpe one{5, 2};
+    const std::vector<TWeightPiece> set{{10'000'000, 1}, {5'000'000, 1}, {2'000'000, 2}, {500'000, 1}};
+    // Two hours after the start: no other time of the report reads the same.
+    qint64 at = StartMs + 7'200'000;
+    const auto add = [&](TRowKind kind, std::int64_t load, bool bBefore) {
+        TVerificationRow r = Row(kind, load, std::int32_t(load), one);
+        r.Pieces.assign(set.begin(), set.begin() + pieces);
+        r.CaptureUtcMs = at += 1000;
+        if (bBefore)
+            r.BeforeRounding = TBeforeRounding{1500, 1000, 500};
+        record.Rows.push_back(r);
+    };
+    for (int i = 0; i < 70; ++i)
+        add(TRowKind::Up, 1000 + 10 * i, true);
+    for (int i = 0; i < 70; ++i)
+        add(TRowKind::Down, 2000 + 10 * i, false);
+    for (int i = 0; i < 40; ++i)
+        add(TRowKind::Repeat, 7500, false);
+    const QString pdf = FDir->filePath(QStringLiteral("long.pdf"));
+    QCOMPARE(TReport::SavePdf(record, pdf), QString());
+    // Each row's cells as the report writes them, one after another.
+    QStringList rows;
+    for (const TVerificationRow& r : record.Rows) {
+        QString cells = QStringLiteral("%1 %2 %3").arg(r.Load).arg(r.Indication).arg(r.Error);
+        if (r.BeforeRounding)
+            cells += QStringLiteral(" 1.5 1 0.5");
+        cells += QStringLiteral(" ±5 ") + TCalibrationTexts::Pieces(r.Pieces) + u' ' + TCalibrationTexts::Pass(r.bPass) +
+                 u' ' + LocalTimeText(r.CaptureUtcMs).mid(11, 8);
+        rows << Squeezed(cells);
+    }
+    const QString upHead = Squeezed(TReport::tr("化整前误差 E (g)"));
+    const QStringList titles{Squeezed(TReport::tr("称量测试：加载")), Squeezed(TReport::tr("称量测试：卸载"))};
+    QCoreApplication::removeTranslator(&english);
+
+    QStringList pages = PdfPages(pdf);
+    QVERIFY2(pages.size() >= 4, qPrintable(QString::number(pages.size())));
+    for (QString& page : pages)
+        page = Squeezed(page);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        int seen = 0;
+        for (const QString& page : pages)
+            seen += int(page.count(rows[i]));
+        QVERIFY2(seen == 1, qPrintable(QStringLiteral("row %1 (%2) whole on %3 pages").arg(i).arg(rows[i]).arg(seen)));
+    }
+    // The rows of increasing loads are the only ones with the error before
+    // rounding, and their table the only one with its column.
+    for (qsizetype p = 0; p < pages.size(); ++p) {
+        qsizetype first = -1;
+        for (qsizetype i = 0; i < 70 && first < 0; ++i)
+            first = pages[p].indexOf(rows[i]);
+        const qsizetype head = pages[p].indexOf(upHead);
+        QVERIFY2(first < 0 ? head < 0 : head >= 0 && head < first && pages[p].count(upHead) == 1,
+                 qPrintable(QStringLiteral("page %1: heading at %2, first row at %3").arg(p + 1).arg(head).arg(first)));
+    }
+    // Each section's title once, where its table begins: nothing is drawn
+    // out of sight above or below a page's cut.
+    for (const QString& title : titles)
+        QVERIFY2(Squeezed(pages.join(QString())).count(title) == 1, qPrintable(title));
 }
 
 void TestReport::eccentricityByPosition_data()
