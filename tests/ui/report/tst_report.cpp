@@ -1,8 +1,9 @@
 // The report read back as an inspector reads it: every field of an OIML
 // R 76-2 test report in the PDF (pdftotext) and on the records window's
 // page, in Chinese and with the English module; local time with its offset
-// under two time zones in the report, the window and the CSV; and the PDF's
-// text layer giving back every Chinese character the program writes.
+// under two time zones in the report, the window and the CSV; the PDF's
+// text layer giving back every Chinese character the program writes; a long
+// report's pages cut between table rows; eccentricity by position.
 #include "CalibrationRecord.h"
 #include "CalibrationTexts.h"
 #include "Fakes.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -308,9 +310,9 @@ void TestReport::tableRowsWholeOnAPage_data()
     QTest::newRow("English, four lines a row") << true << 4;
 }
 
-// A report of many loads (each taken again and again) runs over several
-// pages: every table row stands whole on one page, drawn once, and a table
-// that goes on over a page has its heading row again at the top.
+// A report of many loads and many repetitions runs over several pages:
+// every table row stands whole on one page, drawn once, and a table that
+// goes on over a page has its heading row again at the top.
 void TestReport::tableRowsWholeOnAPage()
 {
     QFETCH(bool, bEnglish);
@@ -320,6 +322,8 @@ void TestReport::tableRowsWholeOnAPage()
         QVERIFY(english.load(QStringLiteral(LANGUAGE_MODULE)));
         QCoreApplication::installTranslator(&english);
     }
+    const auto untranslate = qScopeGuard([&] { QCoreApplication::removeTranslator(&english); });
+    constexpr int Up = 70;  // the rows of increasing loads come first
     TCalibrationRecord record = FullRecord();
     record.Rows.clear();
     const TMpe one{5, 2};
@@ -334,7 +338,7 @@ void TestReport::tableRowsWholeOnAPage()
             r.BeforeRounding = TBeforeRounding{1500, 1000, 500};
         record.Rows.push_back(r);
     };
-    for (int i = 0; i < 70; ++i)
+    for (int i = 0; i < Up; ++i)
         add(TRowKind::Up, 1000 + 10 * i, true);
     for (int i = 0; i < 70; ++i)
         add(TRowKind::Down, 2000 + 10 * i, false);
@@ -354,7 +358,6 @@ void TestReport::tableRowsWholeOnAPage()
     }
     const QString upHead = Squeezed(TReport::tr("化整前误差 E (g)"));
     const QStringList titles{Squeezed(TReport::tr("称量测试：加载")), Squeezed(TReport::tr("称量测试：卸载"))};
-    QCoreApplication::removeTranslator(&english);
 
     QStringList pages = PdfPages(pdf);
     QVERIFY2(pages.size() >= 4, qPrintable(QString::number(pages.size())));
@@ -370,7 +373,7 @@ void TestReport::tableRowsWholeOnAPage()
     // rounding, and their table the only one with its column.
     for (qsizetype p = 0; p < pages.size(); ++p) {
         qsizetype first = -1;
-        for (qsizetype i = 0; i < 70 && first < 0; ++i)
+        for (qsizetype i = 0; i < Up && first < 0; ++i)
             first = pages[p].indexOf(rows[i]);
         const qsizetype head = pages[p].indexOf(upHead);
         QVERIFY2(first < 0 ? head < 0 : head >= 0 && head < first && pages[p].count(upHead) == 1,
