@@ -12,7 +12,12 @@
 std::unique_ptr<TCommThread> CommThread;
 
 namespace {
+// Readings are shown at most once a period on average. One that comes
+// within the slack before its turn is shown at once: records a period apart
+// arrive a little early as often as late, and each early one would otherwise
+// wait for a showing of its own.
 constexpr auto MonitorPeriod = std::chrono::milliseconds(100);
+constexpr auto MonitorSlack = std::chrono::milliseconds(30);
 }
 
 TCommThread::TCommThread(ICommView* view, std::unique_ptr<IInfoSound> sound)
@@ -165,22 +170,54 @@ void TCommThread::CommReceiveData(TComm* /*sender*/, const std::uint8_t* buffer,
         FView->ShowBuffer(buffer, bufferLength, FView->RecHexChecked());
 }
 
+// A reading that changes what the label shows is shown here, in the wake-up
+// that brought it, when the pace allows: handing it to the monitor and back
+// would cost three thread switches and a drawing of its own, where here it is
+// drawn together with its log line. The monitor shows what the pace held
+// back, and plays the beep.
 void TCommThread::Publish(const scales::TReading& latest)
 {
-    bool bMoved = false;
     {
         std::lock_guard lock(FReadingLock);
-        bMoved = latest != FLatest;
+        if (latest == FLatest)
+            return;
         FLatest = latest;
     }
-    if (!bMoved)
-        return;
+    bool bShow = false;
+    bool bWake = false;
     {
         std::lock_guard lock(FLock);
-        FReadingMoved = true;
-        FMovedAt = std::chrono::steady_clock::now();
+        if (FTerminated)
+            return;
+        if (latest.Status != FLastWeightStatus || latest.Weight != FLastWeight) {
+            const auto now = std::chrono::steady_clock::now();
+            // The monitor's first showing goes first, and none is pending.
+            if (FStepPosted > 0 && FStepDone == FStepPosted && now + MonitorSlack >= FNextShow) {
+                Shown(latest, now);
+                FShowDue = false;
+                bShow = true;
+                bWake = FBeepDue;
+            } else if (!FShowDue) {
+                bWake = FShowDue = true;
+            }
+        }
     }
-    FWake.notify_all();
+    if (bWake)
+        FWake.notify_all();
+    if (bShow)
+        ShowWeight(latest.Status, latest.Weight);
+}
+
+void TCommThread::Shown(const scales::TReading& reading, std::chrono::steady_clock::time_point arrived)
+{
+    FLastWeightStatus = reading.Status;
+    FLastWeight = reading.Weight;
+    FNextShow = std::max(FNextShow, arrived) + MonitorPeriod;
+    // The beep goes with the showings: a status that flickers between them
+    // is not heard.
+    if (reading.bStable && !FLastStable)
+        FBeepDue = true;
+    FLastStable = reading.bStable;
 }
 
 void TCommThread::Notify(const TListeners& listeners, const scales::TReading& reading,
@@ -244,35 +281,36 @@ void TCommThread::WatchWeight()
 {
     std::unique_lock lock(FLock);
     while (!FTerminated) {
-        FReadingMoved = false;
-        // The period runs from the arrival of the reading shown now: one
-        // shown late does not hold back the next, so at 10 records a second
-        // the lateness cannot build up from record to record.
-        const auto periodStart = FMovedAt;
-        lock.unlock();
-        const scales::TReading reading = LatestReading();
-
-        if (reading.Status != FLastWeightStatus || reading.Weight != FLastWeight) {
-            if (!SynchronizeShowWeight(reading.Status, reading.Weight))
-                break;
-            FLastWeightStatus = reading.Status;
-            FLastWeight = reading.Weight;
-        }
-        if (reading.bStable && !FLastStable)
+        // A steady weight, or one the GUI thread shows itself, wakes nobody.
+        FWake.wait(lock, [this] { return FTerminated || FBeepDue || FShowDue; });
+        if (FTerminated)
+            break;
+        if (FBeepDue) {
+            FBeepDue = false;
+            lock.unlock();
             FSound->Play();
-        FLastStable = reading.bStable;
-
-        lock.lock();
-        FWake.wait_until(lock, periodStart + MonitorPeriod, [this] { return FTerminated; });
-        // At most once a period, and only once the reading has moved: a
-        // steady weight, the usual case at a station, wakes nobody.
-        FWake.wait(lock, [this] { return FTerminated || FReadingMoved; });
+            lock.lock();
+            continue;
+        }
+        // Held back by the pace: shown when it allows, unless a chunk that
+        // came meanwhile showed a reading first.
+        FWake.wait_until(lock, FNextShow, [this] { return FTerminated || FBeepDue || !FShowDue; });
+        if (FTerminated || !FShowDue || FBeepDue)
+            continue;
+        FShowDue = false;
+        const scales::TReading reading = LatestReading();
+        if (reading.Status == FLastWeightStatus && reading.Weight == FLastWeight)
+            continue;
+        Shown(reading, std::chrono::steady_clock::now());
+        // Posted under the same lock: the GUI thread shows nothing newer of
+        // its own before this step has run.
+        if (!SynchronizeShowWeight(lock, reading.Status, reading.Weight))
+            break;
     }
 }
 
-bool TCommThread::SynchronizeShowWeight(char16_t status, std::int32_t weight)
+bool TCommThread::SynchronizeShowWeight(std::unique_lock<std::mutex>& lock, char16_t status, std::int32_t weight)
 {
-    std::unique_lock lock(FLock);
     if (FTerminated)
         return false;
     const std::uint64_t step = ++FStepPosted;

@@ -122,9 +122,13 @@ private:
                 std::chrono::system_clock::time_point received);
     void Execute();
     void WatchWeight();
-    // Hands ShowWeight to the GUI thread and waits for it; false when a
-    // terminate request came first.
-    bool SynchronizeShowWeight(char16_t status, std::int32_t weight);
+    // Under FLock: the reading is now the one shown; the next showing is
+    // due a period after it arrived, or after the one due, whichever is
+    // later; a beep is due if it has just turned stable.
+    void Shown(const scales::TReading& reading, std::chrono::steady_clock::time_point arrived);
+    // Hands ShowWeight to the GUI thread and waits for it, FLock held on
+    // entry and return; false when a terminate request came first.
+    bool SynchronizeShowWeight(std::unique_lock<std::mutex>& lock, char16_t status, std::int32_t weight);
     void ShowWeight(char16_t status, std::int32_t weight);
 
     std::unique_ptr<TComm> FCom;
@@ -142,7 +146,8 @@ private:
     TListeners FListeners;  // GUI thread only, in the order added
     std::uint64_t FLastListenerId = 0;
 
-    // Monitor state (monitor thread only).
+    // Monitor state, under FLock: what the label shows, the stable flag last
+    // seen, and the pace of the showings.
     std::int32_t FLastWeight = 100000000;
     char16_t FLastWeightStatus = 1;
     bool FLastStable = false;
@@ -154,8 +159,9 @@ private:
     std::mutex FLock;
     std::condition_variable FWake;
     bool FTerminated = false;
-    bool FReadingMoved = true;  // the reading changed since the monitor last looked
-    std::chrono::steady_clock::time_point FMovedAt{};  // when it last changed
+    bool FShowDue = true;   // a reading waits for the monitor to show it; the first at once
+    bool FBeepDue = false;  // the reading turned stable
+    std::chrono::steady_clock::time_point FNextShow{};  // no showing is due before this, less the slack
     std::uint64_t FStepPosted = 0;  // number of the display step last handed over
     std::uint64_t FStepDone = 0;    // number of the display step last finished
     std::thread FThread;

@@ -49,6 +49,7 @@ public:
     bool bHex = true;
     std::vector<std::pair<QByteArray, bool>> Logged;
     std::vector<QString> Shown;  // every caption set, in order
+    std::vector<std::chrono::steady_clock::time_point> ShownAt;
     QString Caption = QStringLiteral("??????");
     bool bOffGuiThread = false;
 
@@ -65,6 +66,7 @@ public:
         // As the window shows it: status letter then weight, nothing for status 0.
         Caption = status == 0 ? QString() : QChar(status) + QString::number(weight);
         Shown.push_back(Caption);
+        ShownAt.push_back(std::chrono::steady_clock::now());
     }
     int TimesShown(const QString& caption) const { return int(std::count(Shown.begin(), Shown.end(), caption)); }
 };
@@ -97,6 +99,8 @@ private slots:
     // The weight monitor
     void firstCycleClearsLabel();
     void sameRecordsShownOnce();
+    void changeShownInItsOwnWakeUp();
+    void fastChangesPaced();
     void unstableThenStableWithinCycle();
     void stableWeightsBeepOnlyAtFirst();
     void terminateWithdrawsPendingStep();
@@ -352,6 +356,47 @@ void TestLink::sameRecordsShownOnce()
     QCOMPARE(view.TimesShown("S1500"), 1);
     QCOMPARE(view.Shown.back(), QStringLiteral("S1500"));
     QCOMPARE(beeps.load(), 1);
+}
+
+void TestLink::changeShownInItsOwnWakeUp()
+{
+    // A record a period after the last showing is on the label when the
+    // chunk has been handled, without a turn of the event loop.
+    TFakeView view;
+    TCommThread link(&view, std::make_unique<TSilentSound>());
+    QTRY_COMPARE(view.Shown.size(), size_t(1));
+    for (int weight : {1500, 1501, 1499}) {
+        QTest::qWait(110);
+        Feed(link, WeightRecord('S', weight));
+        QCOMPARE(view.Caption, QStringLiteral("S%1").arg(weight));
+    }
+    QVERIFY(!view.bOffGuiThread);
+}
+
+void TestLink::fastChangesPaced()
+{
+    // A new weight every 10 ms: at most ten showings a second on average,
+    // never two within 70 ms, and the last weight shown in the end.
+    TFakeView view;
+    TCommThread link(&view, std::make_unique<TSilentSound>());
+    QTRY_COMPARE(view.Shown.size(), size_t(1));
+    const size_t first = view.Shown.size();
+    int weight = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1500) {
+        Feed(link, WeightRecord('U', ++weight));
+        QTest::qWait(10);
+    }
+    QTRY_COMPARE(view.Caption, QStringLiteral("U%1").arg(weight));
+    using namespace std::chrono;
+    const std::vector<steady_clock::time_point> at(view.ShownAt.begin() + qsizetype(first), view.ShownAt.end());
+    QVERIFY(at.size() >= 10);
+    for (size_t i = 1; i < at.size(); ++i)
+        QVERIFY2(at[i] - at[i - 1] >= 70ms, qPrintable(QString::number(i)));
+    const auto span = duration_cast<milliseconds>(at.back() - at.front()).count();
+    QVERIFY2(qint64(at.size()) <= 1 + (span + 30) / 100, qPrintable(QStringLiteral("%1 in %2 ms").arg(at.size()).arg(span)));
+    QVERIFY(!view.bOffGuiThread);
 }
 
 void TestLink::unstableThenStableWithinCycle()

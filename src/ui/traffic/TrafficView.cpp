@@ -1,6 +1,7 @@
 #include "TrafficView.h"
 
 #include "TrafficInput.h"
+#include "TrafficScrollBar.h"
 #include "TrafficViewAccessible.h"
 #include "TrafficWorker.h"
 
@@ -33,6 +34,8 @@ TTrafficView::TTrafficView(QWidget* parent)
 {
     TTrafficViewAccessible::Install();
 
+    FBar = new TTrafficScrollBar(Qt::Vertical, this);
+    setVerticalScrollBar(FBar);
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     // paintEvent fills what it draws on; nothing beneath needs drawing first.
@@ -310,12 +313,10 @@ void TTrafficView::UpdateScrollBar()
 {
     FSinceBar.start();
     const TTrafficLayout::TBarScale scale = FLayout.BarScale();
-    QScrollBar* bar = verticalScrollBar();
+    const int last = int(scale.Last / scale.Scale);
     FScrollBarBusy = true;
-    bar->setRange(0, int(scale.Last / scale.Scale));
-    bar->setPageStep(int(std::max<std::uint64_t>(1, std::uint64_t(FLayout.ViewRows()) / scale.Scale)));
-    bar->setSingleStep(1);
-    bar->setValue(FFollow ? bar->maximum() : int(std::min(Top().Line, scale.Last) / scale.Scale));
+    FBar->SetScale(last, int(std::max<std::uint64_t>(1, std::uint64_t(FLayout.ViewRows()) / scale.Scale)),
+                   FFollow ? last : int(std::min(Top().Line, scale.Last) / scale.Scale));
     horizontalScrollBar()->setRange(0, 0);
     FScrollBarBusy = false;
 }

@@ -33,6 +33,7 @@
 #include <vector>
 
 class QMenu;
+class TTrafficScrollBar;
 
 class TTrafficView : public QAbstractScrollArea {
     Q_OBJECT
@@ -182,6 +183,7 @@ private:
     QElapsedTimer FSinceRefresh;
     QElapsedTimer FSinceBar;
     bool FScrollBarBusy = false;
+    TTrafficScrollBar* FBar;  // the vertical bar, owned by the area
     TTrafficInput* FInput = nullptr;  // a child, so its connections end with it
     std::unique_ptr<TTrafficWorker> FWorker;
 };

@@ -4,6 +4,7 @@
 #include "EventLoop.h"
 #include "TestRunner.h"
 #include "TrafficPictures.h"
+#include "TrafficScrollBar.h"
 #include "TrafficView.h"
 
 #include <QGuiApplication>
@@ -59,6 +60,7 @@ private slots:
     void firstLineAfterWheelOnEmptyLog();
     void linesDrawnAgainLookTheSame_data();
     void linesDrawnAgainLookTheSame();
+    void scrollBarDrawnWhenItsLookChanges();
 
 private:
     void Line(int i, int length);
@@ -231,6 +233,37 @@ void TestTrafficDraw::linesDrawnAgainLookTheSame()
         }
         QVERIFY2(drawn == expected, qPrintable(QStringLiteral("drawn the %1. time").arg(time)));
     }
+}
+
+void TestTrafficDraw::scrollBarDrawnWhenItsLookChanges()
+{
+    // The log's bar keeps its true range and value, and is drawn only when
+    // its thumb or an arrow's state would look different.
+    TTrafficScrollBar bar(Qt::Vertical);
+    bar.resize(16, 300);
+    bar.setRange(0, 100000);
+    bar.setPageStep(10);
+    bar.setValue(bar.maximum());
+    bar.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&bar));
+    QTest::qWait(50);
+    TPaintLog paints;
+    bar.installEventFilter(&paints);
+    const auto drawnAfter = [&](int maximum, int value) {
+        paints.Regions.clear();
+        bar.SetScale(maximum, 10, value);
+        QTest::qWait(50);
+        return !paints.Regions.empty();
+    };
+    QVERIFY(!drawnAfter(100010, 100010));  // lines added, thumb still at the end
+    QCOMPARE(bar.maximum(), 100010);
+    QCOMPARE(bar.value(), 100010);
+    QVERIFY(!drawnAfter(200000, 200000));  // a thumb at its least length does not shrink
+    QVERIFY(drawnAfter(200000, 100000));   // scrolled up: the thumb moves
+    QVERIFY(!drawnAfter(200000, 100001));  // less than a pixel
+    QVERIFY(drawnAfter(200000, 0));        // at the top the up arrow is spent
+    QVERIFY(drawnAfter(200000, 200000));
+    QVERIFY(drawnAfter(20, 20));           // a short log: the thumb grows
 }
 
 SCALES_TEST_CLASS("trafficdraw", TestTrafficDraw);
