@@ -189,6 +189,9 @@ void TCommThread::Publish(const scales::TReading& latest)
         std::lock_guard lock(FLock);
         if (FTerminated)
             return;
+        if (latest.bStable && !FLastStable)
+            bWake = FBeepDue = true;
+        FLastStable = latest.bStable;
         if (latest.Status != FLastWeightStatus || latest.Weight != FLastWeight) {
             const auto now = std::chrono::steady_clock::now();
             // The monitor's first showing goes first, and none is pending.
@@ -196,7 +199,6 @@ void TCommThread::Publish(const scales::TReading& latest)
                 Shown(latest, now);
                 FShowDue = false;
                 bShow = true;
-                bWake = FBeepDue;
             } else if (!FShowDue) {
                 bWake = FShowDue = true;
             }
@@ -213,11 +215,6 @@ void TCommThread::Shown(const scales::TReading& reading, std::chrono::steady_clo
     FLastWeightStatus = reading.Status;
     FLastWeight = reading.Weight;
     FNextShow = std::max(FNextShow, arrived) + MonitorPeriod;
-    // The beep goes with the showings: a status that flickers between them
-    // is not heard.
-    if (reading.bStable && !FLastStable)
-        FBeepDue = true;
-    FLastStable = reading.bStable;
 }
 
 void TCommThread::Notify(const TListeners& listeners, const scales::TReading& reading,

@@ -123,8 +123,7 @@ private:
     void Execute();
     void WatchWeight();
     // Under FLock: the reading is now the one shown; the next showing is
-    // due a period after it arrived, or after the one due, whichever is
-    // later; a beep is due if it has just turned stable.
+    // due a period after it arrived, or after the one due, whichever is later.
     void Shown(const scales::TReading& reading, std::chrono::steady_clock::time_point arrived);
     // Hands ShowWeight to the GUI thread and waits for it, FLock held on
     // entry and return; false when a terminate request came first.
