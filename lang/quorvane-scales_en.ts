@@ -2223,6 +2223,10 @@ The port does not exist or is in use</translation>
         <source>记录库状态</source>
         <translation>Records status</translation>
     </message>
+    <message>
+        <source>测试</source>
+        <translation>Test</translation>
+    </message>
 </context>
 <context>
     <name>TWizardSettingsPage</name>

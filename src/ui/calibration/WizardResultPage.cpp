@@ -3,6 +3,7 @@
 #include "CalibrationText.h"
 #include "WizardControls.h"
 #include "CalibrationTexts.h"
+#include "TestPlan.h"
 
 #include <QEvent>
 #include <QFont>
@@ -11,6 +12,9 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 using namespace scales;
 
@@ -29,7 +33,7 @@ TWizardResultPage::TWizardResultPage(QWidget* parent)
       btnConclude(Named<QPushButton>(this, "btnConclude"))
 {
     setObjectName(QStringLiteral("pageResult"));
-    tblRows->setColumnCount(5);
+    tblRows->setColumnCount(6);
     tblRows->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblRows->horizontalHeader()->setStretchLastSection(true);
     tblRows->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -123,14 +127,27 @@ void TWizardResultPage::ShowRecord()
         return;
     const TCalibrationRecord& r = *FRecord;
     tblRows->setRowCount(static_cast<int>(r.Rows.size()));
+    // What each row tests, as the report names it: five eccentricity rows or
+    // three of repeatability carry one load and are told apart only here.
+    std::vector<std::size_t> repeats;  // plan rows of repeatability, in order
     for (int i = 0; i < static_cast<int>(r.Rows.size()); ++i) {
         const TVerificationRow& v = r.Rows[std::size_t(i)];
+        QString test = TCalibrationTexts::RowKind(v.Kind);
+        if (v.Kind == TRowKind::Corner) {
+            test += QLatin1Char(' ') + TCalibrationTexts::Position(v.Corner);
+        } else if (v.Kind == TRowKind::Repeat) {
+            const std::size_t planRow = r.PlanRowOf(std::size_t(i));
+            auto at = std::find(repeats.begin(), repeats.end(), planRow);
+            if (at == repeats.end())
+                at = repeats.insert(repeats.end(), planRow);
+            test += QStringLiteral(" %1/%2").arg(at - repeats.begin() + 1).arg(TTestPlan::RepeatCount);
+        }
         QString result = v.bOverload ? tr("超载，不合格") : v.bPass ? tr("合格") : tr("不合格");
         if (v.bTakenAnyway)
             result += tr("（仍然记录）");
         if (v.bRepeated)
             result += tr("（已重测）");
-        const QStringList cells{QString::number(v.Load), QString::number(v.Indication), QString::number(v.Error),
+        const QStringList cells{test, QString::number(v.Load), QString::number(v.Indication), QString::number(v.Error),
                                 QStringLiteral("±") + TCalibrationTexts::Grams(v.Mpe.Milligrams()), result};
         // A capture taken again no longer counts: grey, whatever it was.
         const QColor back = v.bRepeated ? QColor(0xe4, 0xe4, 0xe4)
@@ -193,7 +210,7 @@ void TWizardResultPage::changeEvent(QEvent* event)
 void TWizardResultPage::Retranslate()
 {
     tblRows->setHorizontalHeaderLabels(
-        {tr("载荷 (g)"), tr("示值 (g)"), tr("误差 (g)"), tr("最大允许误差 (g)"), tr("结果")});
+        {tr("测试"), tr("载荷 (g)"), tr("示值 (g)"), tr("误差 (g)"), tr("最大允许误差 (g)"), tr("结果")});
     edtNote->setPlaceholderText(tr("备注"));
     btnStoreRecord->setText(tr("存入记录库"));
     btnSaveReport->setText(tr("保存报告"));
