@@ -35,6 +35,8 @@ TWizardResultPage::TWizardResultPage(QWidget* parent)
     setObjectName(QStringLiteral("pageResult"));
     tblRows->setColumnCount(6);
     tblRows->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Six columns in the page's width: each as wide as its contents.
+    tblRows->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tblRows->horizontalHeader()->setStretchLastSection(true);
     tblRows->setSelectionBehavior(QAbstractItemView::SelectRows);
     tblRows->setSelectionMode(QAbstractItemView::SingleSelection);
