@@ -7,6 +7,7 @@
 #include "ChangePointDialog.h"
 #include "EventLoop.h"
 #include "Fakes.h"
+#include "PdfText.h"
 #include "TestRunner.h"
 #include "WizardFixture.h"
 
@@ -15,9 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QtTest>
 
@@ -25,16 +24,6 @@ using namespace scales;
 
 namespace {
 
-QString PdfText(const QString& path)
-{
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"),
-               {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    text.waitForFinished(20000);
-    return QString::fromUtf8(text.readAllStandardOutput());
-}
-
-QString Squeezed(QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); }
 
 void WriteProfile(const QString& name, const QString& loads, bool bChangePoint)
 {
@@ -189,7 +178,7 @@ void TestChangePointRun::verdictFollowsEc()
     QCOMPARE(TCalibrationRecord::FromJson(r.CanonicalJson()), r);
     x.F.Dialogs->SavePath = x.Dir.filePath("report.pdf");
     x.Click("btnSaveReport");
-    const QString report = Squeezed(PdfText(x.F.Dialogs->SavePath));
+    const QString report = Squeezed(PdfText(x.F.Dialogs->SavePath, TPdfOrder::Drawn));
     const auto grams = [](qint64 mg) { return QString::fromStdString(GramsText(mg)); };
     for (const QString& field :
          {QStringLiteral("化整前误差E(g)"), QStringLiteral("修正误差Ec(g)"),

@@ -3,14 +3,13 @@
 #include "AnsweringModule.h"
 #include "EventLoop.h"
 #include "Fakes.h"
+#include "PdfText.h"
 #include "TestRunner.h"
 #include "WizardFixture.h"
 
 #include <QAction>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTableWidget>
@@ -139,17 +138,15 @@ void TestWizard::calibratesAndVerifies()
     QVERIFY2(x.F.Dialogs->Messages.isEmpty(), qPrintable(x.F.Dialogs->Messages.join('\n')));
     const TCalibrationRecord back = TCalibrationRecord::FromJson(ReadAll(json).toStdString());
     QCOMPARE(back, r);
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
-    QVERIFY(text.waitForFinished(20000));
-    const QString report = QString::fromUtf8(text.readAllStandardOutput());
+    const QString report = PdfText(pdf);
+    QVERIFY(!report.isEmpty());
     QVERIFY2(report.contains(QString::fromStdString(r.Id)), qPrintable(report));
     // The verdict in the operator's words, after its heading.
-    const QString squeezed = QString(report).remove(QRegularExpression(QStringLiteral("\\s")));
+    const QString squeezed = Squeezed(report);
     QVERIFY2(squeezed.contains(verdict == QLatin1String("pass") ? QStringLiteral("结论合格") : QStringLiteral("结论不合格")),
              qPrintable(report));
     // A long digest may wrap at the page's edge.
-    QVERIFY(QString(report).remove(QRegularExpression(QStringLiteral("\\s"))).contains(QString::fromStdString(back.Sha256())));
+    QVERIFY(Squeezed(report).contains(QString::fromStdString(back.Sha256())));
 }
 
 // "ER" to the capacity: the run stops there naming it; a retry goes on.

@@ -9,6 +9,7 @@
 #include "EventLoop.h"
 #include "Fakes.h"
 #include "LocalTime.h"
+#include "PdfText.h"
 #include "Report.h"
 #include "TestRunner.h"
 #include "WizardFixture.h"
@@ -31,16 +32,6 @@ using T = TCalibrationTexts;
 
 namespace {
 
-QString PdfText(const QString& path)
-{
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"),
-               {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    text.waitForFinished(20000);
-    return QString::fromUtf8(text.readAllStandardOutput());
-}
-
-QString Squeezed(QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); }
 
 // Each page as PNG in folder, drawn as the guide shows them (A4 at 90 dpi):
 // the first as NAME.png, the others as NAME-pageN.png.
@@ -149,7 +140,7 @@ void TestWizardReport::reportOfTheSimulatedModule()
     x.F.Dialogs->SavePath = pdf;
     x.Click("btnSaveReport");
     QVERIFY2(x.F.Dialogs->Messages.isEmpty(), qPrintable(x.F.Dialogs->Messages.join('\n')));
-    const QString text = PdfText(pdf);
+    const QString text = PdfText(pdf, TPdfOrder::Drawn);
     const QString all = Squeezed(text);
 
     // The instrument, the conditions, the weights, who and when.

@@ -6,6 +6,7 @@
 #include "CommandFrame.h"
 #include "EventLoop.h"
 #include "Fakes.h"
+#include "PdfText.h"
 #include "TestRunner.h"
 #include "WizardFixture.h"
 
@@ -13,9 +14,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTimer>
 #include <QtTest>
@@ -23,15 +22,6 @@
 using namespace scales;
 
 namespace {
-
-// What pdftotext reads in a report.
-QString PdfText(const QString& path)
-{
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    text.waitForFinished(20000);
-    return QString::fromUtf8(text.readAllStandardOutput());
-}
 
 QStringList LoadTexts(const QTableWidget* table)
 {
@@ -178,7 +168,7 @@ void TestWizardRun::closingPortEndsRun()
     x.F.Dialogs->SavePath = x.Dir.filePath("report.pdf");
     x.Click("btnSaveReport");
     const QString report = PdfText(x.F.Dialogs->SavePath);
-    QVERIFY2(QString(report).remove(QRegularExpression(QStringLiteral("\\s"))).contains(QStringLiteral("结论未完成")),
+    QVERIFY2(Squeezed(report).contains(QStringLiteral("结论未完成")),
              qPrintable(report));
     QCOMPARE(report.contains(QStringLiteral("A50285BI")), usb);
     QCOMPARE(report.contains(QStringLiteral("0403")), usb);

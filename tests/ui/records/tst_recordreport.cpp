@@ -4,6 +4,7 @@
 // the default file name.
 #include "CalibrationRecord.h"
 #include "Fakes.h"
+#include "PdfText.h"
 #include "StoredCalibration.h"
 #include "RecordText.h"
 #include "ReportFolder.h"
@@ -14,9 +15,7 @@
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -53,16 +52,6 @@ TCalibrationRecord MakeRecord(const std::string& serial, TVerdict verdict)
     }
     r.Verdict = verdict;
     return r;
-}
-
-// The PDF's text, or empty when pdftotext fails.
-QString PdfText(const QString& path)
-{
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
-    if (!text.waitForFinished(20000) || text.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(text.readAllStandardOutput());
 }
 
 // Changes the stored JSON of record id as someone with the file could: by
@@ -174,11 +163,11 @@ void TestRecordReport::savedFromWindow()
     const QString report = PdfText(pdf);
     QVERIFY2(report.contains(QString::fromStdString(record.Id)), qPrintable(report));
     QVERIFY(report.contains(QStringLiteral("QS-2412-0387")));
-    QVERIFY2(QString(report).remove(QRegularExpression(QStringLiteral("\\s"))).contains(name), qPrintable(report));
+    QVERIFY2(Squeezed(report).contains(name), qPrintable(report));
     QVERIFY(!report.contains(QStringLiteral("(%1)").arg(QLatin1String(VerdictName(TVerdict(verdict))))));
     QVERIFY(!report.contains(QStringLiteral("记录已被改动")));
     // A long digest may wrap at the page's edge.
-    QVERIFY(QString(report).remove(QRegularExpression(QStringLiteral("\\s")))
+    QVERIFY(Squeezed(report)
                 .contains(QString::fromStdString(record.Sha256())));
 }
 

@@ -8,6 +8,7 @@
 #include "CalibrationTexts.h"
 #include "Fakes.h"
 #include "LocalTime.h"
+#include "PdfText.h"
 #include "RecordCsv.h"
 #include "StoredCalibration.h"
 #include "Report.h"
@@ -90,32 +91,6 @@ TCalibrationRecord FullRecord()
     return r;
 }
 
-// In the order drawn: a table's cells one after another, a cell's wrapped
-// lines together.
-QString PdfText(const QString& path)
-{
-    QProcess text;
-    text.start(QStringLiteral("pdftotext"),
-               {QStringLiteral("-raw"), QStringLiteral("-enc"), QStringLiteral("UTF-8"), path, QStringLiteral("-")});
-    if (!text.waitForFinished(20000) || text.exitCode() != 0)
-        return {};
-    return QString::fromUtf8(text.readAllStandardOutput());
-}
-
-// The text of each page of a PDF, in the order drawn.
-QStringList PdfPages(const QString& path)
-{
-    QStringList pages = PdfText(path).split(u'\f');
-    if (!pages.isEmpty() && pages.back().trimmed().isEmpty())
-        pages.removeLast();
-    return pages;
-}
-
-QString Squeezed(QString text)
-{
-    return text.remove(QRegularExpression(QStringLiteral("\\s")));
-}
-
 void SetZone(const char* zone)
 {
     qputenv("TZ", zone);
@@ -175,7 +150,7 @@ QPair<QString, QString> TestReport::Both(const TCalibrationRecord& record)
     [&] { QCOMPARE(SaveCalibrationRecord(store, record), QString()); }();
     TfrmRecords window(&store, std::make_shared<TRecordingDialogs>());
     window.OpenRow(0);
-    return {PdfText(pdf), window.RecordText()};
+    return {PdfText(pdf, TPdfOrder::Drawn), window.RecordText()};
 }
 
 void TestReport::everyField_data()
@@ -287,7 +262,7 @@ void TestReport::textLayerReadsBack()
     const QString pdf = FDir->filePath(QStringLiteral("text.pdf"));
     QCOMPARE(TReport::SavePdf(record, pdf), QString());
     // Without the page numbers, which stand inside the note where it crosses a page.
-    const QString text = PdfText(pdf).remove(QRegularExpression(QStringLiteral("\\d+ / \\d+")));
+    const QString text = PdfText(pdf, TPdfOrder::Drawn).remove(QRegularExpression(QStringLiteral("\\d+ / \\d+")));
     QVERIFY2(Squeezed(text).count(Squeezed(note)) == 1, qPrintable(text.mid(text.indexOf(characters.left(4)))));
     QVERIFY(text.contains(QStringLiteral("王工")));
     // The rewritten file is still sound: poppler finds every object where the
