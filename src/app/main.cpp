@@ -86,6 +86,12 @@ int main(int argc, char* argv[])
         QCoreApplication plain(argc, argv);
         ProcessCommandLine(plain);
     }
+    // The window changes a few small rectangles some ten times a second. Through
+    // shared memory each drawing first waits a round trip for the display to
+    // finish reading the last; over the socket those rectangles cost less
+    // than the wait, and the display keeps the window for its exposures.
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
+        qputenv("QT_XCB_NO_MITSHM", "1");
     TApplication app(argc, argv);
     const TCommandLine commandLine = ProcessCommandLine(app);
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvane-scales"));

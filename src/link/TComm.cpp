@@ -6,6 +6,7 @@
 #include "PortWorker.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QMetaObject>
 #include <QPointer>
 #include <QSemaphore>
@@ -132,11 +133,13 @@ void TComm::Drain()
     // which empties the queue, or destroy this component.
     const QPointer<TComm> alive(this);
     FDrainAgain = false;
+    bool bDelivered = false;
     while (alive && FOpen) {
         bool bMore = false;
         std::optional<TPortEvent> event = FWorker->Take(bMore);
         if (!event)
-            return;
+            break;
+        bDelivered = true;
         // The worker wakes this thread only for an empty queue. What waits
         // behind this event must still reach an event loop its handler runs.
         if (bMore && !FDrainAgain) {
@@ -154,4 +157,10 @@ void TComm::Drain()
             });
         }
     }
+    // What the chunks changed on screen is drawn in this wake-up. Left to the
+    // next turn of the loop, the requests made meanwhile (a log scrolled on
+    // the display's side) would go to the display in a write of their own
+    // before the drawing's, and wake it twice for every record.
+    if (bDelivered)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
 }

@@ -2,7 +2,7 @@
 // its thumb moves by a pixel only every few hundred lines; Qt repaints a
 // scroll bar at every change of range or value, and the raster engine fills
 // a groove that tall on its worker threads, waking each of them. This one
-// repaints only when what it draws would change.
+// repaints only when what it draws would change, and in bands.
 #pragma once
 
 #include <QRect>
@@ -22,6 +22,8 @@ public:
 protected:
     void sliderChange(SliderChange change) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     struct TLook {
@@ -36,4 +38,5 @@ private:
 
     std::optional<TLook> FPainted;
     bool bSetting = false;
+    bool bPressed = false;  // a mouse button went down on the bar
 };

@@ -1,7 +1,11 @@
 #include "TrafficShown.h"
 
 #include <QRect>
+#include <QTextLayout>
+#include <QtMath>
 #include <QWidget>
+
+#include <algorithm>
 
 bool TTrafficShown::Scroll(TRow top, bool bFollow)
 {
@@ -16,7 +20,11 @@ bool TTrafficShown::Scroll(TRow top, bool bFollow)
     if (moved == 0)
         return false;
     const int height = FLayout.RowHeight();
-    FPort.scroll(0, -moved * height, QRect(0, TTrafficLayout::Margin, FPort.width(), rows * height));
+    // Right of the widest line, before and after, is background that stays
+    // so: only the part with text is moved, and only its new rows drawn and
+    // sent to the display.
+    const int width = std::min(FPort.width(), std::max(FWidest, Widest(top)));
+    FPort.scroll(0, -moved * height, QRect(0, TTrafficLayout::Margin, width, rows * height));
     // The margin above the rows shows the end of the top line's earlier row.
     if (top.Row > 0 || FTop.Row > 0)
         FPort.update(QRect(0, 0, FPort.width(), TTrafficLayout::Margin));
@@ -24,9 +32,20 @@ bool TTrafficShown::Scroll(TRow top, bool bFollow)
     return true;
 }
 
+int TTrafficShown::Widest(TRow top) const
+{
+    qreal widest = 0;
+    for (const TTrafficLayout::TVisibleLine& v : FLayout.Visible(top))
+        widest = std::max(widest, v.Layout->maximumWidth());
+    // A pixel of anti-aliasing past the last glyph, and the caret after it.
+    constexpr int Slack = 4;
+    return TTrafficLayout::Margin + qCeil(widest) + Slack;
+}
+
 void TTrafficShown::Drawn(TRow top, bool bFollow)
 {
     TRow t = top;
+    FWidest = Widest(top);
     FTop = top;
     FFull = bFollow && FLayout.StepRows(t, FLayout.ViewRows() - 1) == 0;
     FValid = true;

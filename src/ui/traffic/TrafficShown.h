@@ -26,9 +26,12 @@ public:
     TRow Top() const { return FTop; }
 
 private:
+    int Widest(TRow top) const;  // where the text of the lines from top ends
+
     QWidget& FPort;
     const TTrafficLayout& FLayout;
     TRow FTop;
+    int FWidest = 0;  // nothing is drawn right of this
     bool FFull = false;
     bool FValid = false;
 };

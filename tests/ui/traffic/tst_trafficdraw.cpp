@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextLayout>
 #include <QWheelEvent>
 #include <QtTest>
@@ -61,6 +62,8 @@ private slots:
     void linesDrawnAgainLookTheSame_data();
     void linesDrawnAgainLookTheSame();
     void scrollBarDrawnWhenItsLookChanges();
+    void scrollBarLooksAsQtDrawsIt_data();
+    void scrollBarLooksAsQtDrawsIt();
 
 private:
     void Line(int i, int length);
@@ -114,11 +117,14 @@ void TestTrafficDraw::newLinesScrollIn_data()
     QTest::addColumn<bool>("stamps");
     QTest::addColumn<bool>("selection");
     QTest::addColumn<int>("cut");  // pixels of the view below the window's edge
-    QTest::newRow("one row a line") << 12 << false << false << 0;
-    QTest::newRow("lines wrapped into rows") << 100 << false << false << 0;
-    QTest::newRow("time stamps") << 12 << true << false << 0;
-    QTest::newRow("a selection on screen") << 12 << false << true << 0;
-    QTest::newRow("bottom cut off by the window") << 12 << false << false << 5;
+    QTest::addColumn<int>("before");  // length of the lines on screen before
+    QTest::newRow("one row a line") << 12 << false << false << 0 << 12;
+    QTest::newRow("lines wrapped into rows") << 100 << false << false << 0 << 100;
+    QTest::newRow("time stamps") << 12 << true << false << 0 << 12;
+    QTest::newRow("a selection on screen") << 12 << false << true << 0 << 12;
+    QTest::newRow("bottom cut off by the window") << 12 << false << false << 5 << 12;
+    QTest::newRow("wide lines move out above narrow ones") << 8 << false << false << 0 << 30;
+    QTest::newRow("wide lines come below narrow ones") << 30 << false << false << 0 << 8;
 }
 
 void TestTrafficDraw::newLinesScrollIn()
@@ -127,11 +133,12 @@ void TestTrafficDraw::newLinesScrollIn()
     QFETCH(bool, stamps);
     QFETCH(bool, selection);
     QFETCH(int, cut);
+    QFETCH(int, before);
     Window->resize(View->width(), View->height() - cut);
     View->SetTimeStampsShown(stamps);
     int next = 0;
     for (; next < 30; ++next)
-        Line(next, length);
+        Line(next, before);
     if (selection)
         View->SetSelection({25, 2}, {28, 4});
     Idle(PastBarMs);
@@ -140,7 +147,8 @@ void TestTrafficDraw::newLinesScrollIn()
     TPaintLog paints;
     View->viewport()->installEventFilter(&paints);
     const qint64 whole = qint64(View->viewport()->width()) * View->viewport()->height();
-    for (int round = 0; round < 6; ++round) {
+    // More lines than the view has rows: every line on screen before has moved out.
+    for (int round = 0; round < 8; ++round) {
         paints.Regions.clear();
         for (int n = 0; n < 1 + round % 2; ++n)
             Line(next++, length);
@@ -264,6 +272,39 @@ void TestTrafficDraw::scrollBarDrawnWhenItsLookChanges()
     QVERIFY(drawnAfter(200000, 0));        // at the top the up arrow is spent
     QVERIFY(drawnAfter(200000, 200000));
     QVERIFY(drawnAfter(20, 20));           // a short log: the thumb grows
+}
+
+void TestTrafficDraw::scrollBarLooksAsQtDrawsIt_data()
+{
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("value");
+    QTest::newRow("short, at the end") << 40 << 1000;
+    QTest::newRow("tall, at the end") << 300 << 1000;
+    QTest::newRow("tall, in the middle") << 300 << 500;
+    QTest::newRow("tall, at the top") << 300 << 0;
+    QTest::newRow("a band's edge through the thumb") << 200 << 620;
+}
+
+void TestTrafficDraw::scrollBarLooksAsQtDrawsIt()
+{
+    // Drawn in bands, the log's bar is what a plain scroll bar draws.
+    QFETCH(int, height);
+    QFETCH(int, value);
+    QWidget window;
+    window.resize(40, height);
+    TTrafficScrollBar bar(Qt::Vertical, &window);
+    QScrollBar plain(Qt::Vertical, &window);
+    for (QScrollBar* b : {static_cast<QScrollBar*>(&bar), &plain}) {
+        b->setRange(0, 1000);
+        b->setPageStep(100);
+        b->setValue(value);
+        b->resize(16, height);
+    }
+    plain.move(20, 0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QImage screen = QGuiApplication::primaryScreen()->grabWindow(window.winId()).toImage();
+    QCOMPARE(screen.copy(0, 0, 16, height), screen.copy(20, 0, 16, height));
 }
 
 SCALES_TEST_CLASS("trafficdraw", TestTrafficDraw);
