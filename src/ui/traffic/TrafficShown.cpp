@@ -1,6 +1,7 @@
 #include "TrafficShown.h"
 
 #include <QRect>
+#include <QRegion>
 #include <QTextLayout>
 #include <QtMath>
 #include <QWidget>
@@ -30,6 +31,18 @@ bool TTrafficShown::Scroll(TRow top, bool bFollow)
         FPort.update(QRect(0, 0, FPort.width(), TTrafficLayout::Margin));
     Drawn(top, bFollow);
     return true;
+}
+
+QRect TTrafficShown::Changing(TRow top) const
+{
+    if (!FValid || FLayout.WidthChanged())
+        return FPort.rect();
+    return QRect(0, 0, std::min(FPort.width(), std::max(FWidest, Widest(top))), FPort.height());
+}
+
+bool TTrafficShown::RightOfText(const QRegion& rest, TRow top) const
+{
+    return FValid && !FLayout.WidthChanged() && rest.boundingRect().left() >= std::max(FWidest, Widest(top));
 }
 
 int TTrafficShown::Widest(TRow top) const

@@ -6,6 +6,8 @@
 
 #include "TrafficLayout.h"
 
+class QRect;
+class QRegion;
 class QWidget;
 
 class TTrafficShown {
@@ -18,6 +20,12 @@ public:
     // what is drawn and asks for the new rows only. False where that cannot
     // be done, and the whole view is to be drawn.
     bool Scroll(TRow top, bool bFollow);
+    // What differs between the screen as drawn and as it is with top as its
+    // first row lies in this part: the whole view, or left of the text's end.
+    QRect Changing(TRow top) const;
+    // The rest of the view is right of all text, drawn and to be drawn with
+    // top: it stays background, so drawing the other part draws the whole.
+    bool RightOfText(const QRegion& rest, TRow top) const;
     // The screen was drawn whole with top as its first row.
     void Drawn(TRow top, bool bFollow);
     // Nothing is known of the screen until it is drawn whole again.

@@ -108,8 +108,10 @@ void TTrafficView::Refresh()
         UpdateScrollBar();
     else if (!FBarRefresh.isActive())
         FBarRefresh.start();
+    // At the line rate a screen's worth comes between two refreshes, and the
+    // view is drawn anew: only as far right as its text reaches.
     if (!FShown.Scroll(Top(), FFollow))
-        viewport()->update();
+        viewport()->update(FShown.Changing(Top()));
     TTrafficViewAccessible::VisibleDataChanged(this);
 }
 
@@ -342,7 +344,8 @@ void TTrafficView::paintEvent(QPaintEvent* event)
     // A part is drawn as the rest of the screen shows it, which may be a few
     // lines behind the log; the whole at the present.
     const QRegion& area = event->region();
-    const bool bWhole = viewport()->visibleRegion().subtracted(area).isEmpty();
+    const QRegion rest = viewport()->visibleRegion().subtracted(area);
+    const bool bWhole = rest.isEmpty() || FShown.RightOfText(rest, Top());
     const TRow top = bWhole || !FShown.Known() ? Top() : FShown.Top();
     if (FLayout.IsFull())
         FLayout.Trim(top.Line);

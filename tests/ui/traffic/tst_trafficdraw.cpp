@@ -118,13 +118,17 @@ void TestTrafficDraw::newLinesScrollIn_data()
     QTest::addColumn<bool>("selection");
     QTest::addColumn<int>("cut");  // pixels of the view below the window's edge
     QTest::addColumn<int>("before");  // length of the lines on screen before
-    QTest::newRow("one row a line") << 12 << false << false << 0 << 12;
-    QTest::newRow("lines wrapped into rows") << 100 << false << false << 0 << 100;
-    QTest::newRow("time stamps") << 12 << true << false << 0 << 12;
-    QTest::newRow("a selection on screen") << 12 << false << true << 0 << 12;
-    QTest::newRow("bottom cut off by the window") << 12 << false << false << 5 << 12;
-    QTest::newRow("wide lines move out above narrow ones") << 8 << false << false << 0 << 30;
-    QTest::newRow("wide lines come below narrow ones") << 30 << false << false << 0 << 8;
+    QTest::addColumn<int>("per");     // lines a refresh; 0: one or two, scrolled in
+    QTest::newRow("one row a line") << 12 << false << false << 0 << 12 << 0;
+    QTest::newRow("lines wrapped into rows") << 100 << false << false << 0 << 100 << 0;
+    QTest::newRow("time stamps") << 12 << true << false << 0 << 12 << 0;
+    QTest::newRow("a selection on screen") << 12 << false << true << 0 << 12 << 0;
+    QTest::newRow("bottom cut off by the window") << 12 << false << false << 5 << 12 << 0;
+    QTest::newRow("wide lines move out above narrow ones") << 8 << false << false << 0 << 30 << 0;
+    QTest::newRow("wide lines come below narrow ones") << 30 << false << false << 0 << 8 << 0;
+    QTest::newRow("a screen at a time, narrower") << 8 << false << false << 0 << 30 << 14;
+    QTest::newRow("a screen at a time, wider") << 30 << false << false << 0 << 8 << 14;
+    QTest::newRow("a screen at a time, wrapped") << 100 << false << false << 0 << 8 << 14;
 }
 
 void TestTrafficDraw::newLinesScrollIn()
@@ -134,6 +138,7 @@ void TestTrafficDraw::newLinesScrollIn()
     QFETCH(bool, selection);
     QFETCH(int, cut);
     QFETCH(int, before);
+    QFETCH(int, per);
     Window->resize(View->width(), View->height() - cut);
     View->SetTimeStampsShown(stamps);
     int next = 0;
@@ -150,10 +155,12 @@ void TestTrafficDraw::newLinesScrollIn()
     // More lines than the view has rows: every line on screen before has moved out.
     for (int round = 0; round < 8; ++round) {
         paints.Regions.clear();
-        for (int n = 0; n < 1 + round % 2; ++n)
+        for (int n = 0; n < (per > 0 ? per : 1 + round % 2); ++n)
             Line(next++, length);
         Idle(PastRefreshMs);
         QVERIFY2(!paints.Regions.empty(), qPrintable(QString::number(round)));
+        if (per > 0)
+            continue;
         for (const QRegion& r : paints.Regions)
             QVERIFY2(Area(r) * 2 < whole, qPrintable(QStringLiteral("round %1: %2 of %3 pixels drawn")
                                                           .arg(round)
